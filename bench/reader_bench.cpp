@@ -1,0 +1,42 @@
+// Reading a quote file: the time per 1,000 lines should not grow with the file.
+#include "marketdata/CboeReader.h"
+#include "marketdata/SampleQuotes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+namespace {
+
+void readSample(benchmark::State& state) {
+    const int series = static_cast<int>(state.range(0));
+    vexa::SampleSpec spec;
+    spec.now = vexa::DateTime::fromFields(2006, 4, 28, 12, 0);
+    spec.expirations = 10;
+    spec.strikes = series / spec.expirations;
+    spec.price = 500;
+    const std::string file = vexa::makeSampleQuotes(spec);
+    std::int64_t lines = 0;
+    for (char c : file) lines += c == '\n';
+
+    vexa::Preference prefs;
+    prefs.setFirstStartValues({});
+    std::vector<vexa::UnderlyingKindPtr> kinds;
+    std::vector<vexa::ExpirationDatePtr> calendar;
+    vexa::FixedClock clock(spec.now);
+    vexa::SilentMessenger messenger;
+    const vexa::MarketContext ctx{prefs, kinds, calendar, clock, messenger};
+    for (auto _ : state) {
+        std::istringstream in(file);
+        auto result = vexa::Globals::writeoptions(in, ctx);
+        benchmark::DoNotOptimize(result.chain);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["us_per_1000_lines"] = benchmark::Counter(
+        static_cast<double>(lines) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(readSample)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cli/Args.h"
+#include "marketdata/MarketContext.h"
+#include "model/Clock.h"
+#include "model/Records.h"
+
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace vexa::cli {
+
+// Prints the core's messages on standard error.
+class StderrMessenger final : public Messenger {
+public:
+    void message(const std::string& text) override { std::cerr << text << '\n'; }
+};
+
+// What every subcommand works with: the clock (--now), the preferences, the kinds and
+// the calendar (--settings), as the application holds them.
+struct Session {
+    std::unique_ptr<Clock> clock;
+    Preference prefs;
+    std::vector<UnderlyingKindPtr> kinds;
+    std::vector<ExpirationDatePtr> calendar;
+    StderrMessenger messenger;
+    bool json = false;
+
+    MarketContext market() const { return {prefs, kinds, calendar, *clock, const_cast<StderrMessenger&>(messenger)}; }
+};
+
+// Builds the session from the common options; on bad words returns null and says why.
+std::unique_ptr<Session> makeSession(const Args& args, std::string& error);
+
+} // namespace vexa::cli

@@ -1,0 +1,47 @@
+// vexa-cli: the core of Options Vexa for scripts and batch analysis.
+#include "cli/Commands.h"
+
+#include <iostream>
+#include <vector>
+
+namespace vexa::cli {
+
+int fail(const std::string& message) {
+    std::cerr << message << '\n';
+    return 1;
+}
+
+namespace {
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> list = {
+        {"sample", "sample --out FILE [--underlying TEXT] [--price P] [--expirations N] [--strikes N] [--now ...]",
+         {}, runSample},
+        {"chain", "chain FILE [--now ...] [--settings DIR] [--max-lapse HOURS] [--json]", {"json"}, runChain},
+    };
+    return list;
+}
+
+int usage() {
+    std::cerr << "usage: vexa-cli COMMAND ...\n";
+    for (const Command& c : commands()) std::cerr << "  vexa-cli " << c.usage << '\n';
+    std::cerr << "Dates are YYYY-MM-DD HH:MM[:SS]; --now fixes the clock.\n";
+    return 2;
+}
+
+} // namespace
+} // namespace vexa::cli
+
+int main(int argc, char** argv) {
+    using namespace vexa::cli;
+    if (argc < 2) return usage();
+    const std::string name = argv[1];
+    const std::vector<std::string> words(argv + 2, argv + argc);
+    for (const Command& c : commands()) {
+        if (name != c.name) continue;
+        const Args args(words, c.flags);
+        if (!args.error().empty()) return fail(args.error());
+        return c.run(args);
+    }
+    return usage();
+}

@@ -1,0 +1,210 @@
+#include "marketdata/CboeReader.h"
+
+#include "marketdata/Calendar.h"
+#include "marketdata/LineReader.h"
+#include "model/Months.h"
+#include "model/Numbers.h"
+#include "model/Text.h"
+#include "portfolio/Readings.h"
+#include "pricing/OptionMeasures.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <unordered_map>
+
+namespace vexa::Globals {
+namespace {
+
+using text::field;
+using text::val;
+
+// The quote time of line 2: "Jun 12 2006 @ 10:24 ET". Year, month, day, hour and minute
+// are taken together; the seconds are those of the moment of reading.
+DateTime parseQuoteTime(std::string_view when, const DateTime& now) {
+    const int month = nummonth(field(when, ' ', 1));
+    const auto day = static_cast<int>(val(field(when, ' ', 2)));
+    const auto year = static_cast<int>(val(field(when, ' ', 3)));
+    const std::string_view time = field(when, ' ', 5);
+    if (month < 1 || day < 1 || day > 31 || year < 1 || time.find(':') == std::string_view::npos) return {};
+    const auto hour = static_cast<int>(val(field(time, ':', 1)));
+    const auto minute = static_cast<int>(val(field(time, ':', 2)));
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return {};
+    return DateTime::fromFields(year, month, day, hour, minute, now.second());
+}
+
+// A code has an exchange suffix when the text after its first '-' is not empty.
+bool hasExchangeSuffix(std::string_view code) {
+    const std::size_t dash = code.find('-');
+    return dash != std::string_view::npos && dash + 1 < code.size();
+}
+
+class Reader {
+public:
+    Reader(const MarketContext& context, ProgressSink* progress)
+        : ctx_(context), progress_(progress), now_(context.clock.now()) {}
+
+    ChainResult read(std::istream& stream);
+
+private:
+    OptionPtr build(std::string_view label, std::string_view bidText, std::string_view askText,
+                    std::string_view volumeText, std::string_view oiText, const char* type) const;
+    void file(const OptionPtr& option);
+
+    const MarketContext& ctx_;
+    ProgressSink* progress_;
+    const DateTime now_;
+    ChainPtr chain_;
+    bool consolidatedSeen_ = false;
+    // Per-exchange options by lower-case code, so a merge finds its option without a scan.
+    std::unordered_map<std::string, Option*> byCode_;
+};
+
+ChainResult Reader::read(std::istream& stream) {
+    LineReader lines(stream);
+    std::string raw, line;
+    auto nextLine = [&]() {
+        if (!lines.next(raw)) {
+            line.clear();
+            return false;
+        }
+        line = text::decodeUtf8OrLatin1(raw);
+        return true;
+    };
+
+    chain_ = std::make_shared<Chain>();
+    chain_->init();
+    chain_->span = 730;
+    chain_->underlying = std::make_shared<Asset>();
+    Asset& underlying = *chain_->underlying;
+
+    nextLine();
+    chain_->asset = std::string(field(line, ',', 1));
+    const double last = val(field(line, ',', 2));
+    underlying.market = std::string(text::between(chain_->asset, '(', ')'));
+
+    nextLine();
+    double bid = val(field(line, ',', 3));
+    double ask = val(field(line, ',', 5));
+    if (!(bid > 0 && ask > 0)) bid = ask = last;
+    chain_->bid = bid;
+    chain_->ask = ask;
+    chain_->chainDate = parseQuoteTime(field(line, ',', 1), now_);
+
+    if (chain_->chainDate.isNull() || ctx_.prefs.maxLapse < hoursBetween(chain_->chainDate, now_))
+        return {nullptr, kQuoteFileTooOld};
+
+    underlying.ask = ask;
+    underlying.bid = bid;
+    underlying.asset = underlying.Ticker = chain_->asset;
+    underlying.currentDate = chain_->chainDate;
+    underlying.assetType = "equity";
+    chain_->multiple = 100;
+    for (const UnderlyingKindPtr& kind : ctx_.kinds) {
+        if (kind && text::equalsIgnoreCase(kind->asset, chain_->asset)) {
+            underlying.assetType = kind->type;
+            chain_->multiple = kind->multiple;
+        }
+    }
+
+    nextLine(); // column headings
+    chain_->minStrike = 100000;
+    OptionPtr lastBuilt;
+    for (long j = 0; nextLine(); ++j) {
+        if (progress_) progress_->advance(static_cast<std::int64_t>(raw.size()));
+        if (!field(line, ',', 1).empty()) {
+            OptionPtr call = build(field(line, ',', 1), field(line, ',', 4), field(line, ',', 5),
+                                   field(line, ',', 6), field(line, ',', 7), "Call");
+            chain_->callVolume = addSaturated(chain_->callVolume, call->volume);
+            file(call);
+            lastBuilt = std::move(call);
+        }
+        if (!field(line, ',', 8).empty()) {
+            OptionPtr put = build(field(line, ',', 8), field(line, ',', 11), field(line, ',', 12),
+                                  field(line, ',', 13), field(line, ',', 14), "Put");
+            chain_->putVolume = addSaturated(chain_->putVolume, put->volume);
+            file(put);
+            lastBuilt = std::move(put);
+        }
+        if (lastBuilt && lastBuilt->strike > 0) {
+            chain_->minStrike = std::min(chain_->minStrike, lastBuilt->strike);
+            chain_->maxStrike = std::max(chain_->maxStrike, lastBuilt->strike);
+        }
+        if (progress_ && j % 4 == 0) progress_->letEventsRun();
+    }
+
+    getAverageVol(*chain_, ctx_.messenger);
+    chain_->getExpirations(now_);
+    return {chain_, {}};
+}
+
+OptionPtr Reader::build(std::string_view label, std::string_view bidText, std::string_view askText,
+                        std::string_view volumeText, std::string_view oiText, const char* type) const {
+    auto o = std::make_shared<Option>();
+    o->Ticker = std::string(text::between(label, '(', ')'));
+    o->asset = chain_->asset;
+    o->type = type;
+    o->market = "cboe";
+    o->multiple = chain_->multiple;
+    o->stockAsk = chain_->ask;
+    o->stockBid = chain_->bid;
+    o->currentDate = now_;
+
+    const bool isCall = o->type == "Call";
+    o->strike = val(field(label, ' ', 3));
+    o->relativeStrike = isCall ? o->strike - chain_->bid : o->strike - chain_->ask;
+
+    // The expiration month, the 19th at 23:59, then the calendar's own day for that month.
+    const auto year = 2000 + static_cast<std::int64_t>(val(field(label, ' ', 1)));
+    const int month = nummonth(field(label, ' ', 2));
+    const DateTime nominal = DateTime::fromFields(year, month, 19, 23, 59, 0);
+    // An unknown month word gives month 0, which no calendar entry names.
+    o->expiration = month == 0 ? nominal : calendario(nominal, "equity", ctx_.calendar);
+    o->relativeExpiration = daysBetween(now_, o->expiration);
+    if (o->relativeExpiration <= 0) o->expired = true;
+
+    o->bid = val(bidText);
+    o->ask = val(askText);
+    o->intrinsic = isCall ? std::max(0.0, chain_->ask - o->strike) : std::max(0.0, o->strike - chain_->bid);
+    o->findTimePremium();
+    o->volume = toInt32(val(volumeText));
+    o->oi = toInt32(val(oiText));
+    o->count = 1;
+    findVolatility(*o, ctx_.prefs.rfRate);
+    o->makeDescription();
+    if (o->intrinsic > 0) o->inTheMoney = true;
+    return o;
+}
+
+void Reader::file(const OptionPtr& option) {
+    if (option->oi < 1) return;
+    if (!hasExchangeSuffix(option->Ticker)) {
+        chain_->loadedOptions.push_back(option);
+        consolidatedSeen_ = true;
+        return;
+    }
+    if (consolidatedSeen_) return;
+    const auto [it, inserted] = byCode_.try_emplace(text::toLower(option->Ticker), option.get());
+    if (inserted) {
+        chain_->loadedOptions.push_back(option);
+        return;
+    }
+    Option& stored = *it->second;
+    const double n = stored.count;
+    stored.bid = (stored.bid * n + option->bid) / (n + 1);
+    stored.ask = (stored.ask * n + option->ask) / (n + 1);
+    stored.volume = addSaturated(stored.volume, option->volume);
+    stored.count += 1;
+}
+
+} // namespace
+
+ChainResult writeoptions(std::istream& stream, const MarketContext& context, ProgressSink* progress) {
+    try {
+        return Reader(context, progress).read(stream);
+    } catch (const std::exception&) {
+        return {nullptr, kWriteOptionsFailed};
+    }
+}
+
+} // namespace vexa::Globals

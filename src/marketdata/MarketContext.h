@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/Clock.h"
+#include "model/Platform.h"
+#include "model/Records.h"
+
+#include <vector>
+
+namespace vexa {
+
+// What the chain readers take from the application: the preferences, the kinds of
+// underlying, the expiration calendar, the clock and where to send messages.
+struct MarketContext {
+    const Preference& prefs;
+    const std::vector<UnderlyingKindPtr>& kinds;
+    const std::vector<ExpirationDatePtr>& calendar;
+    const Clock& clock;
+    Messenger& messenger;
+};
+
+// A chain, or the message that tells the user why there is none.
+struct ChainResult {
+    ChainPtr chain;
+    std::string message;
+    bool ok() const { return chain != nullptr; }
+};
+
+} // namespace vexa

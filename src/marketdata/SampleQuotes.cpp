@@ -1,0 +1,133 @@
+#include "marketdata/SampleQuotes.h"
+
+#include "model/Format.h"
+#include "model/Months.h"
+#include "model/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace vexa {
+namespace {
+
+double normalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+// European Black-Scholes value, only to give the generated quotes plausible levels.
+double blackScholes(bool call, double s, double k, double t, double r, double v) {
+    if (t <= 0 || v <= 0) return std::max(0.0, call ? s - k : k - s);
+    const double sq = v * std::sqrt(t);
+    const double d1 = (std::log(s / k) + (r + 0.5 * v * v) * t) / sq;
+    const double d2 = d1 - sq;
+    if (call) return s * normalCdf(d1) - k * std::exp(-r * t) * normalCdf(d2);
+    return k * std::exp(-r * t) * normalCdf(-d2) - s * normalCdf(-d1);
+}
+
+// Volatility smile: higher for low strikes (skew) and in both wings.
+double smile(double s, double k, double t) {
+    const double m = std::log(k / s);
+    return std::max(0.08, 0.28 - 0.25 * m + 0.9 * m * m + 0.04 / std::sqrt(std::max(t, 0.02)) * 0.1);
+}
+
+double tick(double p) { return p < 3.0 ? 0.05 : 0.10; }
+
+double roundTo(double v, double step) { return std::round(v / step) * step; }
+
+std::string price2(double v) { return formatNumber(v, "0.00"); }
+
+std::string letters(int n) { // 0 → A, 25 → Z, 26 → BA …
+    std::string s;
+    do {
+        s.insert(s.begin(), static_cast<char>('A' + n % 26));
+        n /= 26;
+    } while (n > 0);
+    return s;
+}
+
+double strikeStep(double price) {
+    if (price < 25) return 1.0;
+    if (price < 200) return 2.5;
+    return 5.0;
+}
+
+struct Quote {
+    double bid, ask;
+    int volume, oi;
+};
+
+} // namespace
+
+std::string makeSampleQuotes(const SampleSpec& spec) {
+    std::mt19937 rng(spec.seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const DateTime now = spec.now;
+    const double s = spec.price;
+    const double spread = std::max(0.01, roundTo(s * 0.0004, 0.01));
+    const double bid = roundTo(s - spread / 2, 0.01), ask = roundTo(s + spread / 2, 0.01);
+    std::string root(text::between(spec.underlying, '(', ')'));
+    if (root.empty()) root = "XYZ";
+
+    std::string out;
+    out.reserve(static_cast<std::size_t>(spec.expirations * spec.strikes) * 220 + 512);
+    const auto eol = "\r\n";
+    out += spec.underlying + "," + price2(s) + ",+0.42," + eol;
+    out += Globals::monthText(now.month(), "Short") + " " + std::to_string(now.day()) + " " +
+           std::to_string(now.year()) + " @ " + formatNumber(now.hour(), "00") + ":" + formatNumber(now.minute(), "00") +
+           " ET,Bid," + price2(bid) + ",Ask," + price2(ask) + ",Size,12x9,Vol,2315800," + eol;
+    out += "Calls,Last Sale,Net,Bid,Ask,Vol,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol,Open Int," + std::string(eol);
+
+    const double step = strikeStep(s);
+    const double first = std::max(step, roundTo(s, step) - step * (spec.strikes / 2));
+    const char* exchanges[] = {"E", "A", "P", "X"};
+
+    for (int e = 0; e < spec.expirations; ++e) {
+        // Monthly expirations from the month after a quote taken past mid-month.
+        DateTime month = DateTime::fromFields(now.year(), now.month() + e + (now.day() > 14 ? 1 : 0), 1);
+        const int yy = month.year() % 100;
+        const std::string monthWord = Globals::monthText(month.month(), "Short");
+        const DateTime expiry = DateTime::fromFields(month.year(), month.month(), 19, 23, 59);
+        const double t = std::max(1.0 / 365, yearsBetween(now, expiry));
+        const std::string yearCode = e >= 12 ? letters(e / 12 - 1) : std::string();
+
+        for (int k = 0; k < spec.strikes; ++k) {
+            const double strike = first + k * step;
+            const double v = smile(s, strike, t);
+            auto quote = [&](bool call) {
+                const double value = blackScholes(call, s, strike, t, 0.03, v);
+                const double tk = tick(value);
+                Quote q{};
+                q.bid = std::max(0.0, std::floor((value - tk * 0.6) / tk) * tk);
+                q.ask = std::max(tk, std::ceil((value + tk * 0.6) / tk) * tk);
+                const double distance = std::fabs(std::log(strike / s));
+                q.oi = unit(rng) < 0.08 ? 0 : static_cast<int>(4000 * std::exp(-12 * distance) * unit(rng)) + 1;
+                q.volume = static_cast<int>(q.oi * 0.15 * unit(rng));
+                return q;
+            };
+            const Quote c = quote(true), p = quote(false);
+            const std::string callCode = root + " " + static_cast<char>('A' + month.month() - 1) + letters(k) + yearCode;
+            const std::string putCode = root + " " + static_cast<char>('M' + month.month() - 1) + letters(k) + yearCode;
+            const std::string label = formatNumber(yy, "00") + " " + monthWord + " " + price2(strike);
+
+            auto line = [&](const std::string& suffix, double jitter, double share) {
+                auto side = [&](const std::string& code, const Quote& q) {
+                    const double b = std::max(0.0, q.bid - jitter), a = q.ask + jitter;
+                    const int vol = static_cast<int>(q.volume * share);
+                    return label + " (" + code + suffix + ")," + price2((b + a) / 2) + ",0.00," + price2(b) + "," +
+                           price2(a) + "," + std::to_string(vol) + "," + std::to_string(q.oi) + ",";
+                };
+                out += side(callCode, c) + side(putCode, p) + eol;
+            };
+            if (e == 0) {
+                // The nearest month as separate exchange quotes only.
+                for (int x = 0; x < 3; ++x) line(std::string("-") + exchanges[x], 0.05 * x, 1.0 / 3);
+            } else {
+                line("", 0.0, 1.0);
+                for (int x = 0; x < 2; ++x) line(std::string("-") + exchanges[x], 0.05 * (x + 1), 0.5);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace vexa

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/DateTime.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vexa {
+
+// Settings of a generated CBOE quote file.
+struct SampleSpec {
+    std::string underlying = "XYZ CORP (XYZ)";
+    double price = 50.0;
+    int expirations = 6;   // monthly, from the month of `now` on
+    int strikes = 15;      // per expiration, centred on the price
+    DateTime now;          // the quote time written in line 2
+    std::uint32_t seed = 20061;
+};
+
+// Writes a realistic quote file: prices from a volatility smile, bid/ask spreads,
+// volumes and open interest (some 0), the nearest expiration quoted per exchange
+// (several exchanges that the reader merges) and the others consolidated followed by
+// per-exchange lines. Lines end in CRLF, as the exchange's files do.
+std::string makeSampleQuotes(const SampleSpec& spec);
+
+} // namespace vexa

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "model/DateTime.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The records every subsystem passes around. They are reference objects: lists hold
+// shared pointers, and two lists may hold the same record. Dates are values; a date is
+// never changed once stored in a record, so a copy shares it in effect.
+// Prices are US dollars per share; volumes, open interest and counts are 32-bit.
+
+namespace vexa {
+
+class Asset;
+class Option;
+class Chain;
+using AssetPtr = std::shared_ptr<Asset>;
+using OptionPtr = std::shared_ptr<Option>;
+using ChainPtr = std::shared_ptr<Chain>;
+
+// One underlying's quote, or one stock position of a portfolio.
+class Asset {
+public:
+    Asset() = default;
+    virtual ~Asset() = default;
+
+    double bid = 0;
+    double ask = 0;
+    std::string Ticker;
+    std::int32_t count = 0;
+    std::string asset;
+    DateTime currentDate;
+    DateTime operation;
+    std::string op_type;      // "Buy" or "Sell" for a position
+    std::int32_t op_amount = 0;
+    double op_bid = 0;        // per share, received when sold
+    double op_ask = 0;        // per share, paid when bought
+    double op_commission = 0; // US$ for the whole operation
+    std::string market;
+    std::string assetType;
+    std::int32_t index = 0;
+    std::string type;
+    std::string description;
+    std::string summary;
+    bool saved = false;
+
+    virtual bool isOption() const { return false; }
+    // Rebuilds `description` (when op_amount > 0) and `summary` (for a Buy or Sell).
+    virtual void makeDescription();
+    virtual AssetPtr clone() const;
+
+protected:
+    Asset(const Asset&) = default;
+    Asset& operator=(const Asset&) = default;
+};
+
+// One option contract, as quoted in a chain or held in a portfolio.
+class Option : public Asset {
+public:
+    Option() = default;
+
+    DateTime expiration;
+    bool expired = false;
+    double implied = 0;        // annual volatility as a fraction, 0 = none found
+    double intrinsic = 0;      // per share
+    std::int32_t oi = 0;
+    double relativeExpiration = 0; // days from reading to expiration
+    double relativeStrike = 0;
+    double strike = 0;
+    double timePremium = 0;    // per share
+    std::int32_t op_volume = 0;
+    double op_oi = 0;
+    double op_implied = 0;
+    std::int32_t volume = 0;
+    bool inTheMoney = false;
+    double delta = 0, gamma = 0, theta = 0, vega = 0, rho = 0;
+    double op_intrinsic = 0;
+    double op_timePremium = 0;
+    double stockAsk = 0;
+    double stockBid = 0;
+    double multiple = 0;       // shares per contract
+    std::array<double, 2> tempVar{0.0, 0.0};
+
+    bool isOption() const override { return true; }
+    // `summary` always; `description` when the option is held (op_amount >= 1).
+    void makeDescription() override;
+    AssetPtr clone() const override;
+    OptionPtr cloneOption() const;
+
+    // ask − intrinsic when ask > 0, else bid − intrinsic when bid > 0, else 0.
+    void findTimePremium();
+
+protected:
+    Option(const Option&) = default;
+    Option& operator=(const Option&) = default;
+};
+
+// One trading day of the underlying.
+struct stockQuote {
+    DateTime fecha;
+    double open = 0, high = 0, low = 0, close = 0;
+    std::int32_t volume = 0;
+    std::string description;
+    std::string asset;
+    double x = 0, y = 0; // position on the time chart
+};
+using StockQuotePtr = std::shared_ptr<stockQuote>;
+
+// The options of one underlying on one quote date.
+class Chain {
+public:
+    // A new chain holds one empty slot in each of its three lists, as readers expect
+    // before they call init() and getExpirations().
+    Chain();
+
+    std::vector<OptionPtr> loadedOptions;
+    std::string asset;
+    double bid = 0;
+    double ask = 0;
+    DateTime chainDate;
+    std::int32_t callVolume = 0;
+    std::int32_t putVolume = 0;
+    double minStrike = 0;
+    double maxStrike = 0;
+    double aveVol = 0;
+    AssetPtr underlying;
+    std::int32_t multiple = 0;
+    std::string trend;
+    double histVol = 0;
+    std::vector<StockQuotePtr> quotes;
+    std::string historical_item; // path of the historical quotes file
+    DateTime start, finish;
+    double close_min = 0, close_max = 0;
+    std::int32_t span = 0;
+    std::vector<DateTime> expirations;
+    std::int32_t stratExpiration = 0;
+    double stratPrice = 0;
+
+    // Empties loadedOptions and quotes (not expirations).
+    void init();
+    // Rebuilds `expirations` from loadedOptions: distinct calendar days, ascending, of
+    // expirations later than October of 2000. `now` supplies the threshold's day and time.
+    void getExpirations(const DateTime& now);
+};
+
+// A known underlying and its contract size.
+struct UnderlyingKind {
+    std::string asset;
+    std::string type;
+    std::int32_t multiple = 0;
+    std::string description;
+    std::string market;
+};
+using UnderlyingKindPtr = std::shared_ptr<UnderlyingKind>;
+
+// One kind of expiration calendar.
+class ExpirationDate {
+public:
+    ExpirationDate() : fechas(1) {}
+    std::string type;
+    std::vector<DateTime> fechas;
+    void init() { fechas.clear(); }
+};
+using ExpirationDatePtr = std::shared_ptr<ExpirationDate>;
+
+// The user's settings, with the defaults of a new record.
+struct Preference {
+    double flatFee = 0;
+    double CperT = 0;
+    double lag = 0;
+    double maxLoss = 0;
+    double rfRate = 0;
+    double maxLapse = 0;
+    std::int32_t dataOptions = 0;
+    bool enLT = false;
+    std::string userFont;
+    std::int32_t graphSpeed = 0;
+    bool viewDecimal = false;
+    std::string defaultAsset;
+    std::string CBOEURL;
+    std::int32_t winWidth = 0, winHeight = 0;
+    std::int32_t stratWidth = 0, stratHeight = 0;
+    std::string columnWidths;
+    std::string dataPath;
+    std::string historical;
+    bool background = true;
+    std::string brindle_login, brindle_password;
+    std::string AssetTableWidths;
+    double priceWidth = 2.0;
+
+    // The values set on first start, when no preferences file exists yet.
+    void setFirstStartValues(const std::string& additionalDataPath);
+};
+
+inline constexpr const char* kDefaultCboeUrl = "https://www.cboe.com/delayedQuote/QuoteData.dat";
+
+namespace Globals {
+// A new option with every Asset and Option field copied.
+OptionPtr copyOption(const Option& option);
+// An independent copy with the same total seconds.
+DateTime copyDate(const DateTime& date);
+// Same year, month and day (time ignored).
+bool sameDate(const DateTime& a, const DateTime& b);
+} // namespace Globals
+
+} // namespace vexa

@@ -1,0 +1,130 @@
+#include "model/Text.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace vexa::text {
+
+std::string_view field(std::string_view record, char separator, int n) {
+    if (n < 1) return {};
+    std::size_t start = 0;
+    for (int i = 1; i < n; ++i) {
+        const std::size_t p = record.find(separator, start);
+        if (p == std::string_view::npos) return {};
+        start = p + 1;
+    }
+    const std::size_t end = record.find(separator, start);
+    return record.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+int countFields(std::string_view record, char separator) {
+    int n = 1;
+    for (char c : record)
+        if (c == separator) ++n;
+    return n;
+}
+
+double val(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    // Copy the longest prefix that can belong to a decimal number, then let strtod stop
+    // where the number really ends. Hexadecimal, "inf" and "nan" are not numbers here.
+    std::string buf;
+    std::size_t j = i;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) buf += text[j++];
+    bool digits = false;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) buf += text[j++], digits = true;
+    if (j < text.size() && text[j] == '.') {
+        buf += text[j++];
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) buf += text[j++], digits = true;
+    }
+    if (!digits) return 0.0;
+    if (j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
+        std::string exp(1, 'e');
+        std::size_t k = j + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) exp += text[k++];
+        bool expDigits = false;
+        while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) exp += text[k++], expDigits = true;
+        if (expDigits) buf += exp;
+    }
+    const double v = std::strtod(buf.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+std::string toLower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+namespace {
+// Length of the valid UTF-8 sequence starting at s[i], 0 when it is not one.
+std::size_t utf8Sequence(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    std::size_t len = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) len = 3, lo = 0xA0;
+    else if (c >= 0xE1 && c <= 0xEC) len = 3;
+    else if (c == 0xED) len = 3, hi = 0x9F;
+    else if (c >= 0xEE && c <= 0xEF) len = 3;
+    else if (c == 0xF0) len = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    else if (c == 0xF4) len = 4, hi = 0x8F;
+    else return 0;
+    if (i + len > s.size()) return 0;
+    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < len; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+    return len;
+}
+} // namespace
+
+std::string decodeUtf8OrLatin1(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t len = utf8Sequence(bytes, i);
+        if (len > 0) {
+            out.append(bytes.substr(i, len));
+            i += len;
+        } else {
+            const auto c = static_cast<unsigned char>(bytes[i++]);
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string_view between(std::string_view s, char open, char close) {
+    const std::size_t a = s.find(open);
+    if (a == std::string_view::npos) return {};
+    const std::size_t b = s.find(close, a + 1);
+    if (b == std::string_view::npos) return {};
+    return s.substr(a + 1, b - a - 1);
+}
+
+} // namespace vexa::text

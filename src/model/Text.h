@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexa::text {
+
+// Field n (counted from 1) of a record split by a one-character separator; a missing
+// field is empty.
+std::string_view field(std::string_view record, char separator, int n);
+// Number of fields (an empty text has one empty field).
+int countFields(std::string_view record, char separator);
+
+// The numeric value at the start of a text (after leading blanks), 0 when it does not
+// start with one: "12.5abc" → 12.5, "abc" → 0, "-3" → −3, ".5" → 0.5, "1e3" → 1000.
+double val(std::string_view text);
+
+// ASCII case folding, the comparisons of symbols, types and keys.
+std::string toLower(std::string_view s);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+std::string_view trim(std::string_view s);
+
+// Decodes bytes as UTF-8; a byte that does not start a valid UTF-8 sequence is taken as
+// Latin-1. The result is valid UTF-8.
+std::string decodeUtf8OrLatin1(std::string_view bytes);
+
+// The text between the first `open` and the next `close` after it; empty when either is
+// missing.
+std::string_view between(std::string_view s, char open, char close);
+
+} // namespace vexa::text

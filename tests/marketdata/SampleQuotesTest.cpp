@@ -1,0 +1,49 @@
+#include "ReaderFixture.h"
+
+#include "marketdata/SampleQuotes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace vexa;
+
+TEST(SampleQuotes, GeneratedFileReadsBackAsAFullChain) {
+    ReaderFixture f;
+    SampleSpec spec;
+    spec.now = f.clock.now();
+    spec.expirations = 4;
+    spec.strikes = 11;
+    const std::string file = makeSampleQuotes(spec);
+    const ChainResult r = f.read(file);
+    ASSERT_TRUE(r.ok()) << r.message;
+    const Chain& c = *r.chain;
+    EXPECT_EQ(c.asset, "XYZ CORP (XYZ)");
+    EXPECT_NEAR((c.bid + c.ask) / 2, 50.0, 0.05);
+    EXPECT_EQ(c.expirations.size(), 4u);
+    // Some series have no open interest and are left out; the rest are there once.
+    EXPECT_LT(c.loadedOptions.size(), 4u * 11 * 2);
+    EXPECT_GT(c.loadedOptions.size(), 4u * 11);
+    int merged = 0;
+    for (const OptionPtr& o : c.loadedOptions) {
+        EXPECT_LE(o->bid, o->ask) << o->Ticker;
+        EXPECT_GE(o->bid, 0.0);
+        merged += o->count > 1;
+    }
+    EXPECT_GT(merged, 0); // the nearest month comes per exchange
+    EXPECT_GT(c.callVolume + c.putVolume, 0);
+}
+
+TEST(SampleQuotes, ManySeriesKeepDistinctCodes) {
+    ReaderFixture f;
+    SampleSpec spec;
+    spec.now = f.clock.now();
+    spec.expirations = 26;
+    spec.strikes = 60;
+    spec.price = 400;
+    const ChainResult r = f.read(makeSampleQuotes(spec));
+    ASSERT_TRUE(r.ok());
+    std::set<std::string> codes;
+    for (const OptionPtr& o : r.chain->loadedOptions) EXPECT_TRUE(codes.insert(o->Ticker).second) << o->Ticker;
+    EXPECT_EQ(r.chain->expirations.size(), 26u);
+}
