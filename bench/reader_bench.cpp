@@ -32,7 +32,7 @@ void readSample(benchmark::State& state) {
         benchmark::DoNotOptimize(result.chain);
     }
     state.counters["lines"] = static_cast<double>(lines);
-    state.counters["us_per_1000_lines"] = benchmark::Counter(
+    state.counters["per_1000_lines"] = benchmark::Counter(
         static_cast<double>(lines) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

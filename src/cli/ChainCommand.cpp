@@ -19,8 +19,19 @@ void writeAsset(JsonWriter& j, const Asset& a) {
         .value("ask", a.ask)
         .value("count", a.count)
         .value("currentDate", a.currentDate.toIso())
+        .value("operation", a.operation.toIso())
+        .value("op_type", a.op_type)
+        .value("op_amount", a.op_amount)
+        .value("op_bid", a.op_bid)
+        .value("op_ask", a.op_ask)
+        .value("op_commission", a.op_commission)
         .value("market", a.market)
-        .value("assetType", a.assetType);
+        .value("assetType", a.assetType)
+        .value("index", a.index)
+        .value("type", a.type)
+        .value("description", a.description)
+        .value("summary", a.summary)
+        .value("saved", a.saved);
 }
 
 void writeOption(JsonWriter& j, const Option& o) {

@@ -36,12 +36,14 @@ double roundTo(double v, double step) { return std::round(v / step) * step; }
 
 std::string price2(double v) { return formatNumber(v, "0.00"); }
 
-std::string letters(int n) { // 0 → A, 25 → Z, 26 → BA …
+// n in base 26 with letters, at least `width` wide: (0, 1) → "A", (27, 2) → "BB".
+std::string letters(int n, std::size_t width = 1) {
     std::string s;
     do {
         s.insert(s.begin(), static_cast<char>('A' + n % 26));
         n /= 26;
     } while (n > 0);
+    if (s.size() < width) s.insert(0, width - s.size(), 'A');
     return s;
 }
 
@@ -80,6 +82,7 @@ std::string makeSampleQuotes(const SampleSpec& spec) {
     const double step = strikeStep(s);
     const double first = std::max(step, roundTo(s, step) - step * (spec.strikes / 2));
     const char* exchanges[] = {"E", "A", "P", "X"};
+    const std::size_t codeWidth = letters(std::max(0, spec.strikes - 1)).size();
 
     for (int e = 0; e < spec.expirations; ++e) {
         // Monthly expirations from the month after a quote taken past mid-month.
@@ -88,7 +91,8 @@ std::string makeSampleQuotes(const SampleSpec& spec) {
         const std::string monthWord = Globals::monthText(month.month(), "Short");
         const DateTime expiry = DateTime::fromFields(month.year(), month.month(), 19, 23, 59);
         const double t = std::max(1.0 / 365, yearsBetween(now, expiry));
-        const std::string yearCode = e >= 12 ? letters(e / 12 - 1) : std::string();
+        // Months repeat after a year: a year number keeps the codes apart.
+        const std::string yearCode = e >= 12 ? std::to_string(e / 12) : std::string();
 
         for (int k = 0; k < spec.strikes; ++k) {
             const double strike = first + k * step;
@@ -105,8 +109,8 @@ std::string makeSampleQuotes(const SampleSpec& spec) {
                 return q;
             };
             const Quote c = quote(true), p = quote(false);
-            const std::string callCode = root + " " + static_cast<char>('A' + month.month() - 1) + letters(k) + yearCode;
-            const std::string putCode = root + " " + static_cast<char>('M' + month.month() - 1) + letters(k) + yearCode;
+            const std::string callCode = root + " " + static_cast<char>('A' + month.month() - 1) + letters(k, codeWidth) + yearCode;
+            const std::string putCode = root + " " + static_cast<char>('M' + month.month() - 1) + letters(k, codeWidth) + yearCode;
             const std::string label = formatNumber(yy, "00") + " " + monthWord + " " + price2(strike);
 
             auto line = [&](const std::string& suffix, double jitter, double share) {
@@ -119,8 +123,9 @@ std::string makeSampleQuotes(const SampleSpec& spec) {
                 out += side(callCode, c) + side(putCode, p) + eol;
             };
             if (e == 0) {
-                // The nearest month as separate exchange quotes only.
-                for (int x = 0; x < 3; ++x) line(std::string("-") + exchanges[x], 0.05 * x, 1.0 / 3);
+                // The nearest month as exchange quotes only, two books on each exchange,
+                // which the reader averages.
+                for (int x = 0; x < 4; ++x) line(std::string("-") + exchanges[x % 2], 0.05 * x, 0.25);
             } else {
                 line("", 0.0, 1.0);
                 for (int x = 0; x < 2; ++x) line(std::string("-") + exchanges[x], 0.05 * (x + 1), 0.5);

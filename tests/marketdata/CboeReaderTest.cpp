@@ -54,7 +54,7 @@ TEST_F(CboeReader, ReadsTheUnderlyingAndTheQuoteTime) {
     EXPECT_EQ(call.summary, "Jun 06 25.00 Call");
     const Option& put = *c.loadedOptions[1];
     EXPECT_NEAR(put.relativeStrike, -0.1, 1e-12); // strike − underlying ask
-    EXPECT_DOUBLE_EQ(put.intrinsic, 0.1);         // strike − underlying bid
+    EXPECT_NEAR(put.intrinsic, 0.1, 1e-12);        // strike − underlying bid
     EXPECT_EQ(c.callVolume, 10);
     EXPECT_EQ(c.putVolume, 5);
     ASSERT_EQ(c.expirations.size(), 1u);

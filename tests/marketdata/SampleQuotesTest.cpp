@@ -21,14 +21,15 @@ TEST(SampleQuotes, GeneratedFileReadsBackAsAFullChain) {
     EXPECT_EQ(c.asset, "XYZ CORP (XYZ)");
     EXPECT_NEAR((c.bid + c.ask) / 2, 50.0, 0.05);
     EXPECT_EQ(c.expirations.size(), 4u);
-    // Some series have no open interest and are left out; the rest are there once.
-    EXPECT_LT(c.loadedOptions.size(), 4u * 11 * 2);
-    EXPECT_GT(c.loadedOptions.size(), 4u * 11);
+    // Nearest month: two exchange codes per option; later months consolidated. Some series
+    // have no open interest and are left out.
+    EXPECT_LT(c.loadedOptions.size(), 11u * 2 * 2 + 3u * 11 * 2);
+    EXPECT_GT(c.loadedOptions.size(), 60u);
     int merged = 0;
     for (const OptionPtr& o : c.loadedOptions) {
         EXPECT_LE(o->bid, o->ask) << o->Ticker;
         EXPECT_GE(o->bid, 0.0);
-        merged += o->count > 1;
+        merged += o->count == 2;
     }
     EXPECT_GT(merged, 0); // the nearest month comes per exchange
     EXPECT_GT(c.callVolume + c.putVolume, 0);
