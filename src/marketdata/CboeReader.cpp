@@ -112,16 +112,15 @@ ChainResult Reader::read(std::istream& stream) {
     OptionPtr lastBuilt;
     for (long j = 0; nextLine(); ++j) {
         if (progress_) progress_->advance(static_cast<std::int64_t>(raw.size()));
-        if (!field(line, ',', 1).empty()) {
-            OptionPtr call = build(field(line, ',', 1), field(line, ',', 4), field(line, ',', 5),
-                                   field(line, ',', 6), field(line, ',', 7), "Call");
+        const auto f = text::fields<14>(line, ',');
+        if (!f[0].empty()) {
+            OptionPtr call = build(f[0], f[3], f[4], f[5], f[6], "Call");
             chain_->callVolume = addSaturated(chain_->callVolume, call->volume);
             file(call);
             lastBuilt = std::move(call);
         }
-        if (!field(line, ',', 8).empty()) {
-            OptionPtr put = build(field(line, ',', 8), field(line, ',', 11), field(line, ',', 12),
-                                  field(line, ',', 13), field(line, ',', 14), "Put");
+        if (!f[7].empty()) {
+            OptionPtr put = build(f[7], f[10], f[11], f[12], f[13], "Put");
             chain_->putVolume = addSaturated(chain_->putVolume, put->volume);
             file(put);
             lastBuilt = std::move(put);

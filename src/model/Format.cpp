@@ -70,7 +70,8 @@ Section parseSection(std::string_view s) {
 // zeros, empty for 0) and exactly `decimals` fraction digits.
 void roundDecimal(double v, int decimals, std::string& intDigits, std::string& fracDigits) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v)); // d.dddddddddddddde±XX
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+    *res.ptr = '\0'; // d.dddddddddddddde±XX
     std::string digits;
     digits += buf[0];
     digits.append(buf + 2, 14);

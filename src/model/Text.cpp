@@ -1,6 +1,7 @@
 #include "model/Text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,28 +29,32 @@ int countFields(std::string_view record, char separator) {
 double val(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    // Copy the longest prefix that can belong to a decimal number, then let strtod stop
-    // where the number really ends. Hexadecimal, "inf" and "nan" are not numbers here.
-    std::string buf;
-    std::size_t j = i;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) buf += text[j++];
+    text.remove_prefix(i);
+    // Find the longest prefix that is a decimal number: sign, digits, point, digits and
+    // an exponent only when digits follow it. Hexadecimal, "inf" and "nan" are not numbers.
+    std::size_t j = 0;
+    bool negative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) negative = text[j++] == '-';
+    const std::size_t begin = j;
     bool digits = false;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) buf += text[j++], digits = true;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j, digits = true;
     if (j < text.size() && text[j] == '.') {
-        buf += text[j++];
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) buf += text[j++], digits = true;
+        ++j;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j, digits = true;
     }
     if (!digits) return 0.0;
     if (j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
-        std::string exp(1, 'e');
         std::size_t k = j + 1;
-        if (k < text.size() && (text[k] == '+' || text[k] == '-')) exp += text[k++];
-        bool expDigits = false;
-        while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) exp += text[k++], expDigits = true;
-        if (expDigits) buf += exp;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+        if (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) {
+            while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
+            j = k;
+        }
     }
-    const double v = std::strtod(buf.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    double v = 0.0;
+    const auto r = std::from_chars(text.data() + begin, text.data() + j, v);
+    if (r.ec != std::errc() || !std::isfinite(v)) return 0.0;
+    return negative ? -v : v;
 }
 
 std::string toLower(std::string_view s) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,20 @@ namespace vexa::text {
 // Field n (counted from 1) of a record split by a one-character separator; a missing
 // field is empty.
 std::string_view field(std::string_view record, char separator, int n);
+// Splits a record once into its first N fields (index 0 is field 1); missing ones are empty.
+template <std::size_t N>
+std::array<std::string_view, N> fields(std::string_view record, char separator) {
+    std::array<std::string_view, N> out{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::size_t end = record.find(separator, start);
+        out[i] = record.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
 // Number of fields (an empty text has one empty field).
 int countFields(std::string_view record, char separator);
 
