@@ -1,111 +1,12 @@
 #include "cli/Commands.h"
-#include "cli/Json.h"
+#include "cli/ChainOutput.h"
 #include "cli/Session.h"
 #include "marketdata/CboeReader.h"
-#include "model/Format.h"
 #include "model/Text.h"
 
-#include <cstdio>
 #include <fstream>
-#include <iostream>
 
 namespace vexa::cli {
-namespace {
-
-void writeAsset(JsonWriter& j, const Asset& a) {
-    j.value("Ticker", a.Ticker)
-        .value("asset", a.asset)
-        .value("bid", a.bid)
-        .value("ask", a.ask)
-        .value("count", a.count)
-        .value("currentDate", a.currentDate.toIso())
-        .value("operation", a.operation.toIso())
-        .value("op_type", a.op_type)
-        .value("op_amount", a.op_amount)
-        .value("op_bid", a.op_bid)
-        .value("op_ask", a.op_ask)
-        .value("op_commission", a.op_commission)
-        .value("market", a.market)
-        .value("assetType", a.assetType)
-        .value("index", a.index)
-        .value("type", a.type)
-        .value("description", a.description)
-        .value("summary", a.summary)
-        .value("saved", a.saved);
-}
-
-void writeOption(JsonWriter& j, const Option& o) {
-    j.beginObject()
-        .value("Ticker", o.Ticker)
-        .value("type", o.type)
-        .value("strike", o.strike)
-        .value("expiration", o.expiration.toIso())
-        .value("relativeExpiration", o.relativeExpiration)
-        .value("relativeStrike", o.relativeStrike)
-        .value("bid", o.bid)
-        .value("ask", o.ask)
-        .value("volume", o.volume)
-        .value("oi", o.oi)
-        .value("count", o.count)
-        .value("intrinsic", o.intrinsic)
-        .value("timePremium", o.timePremium)
-        .value("implied", o.implied)
-        .value("inTheMoney", o.inTheMoney)
-        .value("expired", o.expired)
-        .value("summary", o.summary)
-        .value("market", o.market)
-        .value("multiple", o.multiple)
-        .value("stockAsk", o.stockAsk)
-        .value("stockBid", o.stockBid)
-        .endObject();
-}
-
-void printJson(const Chain& c) {
-    JsonWriter j;
-    j.beginObject()
-        .value("asset", c.asset)
-        .value("bid", c.bid)
-        .value("ask", c.ask)
-        .value("chainDate", c.chainDate.toIso())
-        .value("multiple", c.multiple)
-        .value("callVolume", c.callVolume)
-        .value("putVolume", c.putVolume)
-        .value("minStrike", c.minStrike)
-        .value("maxStrike", c.maxStrike)
-        .value("aveVol", c.aveVol);
-    j.beginArray("expirations");
-    for (const DateTime& d : c.expirations) j.value({}, d.toIso());
-    j.endArray();
-    j.beginObject("underlying");
-    writeAsset(j, *c.underlying);
-    j.endObject();
-    j.beginArray("loadedOptions");
-    for (const OptionPtr& o : c.loadedOptions) writeOption(j, *o);
-    j.endArray().endObject();
-    std::cout << j.text() << '\n';
-}
-
-void printTable(const Chain& c) {
-    std::cout << c.asset << "  bid " << money(c.bid) << "  ask " << money(c.ask) << "  quoted "
-              << c.chainDate.toIso() << "\n";
-    std::cout << "multiple " << c.multiple << "  call volume " << c.callVolume << "  put volume " << c.putVolume
-              << "  strikes " << money(c.minStrike) << " to " << money(c.maxStrike) << "  average volatility "
-              << formatNumber(c.aveVol, "#.00%") << "\n";
-    std::cout << "expirations:";
-    for (const DateTime& d : c.expirations) std::cout << ' ' << d.toIso().substr(0, 10);
-    std::cout << "\n\n";
-    std::printf("%-16s %-4s %9s %-10s %8s %8s %8s %7s %7s %9s %9s %8s\n", "Ticker", "Type", "Strike", "Expires",
-                "Days", "Bid", "Ask", "Volume", "OI", "Intrinsic", "Premium", "Implied");
-    for (const OptionPtr& o : c.loadedOptions) {
-        std::printf("%-16s %-4s %9s %-10s %8s %8s %8s %7d %7d %9s %9s %8s\n", o->Ticker.c_str(), o->type.c_str(),
-                    money(o->strike).c_str(), o->expiration.toIso().substr(0, 10).c_str(),
-                    formatNumber(o->relativeExpiration, "0.00").c_str(), money(o->bid).c_str(),
-                    money(o->ask).c_str(), o->volume, o->oi, money(o->intrinsic).c_str(),
-                    money(o->timePremium).c_str(), formatNumber(o->implied, "0.00%").c_str());
-    }
-}
-
-} // namespace
 
 int runChain(const Args& args) {
     std::string error;
@@ -118,8 +19,7 @@ int runChain(const Args& args) {
     if (!in) return fail("The Quotetable.dat file was not found, please locate it and place into the application folder.");
     const ChainResult result = Globals::writeoptions(in, session->market());
     if (!result.ok()) return fail(result.message);
-    if (session->json) printJson(*result.chain);
-    else printTable(*result.chain);
+    printChain(*result.chain, session->json);
     return 0;
 }
 

@@ -1,12 +1,11 @@
 #include "marketdata/CboeReader.h"
 
-#include "marketdata/Calendar.h"
 #include "marketdata/LineReader.h"
+#include "marketdata/OptionQuote.h"
 #include "model/Months.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
 #include "portfolio/Readings.h"
-#include "pricing/OptionMeasures.h"
 
 #include <algorithm>
 #include <exception>
@@ -153,25 +152,14 @@ OptionPtr Reader::build(std::string_view label, std::string_view bidText, std::s
     o->strike = val(field(label, ' ', 3));
     o->relativeStrike = isCall ? o->strike - chain_->bid : o->strike - chain_->ask;
 
-    // The expiration month, the 19th at 23:59, then the calendar's own day for that month.
-    const auto year = 2000 + static_cast<std::int64_t>(val(field(label, ' ', 1)));
-    const int month = nummonth(field(label, ' ', 2));
-    const DateTime nominal = DateTime::fromFields(year, month, 19, 23, 59, 0);
-    // An unknown month word gives month 0, which no calendar entry names.
-    o->expiration = month == 0 ? nominal : calendario(nominal, "equity", ctx_.calendar);
-    o->relativeExpiration = daysBetween(now_, o->expiration);
-    if (o->relativeExpiration <= 0) o->expired = true;
-
-    o->bid = val(bidText);
-    o->ask = val(askText);
-    o->intrinsic = isCall ? std::max(0.0, chain_->ask - o->strike) : std::max(0.0, o->strike - chain_->bid);
-    o->findTimePremium();
-    o->volume = toInt32(val(volumeText));
-    o->oi = toInt32(val(oiText));
-    o->count = 1;
-    findVolatility(*o, ctx_.prefs.rfRate);
-    o->makeDescription();
-    if (o->intrinsic > 0) o->inTheMoney = true;
+    OptionQuote quote;
+    quote.expirationYear = 2000 + static_cast<std::int64_t>(toInt32(val(field(label, ' ', 1))));
+    quote.expirationMonth = nummonth(field(label, ' ', 2));
+    quote.bid = val(bidText);
+    quote.ask = val(askText);
+    quote.volume = toInt32(val(volumeText));
+    quote.oi = toInt32(val(oiText));
+    completeOption(*o, quote, ctx_);
     return o;
 }
 

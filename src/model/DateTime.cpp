@@ -7,7 +7,7 @@ namespace vexa {
 namespace {
 
 // Days from 1970-01-01 to a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
+constexpr std::int64_t daysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
     y -= m <= 2 ? 1 : 0;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const std::int64_t yoe = y - era * 400;
@@ -34,8 +34,10 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
-// 1904-01-01 counted from 1970-01-01.
-const std::int64_t kEpochDays = daysFromCivil(1904, 1, 1);
+// 1904-01-01 counted from 1970-01-01. A compile-time constant, so dates built during
+// static initialisation elsewhere see it too.
+constexpr std::int64_t kEpochDays = daysFromCivil(1904, 1, 1);
+static_assert(kEpochDays == -24107);
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <string>
 
@@ -47,10 +46,15 @@ public:
     friend bool operator==(const DateTime& a, const DateTime& b) {
         return a.valid_ == b.valid_ && a.total_ == b.total_;
     }
-    friend std::strong_ordering operator<=>(const DateTime& a, const DateTime& b) {
-        if (a.valid_ != b.valid_) return a.valid_ <=> b.valid_;
-        return a.total_ <=> b.total_;
+    // "None" sorts before every date. (Written out rather than with <=>: Qt's moc cannot
+    // read <compare>, and this header reaches moc through the window classes.)
+    friend bool operator!=(const DateTime& a, const DateTime& b) { return !(a == b); }
+    friend bool operator<(const DateTime& a, const DateTime& b) {
+        return a.valid_ != b.valid_ ? !a.valid_ : a.total_ < b.total_;
     }
+    friend bool operator>(const DateTime& a, const DateTime& b) { return b < a; }
+    friend bool operator<=(const DateTime& a, const DateTime& b) { return !(b < a); }
+    friend bool operator>=(const DateTime& a, const DateTime& b) { return !(a < b); }
 
 private:
     void assign(std::int64_t y, std::int64_t mo, std::int64_t d, std::int64_t h, std::int64_t mi, std::int64_t s);

@@ -69,3 +69,10 @@ TEST(Clock, FixedClockStandsStillAndSystemClockIsNow) {
     EXPECT_EQ(iso(clock.now()), "2006-04-28 10:24:00");
     EXPECT_GT(vexa::SystemClock().now().year(), 2020);
 }
+
+// Built during static initialisation, before or after the library's own constants.
+static const DateTime kEarly = DateTime::fromFields(2006, 12, 15, 11, 20, 5);
+
+TEST(DateTime, DatesBuiltDuringStaticInitialisationAgree) {
+    EXPECT_EQ(kEarly.totalSeconds(), DateTime::fromFields(2006, 12, 15, 11, 20, 5).totalSeconds());
+}

@@ -1,0 +1,89 @@
+#include "marketdata/EodReader.h"
+
+#include "marketdata/LineReader.h"
+#include "marketdata/OptionQuote.h"
+#include "model/Months.h"
+#include "model/Numbers.h"
+#include "model/Text.h"
+#include "portfolio/Readings.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace vexa::Globals {
+
+ChainResult writeEOD(std::istream& stream, const Asset& underlying, const MarketContext& context,
+                     ProgressSink* progress) {
+    try {
+        const DateTime now = context.clock.now();
+        auto chain = std::make_shared<Chain>();
+        chain->init();
+        chain->span = 730;
+        chain->underlying = underlying.clone();
+        chain->asset = underlying.Ticker;
+        chain->bid = underlying.bid;
+        chain->ask = underlying.ask;
+        chain->chainDate = underlying.currentDate;
+        chain->multiple = 100;
+        chain->minStrike = 100000;
+        const std::string_view symbol = text::field(underlying.Ticker, ' ', 1);
+
+        LineReader lines(stream);
+        std::string raw;
+        std::int64_t filed = 0;
+        while (lines.next(raw)) {
+            if (progress) progress->advance(static_cast<std::int64_t>(raw.size()));
+            const std::string line = text::decodeUtf8OrLatin1(raw);
+            const auto f = text::fields<13>(line, ',');
+            if (!text::equalsIgnoreCase(f[1], symbol)) continue;
+            if (progress && (filed - 1) % 4 == 0) progress->letEventsRun();
+
+            // The symbol is the root, the month letter and the strike letter: XYZAE.
+            const std::string_view code = f[0];
+            const std::string_view root = code.substr(0, code.size() >= 2 ? code.size() - 2 : 0);
+            const std::string_view letters = code.substr(root.size());
+            const std::string_view monthLetter = letters.substr(0, letters.size() >= 2 ? 1 : 0);
+
+            auto o = std::make_shared<Option>();
+            o->asset = chain->asset;
+            o->multiple = 100;
+            o->stockAsk = underlying.ask;
+            o->stockBid = underlying.bid;
+            o->Ticker = std::string(root) + " " + std::string(letters);
+            o->type = text::toLower(monthLetter) < "m" ? "Call" : "Put";
+            o->market = underlying.market;
+            o->strike = text::val(f[8]);
+            const bool isCall = o->type == "Call";
+            o->relativeStrike = isCall ? o->strike - underlying.ask : underlying.bid - o->strike;
+            o->currentDate = now;
+
+            OptionQuote quote;
+            quote.expirationYear = toInt32(text::val(f[12]));
+            quote.expirationMonth = getCBOEmonth(monthLetter);
+            quote.bid = text::val(f[9]);
+            quote.ask = text::val(f[10]);
+            quote.volume = toInt32(text::val(f[7]));
+            quote.oi = toInt32(text::val(f[11]));
+            completeOption(*o, quote, context);
+
+            if (isCall) chain->callVolume = addSaturated(chain->callVolume, o->volume);
+            else chain->putVolume = addSaturated(chain->putVolume, o->volume);
+            if (o->oi > 0) {
+                chain->loadedOptions.push_back(o);
+                ++filed;
+            }
+            if (o->strike > 0) {
+                chain->minStrike = std::min(chain->minStrike, o->strike);
+                chain->maxStrike = std::max(chain->maxStrike, o->strike);
+            }
+        }
+        getAverageVol(*chain, context.messenger);
+        chain->getExpirations(now);
+        context.messenger.beep();
+        return {chain, {}};
+    } catch (const std::exception&) {
+        return {nullptr, kWriteEodFailed};
+    }
+}
+
+} // namespace vexa::Globals

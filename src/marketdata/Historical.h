@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/Records.h"
+
+#include <QString>
+
+#include <functional>
+#include <istream>
+#include <string>
+
+namespace vexa {
+
+// Daily quotes of an underlying, one year of them, kept in the data folder as
+// "<asset>.csv" and fetched again when the newest day is 3 days old or more.
+
+inline constexpr const char* kDefaultHistoricalAddress = "https://ichart.finance.yahoo.com/table.csv?";
+inline constexpr int kHistoricalLineCap = 2000;
+
+// The service's address for the year up to `now`: the base (the user's setting, else the
+// default) followed by s, a … g and ignore. The symbol is percent-encoded.
+std::string historicalRequest(const std::string& asset, const std::string& base, const DateTime& now);
+
+// The cache file for a chain's underlying inside `dataPath`. Path separators, "..", NUL
+// and control characters in the name are replaced and the name is kept to a file-system
+// friendly length, so the file never lies outside the data folder. Empty when no usable
+// name remains.
+QString historicalFile(const QString& dataPath, const std::string& asset);
+
+// The day of a quote line: "12-Jun-06" (two-digit years are put in the century that
+// places them at most 20 years ahead of now). Null when the text is not a day.
+DateTime parseQuoteDay(std::string_view text, const DateTime& now);
+
+// Scans a historical file: sets the chain's `start` and `finish` (oldest and newest day,
+// at the time of day of now) and tells whether the newest day is less than 3 days old.
+bool checkQuotes(Chain& chain, std::istream& stream, const DateTime& now);
+
+// Loads a historical file into `quotes` (at most 2,000 lines, days after one year ago)
+// and computes close_min, close_max and histVol (the sample standard deviation of the
+// daily mid prices over their mean, not annualised; 0 with fewer than two quotes).
+void readHistorical(Chain& chain, std::istream& stream, const DateTime& now);
+
+// Positions of the quotes on the time chart of width×height pixels: x from the days back
+// to each quote, y from its close against the chain's bid (scale in pixels per day and
+// per dollar).
+void addLocation(Chain& chain, double width, double height, double scaleX, double scaleY, const DateTime& now);
+
+// Fetches an address into a file and calls back once, on the interface thread, with
+// whether a complete, successful answer replaced the file, and an error text otherwise.
+class Downloader {
+public:
+    virtual ~Downloader() = default;
+    virtual void fetch(const std::string& url, const QString& file,
+                       std::function<void(bool ok, const std::string& error)> done) = 0;
+};
+
+enum class HistoryState { Loaded, Downloading, Refused };
+
+// Makes sure the chain's historical file is fresh and loads it: at once from a fresh
+// cache, otherwise by starting a download after which `onDownloaded` runs (the caller
+// decides which chain then takes the quotes). A name containing "." is cut to the part
+// after its first "." before the file is looked up.
+HistoryState getHistorical(Chain& chain, const Preference& prefs, const DateTime& now, Downloader& downloader,
+                           std::function<void(bool ok, const std::string& error)> onDownloaded);
+
+// Reads the chain's historical_item into its quotes, then deletes the file when it was
+// last written more than 3 days before a year ago.
+void writeHistorical(Chain& chain, const DateTime& now);
+
+} // namespace vexa

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMap>
+#include <QObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+// A tiny HTTP server on 127.0.0.1 for tests. Each path answers in one of four ways:
+// a normal body with its length, a status with a short body, a body cut off before its
+// announced length, or a body without a length that ends when the connection closes.
+class LocalHttpServer : public QObject {
+public:
+    enum class Mode { Normal, Status, Drop, NoLength };
+    struct Route {
+        Mode mode = Mode::Normal;
+        int status = 200;
+        QByteArray body;
+    };
+
+    LocalHttpServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { onRequest(s); });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+
+    void route(const QByteArray& path, Route r) { routes_[path] = std::move(r); }
+    QByteArray url(const QByteArray& path) const {
+        return "http://127.0.0.1:" + QByteArray::number(server_.serverPort()) + path;
+    }
+    int requests() const { return requests_; }
+    QByteArray lastPath() const { return lastPath_; }
+
+private:
+    void onRequest(QTcpSocket* s) {
+        buffer_[s] += s->readAll();
+        if (!buffer_[s].contains("\r\n\r\n")) return;
+        const QByteArray request = buffer_.take(s);
+        const QByteArray path = request.split(' ').value(1);
+        ++requests_;
+        lastPath_ = path;
+        const Route r = routes_.value(path.split('?').value(0), Route{Mode::Status, 404, "not found"});
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n";
+        switch (r.mode) {
+        case Mode::Normal:
+        case Mode::Status:
+            s->write(head + "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n\r\n" + r.body);
+            s->disconnectFromHost();
+            break;
+        case Mode::Drop:
+            s->write(head + "Content-Length: " + QByteArray::number(r.body.size() * 10) + "\r\n\r\n" + r.body);
+            s->flush();
+            s->abort();
+            break;
+        case Mode::NoLength: {
+            // Half now, half a moment later, then the end of the connection ends the body.
+            const qsizetype half = r.body.size() / 2;
+            s->write("HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n" + r.body.left(half));
+            s->flush();
+            QTimer::singleShot(100, s, [s, rest = r.body.mid(half)] {
+                s->write(rest);
+                s->disconnectFromHost();
+            });
+            break;
+        }
+        }
+    }
+
+    QTcpServer server_;
+    QMap<QByteArray, Route> routes_;
+    QMap<QTcpSocket*, QByteArray> buffer_;
+    int requests_ = 0;
+    QByteArray lastPath_;
+};
