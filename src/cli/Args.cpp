@@ -13,15 +13,20 @@ Args::Args(const std::vector<std::string>& words, const std::vector<std::string>
         }
         std::string name = w.substr(2);
         const std::size_t eq = name.find('=');
+        std::string value;
         if (eq != std::string::npos) {
-            options_[name.substr(0, eq)].push_back(name.substr(eq + 1));
+            value = name.substr(eq + 1);
+            name.resize(eq);
         } else if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
-            options_[name].emplace_back();
+            // a flag: no value
         } else if (i + 1 < words.size()) {
-            options_[name].push_back(words[++i]);
+            value = words[++i];
         } else {
             error_ = "missing value for --" + name;
+            continue;
         }
+        options_[name].push_back(value);
+        ordered_.emplace_back(name, value);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexa::cli {
@@ -16,12 +17,15 @@ public:
     std::string value(const std::string& name, const std::string& fallback = {}) const;
     std::vector<std::string> values(const std::string& name) const;
     const std::vector<std::string>& positional() const { return positional_; }
+    // Every option in the order given, for options whose order matters (--buy, --sell).
+    const std::vector<std::pair<std::string, std::string>>& ordered() const { return ordered_; }
     // Empty when the words were understood, else what was wrong.
     const std::string& error() const { return error_; }
 
 private:
     std::map<std::string, std::vector<std::string>> options_;
     std::vector<std::string> positional_;
+    std::vector<std::pair<std::string, std::string>> ordered_;
     std::string error_;
 };
 

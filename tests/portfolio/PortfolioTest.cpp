@@ -1,0 +1,151 @@
+#include "portfolio/Portfolio.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexa;
+
+namespace {
+
+const DateTime kQuoted = DateTime::fromFields(2006, 12, 15, 16, 0);
+
+ChainPtr chain(const std::string& asset, double bid, double ask, std::vector<OptionPtr> options = {}) {
+    auto c = std::make_shared<Chain>();
+    c->init();
+    c->asset = asset;
+    c->bid = bid;
+    c->ask = ask;
+    c->chainDate = kQuoted;
+    c->loadedOptions = std::move(options);
+    return c;
+}
+
+AssetPtr stock(const std::string& ticker, const std::string& op, int q, double price, double commission) {
+    AssetPtr p = Asset().clone();
+    p->Ticker = ticker;
+    p->asset = ticker;
+    p->op_type = op;
+    p->op_amount = q;
+    (op == "Buy" ? p->op_ask : p->op_bid) = price;
+    p->op_commission = commission;
+    return p;
+}
+
+OptionPtr option(const std::string& ticker, const std::string& type, double strike, const std::string& op, int q,
+                 double price, double commission) {
+    auto o = std::make_shared<Option>();
+    o->Ticker = ticker;
+    o->asset = "XYZ CORP (XYZ)";
+    o->type = type;
+    o->strike = strike;
+    o->multiple = 100;
+    o->expiration = DateTime::fromFields(2007, 1, 19, 23, 59);
+    o->op_type = op;
+    o->op_amount = q;
+    (op == "Buy" ? o->op_ask : o->op_bid) = price;
+    o->op_commission = commission;
+    return o;
+}
+
+OptionPtr quote(const std::string& ticker, double bid, double ask) {
+    auto o = std::make_shared<Option>();
+    o->Ticker = ticker;
+    o->bid = bid;
+    o->ask = ask;
+    o->volume = 12;
+    o->oi = 340;
+    return o;
+}
+
+} // namespace
+
+TEST(Portfolio, StockPositionsValuedAtTheChainsQuote) {
+    struct Case {
+        const char* op;
+        double value, earnings;
+    } cases[] = {{"Buy", 5190, 190}, {"Sell", -5220, -220}};
+    for (const Case& c : cases) {
+        Portfolio p;
+        p.assets.push_back(stock("xyz", c.op, 100, 50, 10));
+        p.updateData({chain("OTHER", 1, 1), chain("XYZ CORP (XYZ)", 52, 52.10)}, 0.03);
+        EXPECT_DOUBLE_EQ(p.value, c.value) << c.op;
+        EXPECT_DOUBLE_EQ(p.earnings, c.earnings) << c.op;
+        EXPECT_EQ(p.assets[0]->currentDate, kQuoted);
+    }
+}
+
+TEST(Portfolio, OptionPositionsRefreshFromTheirChain) {
+    Portfolio p;
+    p.options.push_back(option("XYZ AJ", "Call", 50, "Buy", 2, 3.20, 10));
+    p.updateData({chain("xyz corp (XYZ)", 52, 52.2, {quote("XYZ AI", 9, 9), quote("xyz aj", 4.0, 4.2)})}, 0.03);
+    EXPECT_DOUBLE_EQ(p.value, 150);
+    EXPECT_DOUBLE_EQ(p.earnings, 150);
+    const Option& o = *p.options[0];
+    EXPECT_DOUBLE_EQ(o.bid, 4.0);
+    EXPECT_DOUBLE_EQ(o.ask, 4.2);
+    EXPECT_EQ(o.volume, 12);
+    EXPECT_EQ(o.oi, 340);
+    EXPECT_DOUBLE_EQ(o.stockAsk, 52.2);
+    EXPECT_NEAR(o.intrinsic, 2.2, 1e-12);
+    EXPECT_TRUE(o.inTheMoney);
+    EXPECT_NEAR(o.timePremium, 2.0, 1e-12);
+    EXPECT_NEAR(o.relativeExpiration, daysBetween(kQuoted, o.expiration), 1e-12);
+    EXPECT_FALSE(o.expired);
+    EXPECT_EQ(o.summary, "Buy 2 Jan 07 50.00 Call");
+}
+
+TEST(Portfolio, UnmatchedPositionsKeepTheirQuoteAndExpiryIsFlagged) {
+    Portfolio p;
+    auto sold = option("XYZ MJ", "Put", 50, "Sell", 1, 2.0, 5);
+    sold->ask = 1.5;
+    sold->expiration = kQuoted; // expires at the quote's moment
+    p.options.push_back(sold);
+    auto held = stock("ABC", "Buy", 10, 20, 1);
+    held->bid = 21;
+    p.assets.push_back(held);
+    p.updateData({chain("XYZ CORP (XYZ)", 52, 52.2)}, 0.03);
+    EXPECT_DOUBLE_EQ(p.value, (100 * (2.0 - 1.5) - 5) + (10 * 21 - 1));
+    EXPECT_DOUBLE_EQ(p.earnings, (100 * (2.0 - 1.5) - 5) + (10 * (21 - 20) - 1));
+    EXPECT_FALSE(p.options[0]->expired); // same moment is not earlier
+
+    p.options[0]->expiration = DateTime::fromFields(2006, 12, 15, 9, 0);
+    p.updateData({chain("XYZ CORP (XYZ)", 52, 52.2, {quote("XYZ MJ", 1, 1)})}, 0.03);
+    EXPECT_TRUE(p.options[0]->expired);
+
+    Portfolio empty;
+    empty.updateData({}, 0.03);
+    EXPECT_EQ(empty.value, 0);
+    EXPECT_EQ(empty.earnings, 0);
+}
+
+TEST(Portfolio, SummarizeMergesSameTickerOperationAndPrice) {
+    Portfolio p;
+    auto first = stock("XYZ", "Buy", 100, 50, 10);
+    first->op_bid = 49.9; // the bid at entry, as trade entry records it
+    auto second = stock("xyz", "Buy", 100, 51, 12);
+    second->op_bid = 49.9;
+    p.assets = {first, second, stock("XYZ", "Sell", 100, 50, 10)};
+    p.summarize();
+    ASSERT_EQ(p.assets.size(), 2u);
+    EXPECT_EQ(p.assets[0]->op_amount, 200);
+    EXPECT_DOUBLE_EQ(p.assets[0]->op_ask, 50);
+    EXPECT_DOUBLE_EQ(p.assets[0]->op_commission, 22);
+    EXPECT_EQ(p.assets[0]->summary, "Buy 200 @ 50.00");
+    EXPECT_EQ(p.assets[1]->op_type, "Sell");
+
+    // A matches C and B matches C, A does not match B: C goes into A only, once.
+    auto a = option("XYZ AJ", "Call", 50, "Buy", 1, 3.0, 1);
+    auto b = option("XYZ AJ", "Call", 50, "Buy", 2, 4.0, 2);
+    auto c = option("XYZ AJ", "Call", 50, "Buy", 4, 3.0, 4);
+    a->op_bid = 1;
+    b->op_bid = 2;
+    c->op_bid = 2;
+    p.options = {a, b, c};
+    p.summarize();
+    ASSERT_EQ(p.options.size(), 2u);
+    EXPECT_EQ(p.options[0]->op_amount, 5);
+    EXPECT_EQ(p.options[1]->op_amount, 2);
+    EXPECT_EQ(p.options[0]->summary, "Buy 5 Jan 07 50.00 Call");
+
+    p.init();
+    EXPECT_TRUE(p.assets.empty() && p.options.empty() && p.tickers.empty());
+}
