@@ -1,0 +1,203 @@
+#include "portfolio/Strategy.h"
+
+#include "pricing/Payoff.h"
+
+#include <cmath>
+
+namespace vexa {
+namespace {
+
+constexpr Rgb kLossColour = 0xD90000;
+constexpr Rgb kProfitColour = 0x00A900;
+
+// Every figure that is summed is first rounded to three decimals.
+double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+bool openAfter(const Option& o, const DateTime& date) { return o.expiration.totalSeconds() - date.totalSeconds() > 0; }
+
+} // namespace
+
+void Strategy::init() {
+    assets.clear();
+    options.clear();
+    points.clear();
+    breeks.clear();
+}
+
+double Strategy::findResult(double price, const DateTime& date) const {
+    double sum = 0;
+    for (const AssetPtr& a : assets) sum += round3(Globals::Results2(a.get(), nullptr, price, kNetResult));
+    for (const OptionPtr& o : options)
+        if (openAfter(*o, date)) sum += round3(Globals::Results2(nullptr, o.get(), price, kNetResult));
+    return sum;
+}
+
+double Strategy::findCost() const {
+    // The opening cash does not depend on the volatility, so options without one need no
+    // stand-in here.
+    double sum = 0;
+    for (const AssetPtr& a : assets) sum += round3(Globals::Results2(a.get(), nullptr, 0, kOpeningCashFlow));
+    for (const OptionPtr& o : options) sum += round3(Globals::Results2(nullptr, o.get(), 0, kOpeningCashFlow));
+    return sum;
+}
+
+double Strategy::findExitResult(double price, const DateTime& date, const CurveContext& ctx) const {
+    double sum = 0;
+    for (const AssetPtr& a : assets) sum += round3(Globals::Results2(a.get(), nullptr, price, kNetResult));
+    for (const OptionPtr& o : options) {
+        if (!openAfter(*o, date)) continue;
+        // An option without implied volatility is valued with the chain's average.
+        const double vol = o->implied != 0 ? o->implied : ctx.aveVol();
+        sum += round3(Globals::results3(*o, price, date, ctx.rfRate, vol));
+    }
+    return sum;
+}
+
+void Strategy::findPoints(std::int32_t mode, const DateTime& date, const CurveContext& ctx) {
+    minValue = 100000;
+    points.clear();
+    const double b = ctx.bid();
+    const double step = mode == 0 ? 0.01 : 0.03;
+    const double m = ctx.margin;
+    long samples = 0;
+    for (double p = 0.25 * b; p < 1.75 * b && samples < 1000000; p += step, ++samples) {
+        curvePoint pt;
+        pt.result = mode == 0 ? findResult(p, date) : mode == 1 ? findExitResult(p, date, ctx) : 0.0;
+        pt.assetValue = p;
+        pt.colour = pt.result < 0 ? kLossColour : kProfitColour;
+        pt.fill = pt.colour;
+        pt.x = m + 0.5 * (ctx.width - 2 * m) + (p - b) * scaleX;
+        pt.y = m + 0.5 * (ctx.height - 2 * m - 25) - pt.result * scaleY;
+        points.push_back(pt);
+        const std::size_t n = points.size();
+        if (n >= 3) {
+            const curvePoint& last = points[n - 1];
+            const curvePoint& prev = points[n - 2];
+            const curvePoint& before = points[n - 3];
+            bool drop = false;
+            if (last.result == prev.result && prev.result == before.result) {
+                drop = true;
+            } else {
+                const double slopePN = round3((last.result - prev.result) / (last.assetValue - prev.assetValue));
+                const double slopeQN = round3((last.result - before.result) / (last.assetValue - before.assetValue));
+                drop = slopePN == slopeQN && last.colour == prev.colour;
+            }
+            if (drop) points.erase(points.end() - 2);
+        }
+        if (pt.result > maxValue) maxValue = pt.result;
+        if (pt.result < minValue) minValue = pt.result;
+    }
+}
+
+void Strategy::getScaleY(std::int32_t chart, const CurveContext& ctx) {
+    const double m = ctx.margin;
+    double hi = -1e14, lo = 1e15;
+    if (scaleX > 0 && std::isfinite(scaleX)) {
+        for (double p = m / scaleX; p < (ctx.width - m) / scaleX; p += 0.05) {
+            double r = 0;
+            if (chart == 0) r = round3(findResult(p, ctx.now));
+            else if (chart == 2) r = round3(findExitResult(p, ctx.now, ctx));
+            lo = std::min(lo, r);
+            hi = std::max(hi, r);
+        }
+    }
+    if (hi > lo) {
+        scaleY = (ctx.height - 2 * m) / (hi - lo);
+        const ZoomSlider& s = chart == 0 ? ctx.chartMover : ctx.exitMover;
+        if (s.maximum + s.minimum != 0)
+            scaleY = scaleY * 2 * (s.maximum - s.value + 1) / static_cast<double>(s.maximum + s.minimum);
+    } else {
+        // A flat curve: the zoom slider alone sets the scale.
+        const ZoomSlider& s = ctx.chartMover;
+        scaleY = s.maximum != 0 ? static_cast<double>(s.value) / s.maximum : 0.0;
+    }
+}
+
+bool Strategy::canDraw(const CurveContext& ctx) const {
+    if (!ctx.chain) return false;
+    if (ctx.chain->aveVol != 0) return true;
+    for (const OptionPtr& o : options)
+        if (o->implied == 0) return false;
+    return true;
+}
+
+bool Strategy::checkValidness(const DateTime& date) const {
+    if (!assets.empty()) return true;
+    for (const OptionPtr& o : options)
+        if (openAfter(*o, date)) return true;
+    return false;
+}
+
+double Strategy::findBreakEven(double /*target*/, const DateTime& date, double a, double b,
+                               const CurveContext& ctx) const {
+    double c = -1;
+    bool done = false;
+    for (int iterations = 0; !done && iterations < 1000;) {
+        const double ra = findExitResult(a, date, ctx), rb = findExitResult(b, date, ctx);
+        c = std::fabs(rb - ra) > 0 ? a + (0 - ra) * (b - a) / (rb - ra) : -1;
+        if (c < 0) break;
+        const double rc = findExitResult(c, date, ctx);
+        if (rc >= 0) b = c;
+        else a = c;
+        if (std::fabs(rc) <= 0.001) done = true;
+        ++iterations;
+    }
+    return round3(c);
+}
+
+std::shared_ptr<Strategy> Strategy::clone() const {
+    auto s = std::make_shared<Strategy>();
+    for (const AssetPtr& a : assets) s->assets.push_back(a->clone());
+    for (const OptionPtr& o : options) s->options.push_back(Globals::copyOption(*o));
+    s->ops = ops; // legs are plain values
+    s->bliks = bliks;
+    s->name = name;
+    s->description = description;
+    s->purpose = purpose;
+    s->risk = risk;
+    s->ticker = ticker;
+    s->enabled = enabled;
+    s->average = average;
+    s->maxValue = maxValue;
+    s->minValue = minValue;
+    s->Range_min = Range_min;
+    s->Range_max = Range_max;
+    s->scaleX = scaleX;
+    s->scaleY = scaleY;
+    return s;
+}
+
+void Strategy::getMultiple(double budget, const CurveContext& ctx) {
+    std::shared_ptr<Strategy> best = clone();
+    double cost = findCost();
+    if (cost < 0) {
+        int n = 0;
+        while (-budget < cost && cost <= 0) {
+            const int k = n + 1;
+            std::shared_ptr<Strategy> t = clone();
+            auto scale = [&](Asset& p) {
+                p.op_amount = k * p.op_amount;
+                p.op_commission = ctx.flatFee + ctx.CperT * p.op_amount;
+            };
+            for (const AssetPtr& a : t->assets) scale(*a);
+            for (const OptionPtr& o : t->options) scale(*o);
+            const double next = t->findCost();
+            if (next >= -budget) best = t->clone();
+            // The outlay must grow with the factor, or the loop would never end (every
+            // quantity 0 leaves only fixed commissions).
+            if (k > 1 && !(next < cost)) break;
+            cost = next;
+            n = k;
+        }
+    }
+    for (std::size_t i = 0; i < assets.size() && i < best->assets.size(); ++i) {
+        assets[i]->op_amount = best->assets[i]->op_amount;
+        assets[i]->op_commission = best->assets[i]->op_commission;
+    }
+    for (std::size_t i = 0; i < options.size() && i < best->options.size(); ++i) {
+        options[i]->op_amount = best->options[i]->op_amount;
+        options[i]->op_commission = best->options[i]->op_commission;
+    }
+}
+
+} // namespace vexa

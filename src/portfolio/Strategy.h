@@ -1,0 +1,140 @@
+#pragma once
+
+#include "model/DateTime.h"
+#include "model/Records.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vexa {
+
+// A colour as 24-bit RGB, 0xRRGGBB.
+using Rgb = std::uint32_t;
+
+// One sample of a strategy's profit/loss curve.
+struct curvePoint {
+    double x = 0;          // horizontal pixel on the profit/loss chart
+    double y = 0;          // vertical pixel
+    Rgb colour = 0;        // 0xD90000 where the result is negative, 0x00A900 otherwise
+    Rgb fill = 0;          // always equal to colour
+    double assetValue = 0; // stock price of the sample, US$ per share
+    double result = 0;     // profit (positive) or loss (negative), US$
+};
+
+// One boundary line between profit and loss bands of the time chart.
+struct TimeBreak {
+    // One point per day: the crossing price, "&&&", the day as 15-digit total seconds.
+    std::vector<std::string> dot;
+    Rgb lowColor = 0;  // colour on the lower-price side
+    Rgb highColor = 0; // colour on the higher-price side
+    std::int32_t segment = 0;
+    DateTime firstdate;
+    DateTime secondDate;
+};
+
+// One leg of a strategy template, described relative to the other legs (numbered from 0).
+struct Option_op {
+    std::int32_t type = 0;       // 1 buying leg ("Purchase"), 0 selling leg ("Sale")
+    std::string asset;           // "Stock", "Call" or "Put"
+    std::int32_t inTheMoney = 0; // 1 in the money, 0 out of the money, −1 either
+    std::string relativeStrike;  // empty, or "Higher"/"Lower"/"Equal", a blank, a leg number
+    std::string relativeAmount;  // empty, or a factor, a blank, a leg number
+    std::string relativeDate;    // empty, or a word ("Equal"), a blank, a leg number
+};
+
+// A vertical zoom slider of the charts: 1 to 199, starting at 100.
+struct ZoomSlider {
+    std::int32_t minimum = 1;
+    std::int32_t maximum = 199;
+    std::int32_t value = 100;
+};
+
+// What the curve operations take from the document window: the chart's size in pixels,
+// the margin, the selected chain (its bid is the reference price, its aveVol stands in
+// for missing volatilities; null when none is selected), the zoom sliders, the rate and
+// fees from the preferences, and "now".
+struct CurveContext {
+    double width = 564;  // W of the profit/loss chart, pixels
+    double height = 340; // H
+    double margin = 50;  // m
+    const Chain* chain = nullptr;
+    ZoomSlider chartMover;
+    ZoomSlider exitMover;
+    double rfRate = 0;  // annual, as a fraction
+    double flatFee = 0; // US$ per operation
+    double CperT = 0;   // US$ per contract or share
+    DateTime now;
+
+    double bid() const { return chain ? chain->bid : 0.0; }
+    double aveVol() const { return chain ? chain->aveVol : 0.0; }
+};
+
+// What the time bands take from the time chart: its height, margin and vertical scale
+// (pixels per dollar of stock price), and whether exit results are shown.
+struct TimeChartGeometry {
+    double height = 340;
+    double margin = 50;
+    double tScaleY = 1;
+    bool exitMode = false;
+};
+
+// A set of positions evaluated as one curve, or a template of the strategy library.
+class Strategy {
+public:
+    std::vector<AssetPtr> assets;
+    std::vector<OptionPtr> options;
+    std::vector<curvePoint> points; // in increasing stock price
+    std::string ticker;
+    double Range_min = 0, Range_max = 0;
+    double maxValue = 0, minValue = 0;
+    double scaleX = 0; // pixels per dollar of stock price
+    double scaleY = 0; // pixels per dollar of result
+    std::vector<TimeBreak> breeks;
+    std::vector<std::string> bliks;
+    // Template fields.
+    std::string name;
+    std::string description;
+    std::string purpose;
+    std::vector<Option_op> ops;
+    bool enabled = false;
+    std::string risk; // kept and written back as it stands
+    double average = 0;
+    // The legs as comma-separated texts, one per leg: "Buy,"/"Sell,", kind, in-the-money
+    // flag, relative strike, relative amount, relative date.
+    std::vector<std::string> pre_ops;
+
+    // Empties the positions, the curve and the bands (the template fields stay).
+    void init();
+    // Samples the curve into `points`: mode 0 at exercise every 0.01 dollar, mode 1 on
+    // exit every 0.03 dollar, from a quarter to 1.75 times the bid; only the corners of the
+    // piecewise-linear curve are kept.
+    void findPoints(std::int32_t mode, const DateTime& date, const CurveContext& ctx);
+    // Result in dollars at exercise if the stock stands at `price`; options expiring on or
+    // before `date` count nothing.
+    double findResult(double price, const DateTime& date) const;
+    // Net cash of opening every position (negative: an outlay).
+    double findCost() const;
+    // Result in dollars if everything were closed on `date` with the stock at `price`.
+    double findExitResult(double price, const DateTime& date, const CurveContext& ctx) const;
+    // Sets `scaleY` for the exercise chart (0) or the exit chart (2).
+    void getScaleY(std::int32_t chart, const CurveContext& ctx);
+    // Whether exit values can be computed: a chain is selected and volatilities are known.
+    bool canDraw(const CurveContext& ctx) const;
+    // Whether anything is still open after `date`.
+    bool checkValidness(const DateTime& date) const;
+    // Break-even stock price on exit at `date` between `low` and `high` by false position;
+    // negative when none is found. (`target` is not used: the target is always 0.)
+    double findBreakEven(double target, const DateTime& date, double low, double high, const CurveContext& ctx) const;
+    // A deep copy without the curve, bands and leg texts.
+    std::shared_ptr<Strategy> clone() const;
+    // Multiplies every quantity by the largest whole factor whose outlay, with
+    // commissions recomputed, stays within `budget` dollars.
+    void getMultiple(double budget, const CurveContext& ctx);
+    // Rebuilds `bliks` and `breeks`, the profit and loss bands of the time chart.
+    void makeTimeBlocks(const CurveContext& ctx, const TimeChartGeometry& geometry);
+};
+using StrategyPtr = std::shared_ptr<Strategy>;
+
+} // namespace vexa

@@ -1,0 +1,206 @@
+#include "portfolio/Strategy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vexa;
+
+namespace {
+
+const DateTime kNow = DateTime::fromFields(2006, 12, 15, 10, 0);
+
+OptionPtr call(double strike, const char* op, int q, double price, double commission,
+               DateTime expiration = DateTime::fromFields(2007, 1, 19, 23, 59)) {
+    auto o = std::make_shared<Option>();
+    o->Ticker = "XYZ " + std::to_string(static_cast<int>(strike));
+    o->type = "Call";
+    o->strike = strike;
+    o->multiple = 100;
+    o->expiration = expiration;
+    o->implied = 0.3;
+    o->op_type = op;
+    o->op_amount = q;
+    (std::string(op) == "Buy" ? o->op_ask : o->op_bid) = price;
+    o->op_commission = commission;
+    return o;
+}
+
+struct Curves : ::testing::Test {
+    Chain chain;
+    CurveContext ctx;
+    Curves() {
+        chain.init();
+        chain.bid = 50;
+        chain.ask = 50.1;
+        chain.aveVol = 0.25;
+        ctx.chain = &chain;
+        ctx.rfRate = 0.03;
+        ctx.flatFee = 10;
+        ctx.CperT = 2;
+        ctx.now = kNow;
+    }
+    void scale(Strategy& s) const { s.scaleX = 0.5 * (ctx.width - 2 * ctx.margin) / chain.bid; }
+};
+
+} // namespace
+
+TEST_F(Curves, LongCallKeepsOnlyTheCornersOfItsCurve) {
+    Strategy s;
+    s.options.push_back(call(50, "Buy", 1, 2.0, 12));
+    scale(s);
+    s.getScaleY(0, ctx);
+    s.findPoints(0, kNow, ctx);
+    ASSERT_EQ(s.points.size(), 4u);
+    const auto& p = s.points;
+    EXPECT_NEAR(p[0].assetValue, 12.5, 1e-9);
+    EXPECT_DOUBLE_EQ(p[0].result, -212);
+    EXPECT_NEAR(p[1].assetValue, 50.0, 0.011); // the end of the flat part
+    EXPECT_DOUBLE_EQ(p[1].result, -212);
+    EXPECT_NEAR(p[2].assetValue, 52.11, 0.011); // the last loss
+    EXPECT_LT(p[2].result, 0);
+    EXPECT_EQ(p[2].colour, 0xD90000u);
+    EXPECT_NEAR(p[3].assetValue, 87.5, 0.011);
+    EXPECT_EQ(p[3].colour, 0x00A900u);
+    EXPECT_EQ(p[3].fill, p[3].colour);
+    EXPECT_DOUBLE_EQ(s.minValue, -212);
+    EXPECT_NEAR(s.maxValue, 100 * (87.5 - 52) - 12, 1.01);
+    // Pixels: the bid sits in the middle of the plot; results go up the screen.
+    EXPECT_NEAR(p[1].x, 50 + 0.5 * 464 + (p[1].assetValue - 50) * s.scaleX, 1e-9);
+    EXPECT_NEAR(p[0].y, 50 + 0.5 * (340 - 100 - 25) + 212 * s.scaleY, 1e-9);
+    EXPECT_GT(s.scaleY, 0);
+}
+
+TEST_F(Curves, SamplingStepsOfTheTwoModes) {
+    Strategy s;
+    s.options.push_back(call(50, "Buy", 1, 2.0, 12));
+    scale(s);
+    s.scaleY = 1;
+    s.findPoints(2, kNow, ctx); // an unknown mode samples zeros every 0.03: one flat line
+    EXPECT_EQ(s.points.size(), 2u);
+    EXPECT_GT(s.points.back().assetValue, 87.5 - 0.031);
+    // Kept corners lie on the sampling grid: 0.03 dollars on exit, 0.01 at exercise.
+    auto onGrid = [](const Strategy& st, double step) {
+        for (const curvePoint& p : st.points) {
+            const double k = (p.assetValue - 12.5) / step;
+            if (std::fabs(k - std::round(k)) > 1e-6) return false;
+        }
+        return true;
+    };
+    s.findPoints(1, kNow, ctx);
+    EXPECT_GT(s.points.size(), 10u); // the tree's curve bends everywhere
+    EXPECT_TRUE(onGrid(s, 0.03));
+    EXPECT_GT(s.points.back().assetValue, 87.5 - 0.031);
+    s.findPoints(0, kNow, ctx);
+    EXPECT_TRUE(onGrid(s, 0.01));
+    EXPECT_FALSE(onGrid(s, 0.03));
+}
+
+TEST_F(Curves, OptionsExpiringByTheDateCountNothing) {
+    Strategy s;
+    s.options.push_back(call(50, "Buy", 1, 2.0, 12, kNow));
+    DateTime later = kNow;
+    later.setDay(kNow.day() + 1);
+    EXPECT_EQ(s.findResult(60, kNow), 0);
+    EXPECT_EQ(s.findExitResult(60, later, ctx), 0);
+    EXPECT_FALSE(s.checkValidness(kNow));
+    EXPECT_FALSE(Strategy().checkValidness(kNow));
+    EXPECT_NE(s.findCost(), 0); // the cost counts every option
+    DateTime before = kNow;
+    before.setMinute(kNow.minute() - 1);
+    EXPECT_TRUE(s.checkValidness(before));
+    EXPECT_DOUBLE_EQ(s.findResult(60, before), 100 * (60 - 52) - 12);
+    Strategy stock;
+    stock.assets.push_back(Asset().clone());
+    EXPECT_TRUE(stock.checkValidness(DateTime::fromFields(2100, 1, 1)));
+}
+
+TEST_F(Curves, ExitValuesUseTheAverageVolatilityWhereNoneIsKnown) {
+    Strategy s;
+    auto o = call(50, "Buy", 1, 2.0, 12);
+    o->implied = 0;
+    s.options.push_back(o);
+    Strategy withAverage;
+    auto same = call(50, "Buy", 1, 2.0, 12);
+    same->implied = 0.25;
+    withAverage.options.push_back(same);
+    EXPECT_DOUBLE_EQ(s.findExitResult(52, kNow, ctx), withAverage.findExitResult(52, kNow, ctx));
+    EXPECT_EQ(o->implied, 0); // the strategy's own option is untouched
+    EXPECT_TRUE(s.canDraw(ctx));
+    chain.aveVol = 0;
+    EXPECT_FALSE(s.canDraw(ctx));
+    EXPECT_TRUE(withAverage.canDraw(ctx));
+    CurveContext none = ctx;
+    none.chain = nullptr;
+    EXPECT_FALSE(withAverage.canDraw(none));
+}
+
+TEST_F(Curves, BreakEvenSearch) {
+    Strategy s;
+    s.options.push_back(call(50, "Buy", 1, 2.0, 12));
+    // Equal results at both bounds: none found.
+    EXPECT_EQ(s.findBreakEven(0, kNow, 20, 30, ctx), -1);
+    const double be = s.findBreakEven(0, kNow, 45, 60, ctx);
+    EXPECT_GT(be, 45);
+    EXPECT_LT(be, 60);
+    EXPECT_NEAR(s.findExitResult(be, kNow, ctx), 0, 1.0);
+}
+
+TEST_F(Curves, CloneSharesNoPosition) {
+    Strategy s;
+    s.name = "Bull";
+    s.options.push_back(call(50, "Buy", 1, 2.0, 12));
+    s.assets.push_back(Asset().clone());
+    s.points.push_back({});
+    s.breeks.push_back({});
+    s.pre_ops.push_back("Buy,Call,1,,,");
+    s.ops.push_back({});
+    s.bliks.push_back("0 000");
+    const auto c = s.clone();
+    EXPECT_NE(c->options[0].get(), s.options[0].get());
+    EXPECT_NE(c->assets[0].get(), s.assets[0].get());
+    EXPECT_TRUE(c->points.empty());
+    EXPECT_TRUE(c->breeks.empty());
+    EXPECT_TRUE(c->pre_ops.empty());
+    EXPECT_EQ(c->ops.size(), 1u);
+    EXPECT_EQ(c->bliks.size(), 1u);
+    EXPECT_EQ(c->name, "Bull");
+}
+
+TEST_F(Curves, BudgetScalesADebitSpreadAndLeavesACreditSpread) {
+    Strategy debit;
+    debit.options.push_back(call(50, "Buy", 1, 2.0, 12));
+    debit.options.push_back(call(55, "Sell", 1, 0.5, 12));
+    // Outlay at factor k: 150k plus two commissions of 10 + 2k: 174, 328, 482, 636.
+    debit.getMultiple(600, ctx);
+    EXPECT_EQ(debit.options[0]->op_amount, 3);
+    EXPECT_EQ(debit.options[1]->op_amount, 3);
+    EXPECT_DOUBLE_EQ(debit.options[0]->op_commission, 16);
+    EXPECT_DOUBLE_EQ(debit.findCost(), -(450 + 32));
+
+    Strategy credit;
+    credit.options.push_back(call(50, "Sell", 1, 2.0, 12));
+    credit.options.push_back(call(55, "Buy", 1, 0.5, 12));
+    credit.getMultiple(600, ctx);
+    EXPECT_EQ(credit.options[0]->op_amount, 1);
+    EXPECT_DOUBLE_EQ(credit.options[0]->op_commission, 12);
+
+    // Nothing to scale but fixed fees: the search still ends.
+    Strategy empty;
+    empty.options.push_back(call(50, "Buy", 0, 2.0, 12));
+    empty.getMultiple(600, ctx);
+    EXPECT_EQ(empty.options[0]->op_amount, 0);
+}
+
+TEST_F(Curves, FlatCurveTakesTheSliderScale) {
+    Strategy s;
+    scale(s);
+    s.getScaleY(0, ctx);
+    EXPECT_DOUBLE_EQ(s.scaleY, 100.0 / 199.0);
+    s.options.push_back(call(50, "Buy", 1, 2.0, 12));
+    s.getScaleY(0, ctx);
+    const double mid = s.scaleY;
+    ctx.chartMover.value = 199; // slid down: zoomed out
+    s.getScaleY(0, ctx);
+    EXPECT_NEAR(s.scaleY, mid / 100.0, 1e-12);
+}
