@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/AppMenus.h"
+#include "app/DesktopHooks.h"
+#include "app/WindowRegistry.h"
+#include "marketdata/MarketContext.h"
+#include "model/Clock.h"
+#include "model/Platform.h"
+#include "model/Records.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace vexa {
+
+class MainWindow;
+
+inline constexpr const char* kStartUpFailed = "Error #1";
+inline constexpr const char* kFindQuoteFilePrompt =
+    "Please find the quotetable.dat file with the data from the stock you prefer so it can be loaded onto "
+    "the front-most window.";
+inline constexpr const char* kQuoteFileNotFound =
+    "The Quotetable.dat file was not found, please locate it and place into the application folder.";
+
+// Reads a CBOE quote file into a chain; Globals::writeoptions unless a test stands in.
+using QuoteReader = std::function<ChainResult(std::istream&, const MarketContext&, ProgressSink*)>;
+
+// The application: starts the system in a fixed order, holds the preferences and the
+// shared reference data for the whole run, opens, numbers and registers the document
+// windows, loads quote files into them and handles the commands that need no document.
+class App : public QObject {
+    Q_OBJECT
+
+public:
+    // `clock` and `messenger` outlive the application object.
+    App(const Clock& clock, Messenger& messenger, DesktopHooks hooks, QObject* parent = nullptr);
+    ~App() override;
+
+    Preference prifs;
+    std::vector<UnderlyingKindPtr> kinds;
+    std::vector<ExpirationDatePtr> expirations;
+    // The strategy templates (stratTypes) join once strategies exist.
+    bool WarnOrNot = true;
+    QString psetup; // the page-setup settings last accepted, in the platform's form
+
+    AppMenus menus;
+    WindowRegistry globals{menus.fileName};
+    QuoteReader readQuotes;
+
+    // The start-up sequence. An error in it shows "Error #1" and skips the steps left.
+    void Open();
+    // Creates, registers and titles a document window, then performs the data action
+    // of prifs.dataOptions.
+    void OpenNewDoc();
+    // Opens a new document window without any data action and loads `file` into it as
+    // a CBOE quote file.
+    void OpenDocument(const QString& file);
+    // Loads a CBOE quote file into window OW[index]. `source`: 0 = "QuoteData.dat" in the
+    // application's folder, 1 = the user's choice, 2 = `file`.
+    void LoadData(int index, int source, const QString& file = {});
+    // Writes the preference and settings files at quit.
+    void Close();
+    // Shows `message` and ends the application. Callers return at once afterwards.
+    void killVexa(const std::string& message);
+
+    // Commands handled by the application.
+    void windowListCommand(int k); // FileName item k
+    void fontCommand(int k);       // FontName item k
+    void quitCommand();            // FileQuit
+
+    MarketContext market();
+
+protected:
+    // Sets up prifs and WarnOrNot. For now every start is a first start: the first-start
+    // values are set in memory and no file is read or written.
+    virtual void LoadPrefs();
+
+private:
+    void showDisclaimer();
+    void LoadWebData();
+    QString chooseQuoteFile() const;
+    void readInto(const QPointer<MainWindow>& window, const QString& path);
+    void windowActivated(MainWindow* window);
+    void windowClosing(MainWindow* window);
+    void bringForward(MainWindow* window);
+    void setPrintCaption(bool portfolio);
+
+    const Clock& clock_;
+    Messenger& messenger_;
+    DesktopHooks hooks_;
+};
+
+} // namespace vexa

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vexa {
+
+// A file type of the open and save dialogs.
+struct FileType {
+    QString name;
+    QStringList extensions; // with the dot: ".dat"
+};
+
+// "CBOE File 1": the exchange's delayed-quote file.
+FileType cboeFile1();
+
+// What the application asks of the desktop besides messages. Tests stand in for each.
+struct DesktopHooks {
+    // Lets the user choose a file of `type` to open; empty when cancelled.
+    std::function<QString(const FileType& type)> chooseOpenFile;
+    // Ends the application once control returns to the event loop.
+    std::function<void()> quit;
+    // The folder the application stands in ("QuoteData.dat" may stand there too).
+    QString applicationFolder;
+};
+
+} // namespace vexa

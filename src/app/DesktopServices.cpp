@@ -1,0 +1,35 @@
+#include "app/DesktopServices.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace vexa {
+
+void MessageBoxMessenger::message(const std::string& text) {
+    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(),
+                             QString::fromStdString(text));
+}
+
+void MessageBoxMessenger::beep() {
+    QApplication::beep();
+}
+
+namespace {
+
+QString openDialog(const FileType& type) {
+    QStringList patterns;
+    for (const QString& extension : type.extensions)
+        patterns << QLatin1Char('*') + extension;
+    const QString filter =
+        type.name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+}
+
+} // namespace
+
+DesktopHooks desktopHooks() {
+    return {&openDialog, [] { QCoreApplication::quit(); }, QCoreApplication::applicationDirPath()};
+}
+
+} // namespace vexa

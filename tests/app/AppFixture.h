@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/App.h"
+#include "marketdata/SampleQuotes.h"
+#include "ui/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct RecordingMessenger : vexa::Messenger {
+    std::vector<std::string> seen;
+    int beeps = 0;
+    void message(const std::string& text) override { seen.push_back(text); }
+    void beep() override { ++beeps; }
+};
+
+// An application on a fixed clock, with a recording messenger, an open dialog that
+// answers from a queue and a quit that is only counted. Quote files are written into a
+// temporary folder, which also stands for the application's folder.
+class AppFixture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    vexa::FixedClock clock{vexa::DateTime::fromFields(2024, 3, 15, 12, 0, 0)};
+    RecordingMessenger messenger;
+    std::deque<QString> dialogAnswers; // an empty answer is a cancel
+    std::vector<QString> dialogTypes;  // the file type of every dialog shown
+    int quits = 0;
+    std::unique_ptr<vexa::App> app;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        app = makeApp<vexa::App>();
+        // A plain window: first-start preferences without a data action.
+        app->prifs.setFirstStartValues({});
+        app->prifs.dataOptions = 3;
+    }
+
+    void TearDown() override {
+        app.reset();
+        flushDeletes();
+    }
+
+    template <class A> std::unique_ptr<A> makeApp() {
+        vexa::DesktopHooks hooks;
+        hooks.chooseOpenFile = [this](const vexa::FileType& type) {
+            dialogTypes.push_back(type.name);
+            if (dialogAnswers.empty()) return QString();
+            QString answer = dialogAnswers.front();
+            dialogAnswers.pop_front();
+            return answer;
+        };
+        hooks.quit = [this] { ++quits; };
+        hooks.applicationFolder = dir.path();
+        return std::make_unique<A>(clock, messenger, hooks);
+    }
+
+    // Closed windows delete themselves once control returns to the event loop.
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // A generated quote file for `underlying`, quoted `hoursAgo` hours before the clock.
+    QString writeQuotes(const QString& name, const std::string& underlying, int hoursAgo = 0) {
+        vexa::SampleSpec spec;
+        spec.underlying = underlying;
+        spec.now = clock.now();
+        spec.now.setHour(spec.now.hour() - hoursAgo);
+        spec.expirations = 2;
+        spec.strikes = 5;
+        return writeFile(name, vexa::makeSampleQuotes(spec));
+    }
+
+    QString writeFile(const QString& name, const std::string& body) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(body.data(), static_cast<qint64>(body.size()));
+        return path;
+    }
+
+    vexa::MainWindow& window(int index) { return *app->globals.OW.at(static_cast<std::size_t>(index)); }
+
+    // A registered window with no data action.
+    vexa::MainWindow& openWindow() {
+        app->OpenNewDoc();
+        return window(static_cast<int>(app->globals.OW.size()) - 1);
+    }
+
+    template <class T> static T* control(QWidget& w, const char* name) {
+        T* found = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QStringList windowList() const {
+        QStringList captions;
+        for (int k = 0; k < app->menus.fileName.count(); ++k)
+            captions << app->menus.fileName.caption(k);
+        return captions;
+    }
+};

@@ -1,0 +1,106 @@
+#include "ui/MainWindow.h"
+
+#include "ui/WindowProgress.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+
+using namespace vexa;
+
+TEST(MainWindow, OpensWithItsPagesAndIdleIndicators) {
+    struct Case {
+        std::int32_t dataOptions;
+        int tab;
+    };
+    for (const Case c : {Case{0, 3}, Case{1, 3}, Case{2, 4}, Case{3, 4}}) {
+        SCOPED_TRACE(c.dataOptions);
+        Preference prefs;
+        prefs.dataOptions = c.dataOptions;
+        prefs.winWidth = 900;
+        prefs.winHeight = 500;
+        MainWindow w(prefs, false);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* shifter = w.findChild<QTabWidget*>(QStringLiteral("Shifter"));
+        ASSERT_NE(shifter, nullptr);
+        QStringList captions;
+        for (int i = 0; i < shifter->count(); ++i)
+            captions << shifter->tabText(i);
+        EXPECT_EQ(captions, QStringList({QStringLiteral("Exercise Chart"), QStringLiteral("Time Chart"),
+                                         QStringLiteral("Exit Chart"), QStringLiteral("Options Chain"),
+                                         QStringLiteral("Assets")}));
+        EXPECT_EQ(shifter->currentIndex(), c.tab);
+        EXPECT_EQ(w.size(), QSize(900, 500));
+        ASSERT_NE(w.findChild<QComboBox*>(QStringLiteral("CurrentAsset")), nullptr);
+        w.show();
+        EXPECT_FALSE(w.findChild<QProgressBar*>(QStringLiteral("togo"))->isVisible());
+        EXPECT_FALSE(w.findChild<QProgressBar*>(QStringLiteral("Arrows"))->isVisible());
+    }
+}
+
+TEST(MainWindow, SizeFromThePreferencesStaysWithinItsLimits) {
+    struct Case {
+        int width, height;
+        QSize expected;
+    };
+    for (const Case c :
+         {Case{400, 300, {810, 465}}, Case{2000, 1200, {1600, 1000}}, Case{1000, 700, {1000, 700}}}) {
+        Preference prefs;
+        prefs.winWidth = c.width;
+        prefs.winHeight = c.height;
+        MainWindow w(prefs, false);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_EQ(w.size(), c.expected) << c.width << "x" << c.height;
+    }
+}
+
+TEST(MainWindow, DrawsItsControls) {
+    Preference prefs;
+    prefs.winWidth = 810;
+    prefs.winHeight = 465;
+    MainWindow w(prefs, true);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    const QImage image = w.grab().toImage();
+    ASSERT_EQ(image.size(), w.size() * image.devicePixelRatio());
+    // The tab panel's frame and texts differ from the window's background.
+    const QColor background = image.pixelColor(1, image.height() - 1);
+    int differing = 0;
+    for (int x = 0; x < image.width(); x += 7)
+        for (int y = 0; y < image.height(); y += 7)
+            differing += image.pixelColor(x, y) != background;
+    EXPECT_GT(differing, 50);
+}
+
+TEST(WindowProgress, CountsBytesUpToTheMaximum) {
+    QProgressBar bar;
+    WindowProgress progress(&bar, 100);
+    EXPECT_EQ(bar.maximum(), 100);
+    EXPECT_EQ(bar.value(), 0);
+    progress.advance(60);
+    EXPECT_EQ(bar.value(), 60);
+    progress.advance(60);
+    EXPECT_EQ(bar.value(), 100);
+}
+
+TEST(WindowProgress, LongFilesAreCountedInLargerSteps) {
+    QProgressBar bar;
+    const std::int64_t total = 5'000'000'000;
+    WindowProgress progress(&bar, total);
+    EXPECT_GT(bar.maximum(), 0);
+    progress.advance(total / 2);
+    EXPECT_NEAR(static_cast<double>(bar.value()) / bar.maximum(), 0.5, 1e-6);
+}
+
+TEST(WindowProgress, ABarThatWentAwayIsIgnored) {
+    auto bar = std::make_unique<QProgressBar>();
+    WindowProgress progress(bar.get(), 100);
+    bar.reset();
+    progress.advance(10);
+    progress.letEventsRun();
+    SUCCEED();
+}

@@ -1,0 +1,122 @@
+#include "AppFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTableView>
+
+using namespace vexa;
+
+namespace {
+
+class Registry : public AppFixture {};
+
+QString untitled(int n) {
+    return QStringLiteral("Options Vexa - Untitled ") + QString::number(n);
+}
+
+} // namespace
+
+TEST_F(Registry, ThreeWindowsThenClosingTheSecond) {
+    MainWindow& first = openWindow();
+    QPointer<MainWindow> second = &openWindow();
+    MainWindow& third = openWindow();
+    EXPECT_EQ(app->globals.aw, 2);
+    EXPECT_EQ(app->menus.fileName.checkedIndex(), 3);
+
+    second->close();
+    flushDeletes();
+
+    EXPECT_TRUE(second.isNull());
+    ASSERT_EQ(app->globals.OW.size(), 2u);
+    EXPECT_EQ(app->globals.OW[0], &first);
+    EXPECT_EQ(app->globals.OW[1], &third);
+    EXPECT_EQ(first.myIndex, 0);
+    EXPECT_EQ(third.myIndex, 1);
+    EXPECT_EQ(windowList(), QStringList({QStringLiteral("Untitled Portfolio"), untitled(1), untitled(3)}));
+    EXPECT_EQ(app->globals.WinNum, 2);
+    EXPECT_EQ(app->globals.aw, 1);
+
+    // The count went down, so the next window takes a number already in the list.
+    MainWindow& fourth = openWindow();
+    EXPECT_EQ(fourth.myIndex, 2);
+    EXPECT_EQ(windowList(),
+              QStringList({QStringLiteral("Untitled Portfolio"), untitled(1), untitled(3), untitled(3)}));
+    EXPECT_EQ(app->globals.WinNum, 3);
+}
+
+TEST_F(Registry, ClosingTheOnlyWindowLeavesTextReportAndNewPortfolioOpensAgain) {
+    openWindow().close();
+    flushDeletes();
+
+    EXPECT_TRUE(app->globals.OW.empty());
+    EXPECT_EQ(app->globals.aw, -1);
+    EXPECT_EQ(app->globals.WinNum, 0);
+    EXPECT_EQ(windowList(), QStringList{QStringLiteral("Text Report")});
+    EXPECT_EQ(quits, 0);
+
+    app->menus.newPort->trigger();
+    ASSERT_EQ(app->globals.OW.size(), 1u);
+    EXPECT_EQ(windowList(), QStringList({QStringLiteral("Text Report"), untitled(1)}));
+}
+
+TEST_F(Registry, WindowListCommandChecksItsItemAndSetsThePrintCaption) {
+    for (int i = 0; i < 3; ++i)
+        openWindow();
+    struct Case {
+        int item;
+        const char* printCaption;
+    };
+    for (const Case c :
+         {Case{1, "Print Position"}, Case{0, "Print Portfolio..."}, Case{3, "Print Position"}}) {
+        app->menus.fileName.at(c.item)->trigger();
+        EXPECT_EQ(app->menus.fileName.checkedIndex(), c.item);
+        for (int k = c.item + 1; k < app->menus.fileName.count(); ++k)
+            EXPECT_FALSE(app->menus.fileName.at(k)->isChecked()) << c.item << " " << k;
+        EXPECT_EQ(app->menus.filePrint->text(), QString::fromLatin1(c.printCaption));
+    }
+    app->menus.fileName.at(1)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window(0));
+    EXPECT_EQ(app->globals.aw, 0);
+}
+
+TEST_F(Registry, FontCommandSetsEveryWindowAndThePreference) {
+    app->Open();
+    openWindow();
+    const int k = app->menus.fontName.count() - 1;
+    ASSERT_GT(k, 0) << "needs two installed fonts";
+    const QString family = app->menus.fontName.caption(k);
+
+    app->menus.fontName.at(k)->trigger();
+
+    EXPECT_EQ(app->prifs.userFont, family.toStdString());
+    EXPECT_EQ(app->menus.fontName.checkedIndex(), k);
+    for (MainWindow* w : app->globals.OW) {
+        EXPECT_EQ(control<QTabWidget>(*w, "Shifter")->font().family(), family);
+        EXPECT_EQ(control<QTableView>(*w, "DataTable")->font().family(), family);
+        EXPECT_EQ(control<QTableView>(*w, "SummaryBox")->font().family(), family);
+    }
+    // A window opened afterwards shows its tabs in the chosen font too.
+    EXPECT_EQ(control<QTabWidget>(openWindow(), "Shifter")->font().family(), family);
+}
+
+TEST_F(Registry, QuitClosesEveryWindowThenQuits) {
+    openWindow().resize(850, 480);
+    openWindow().resize(850, 480);
+    app->menus.fileQuit->trigger();
+    EXPECT_TRUE(app->globals.OW.empty());
+    EXPECT_EQ(quits, 1);
+    // Each closing window leaves its size in the preferences.
+    EXPECT_EQ(app->prifs.winWidth, 850);
+    EXPECT_EQ(app->prifs.winHeight, 480);
+}
+
+TEST_F(Registry, KillVexaShowsTheRoutineNameThenQuits) {
+    openWindow();
+    app->killVexa("getHistorical");
+    EXPECT_EQ(messenger.seen, std::vector<std::string>{"getHistorical"});
+    EXPECT_EQ(quits, 1);
+}
