@@ -1,0 +1,174 @@
+#include "charts/ProfitLossChart.h"
+
+#include "model/Format.h"
+#include "pricing/NormalTable.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vexa::Drafting {
+namespace {
+
+QColor rgb(Rgb c) { return QColor(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)); }
+
+QString fmt(double v, const char* mask) { return QString::fromStdString(formatNumber(v, mask)); }
+
+// A text horizontally centred on x with its baseline at y.
+void centredText(QPainter& p, double x, double y, const QString& text) {
+    const int w = p.fontMetrics().horizontalAdvance(text);
+    p.drawText(QPointF(x - w / 2.0, y), text);
+}
+
+QFont chartFont(const ChartInput& in, int size) {
+    QFont f(in.font.isEmpty() ? QStringLiteral("DejaVu Sans") : in.font);
+    f.setPixelSize(std::max(1, size));
+    return f;
+}
+
+} // namespace
+
+ChartColours coloursFor(bool white) {
+    if (white) return {Qt::white, QColor(204, 204, 204), Qt::black};
+    return {Qt::black, QColor(50, 50, 50), Qt::white};
+}
+
+void drawFrame(QPainter& painter, const std::vector<curvePoint>& points, int baseline, const QString& axis) {
+    if (points.empty()) return;
+    double d = std::numeric_limits<double>::infinity();
+    const bool alongY = axis == QStringLiteral("y"), alongX = axis == QStringLiteral("x");
+    for (const curvePoint& pt : points) {
+        if (alongY) d = std::min(d, std::max(0.0, baseline - pt.y));
+        else if (alongX) d = std::min(d, std::max(0.0, pt.x - baseline));
+    }
+    if (!alongY && !alongX) d = 0;
+    QPolygon polygon;
+    polygon.reserve(static_cast<int>(points.size()));
+    for (const curvePoint& pt : points) {
+        const int x = static_cast<int>(std::lround(pt.x)), y = static_cast<int>(std::lround(pt.y));
+        if (alongY) polygon << QPoint(x, static_cast<int>(std::lround(y + d)));
+        else if (alongX) polygon << QPoint(static_cast<int>(std::lround(x - d)), y);
+        else polygon << QPoint(x, y);
+    }
+    painter.setPen(QPen(rgb(points.back().colour), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolygon(polygon);
+}
+
+QImage pl_chart(int width, int height, const ChartInput& in) {
+    QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const Strategy* s = in.strategy;
+    if (!s) return image;
+    const ChartColours colours = coloursFor(in.whiteBackground);
+    QPainter p(&image);
+    if (!in.whiteBackground) image.fill(Qt::black);
+
+    const double m = margin, W = width, Hp = height;
+    const double PW = W - 2 * m, PH = Hp - 2 * m;
+    const double v = in.histVol > 0 ? in.histVol : in.aveVol;
+
+    p.setPen(QPen(colours.grid, 1));
+    for (int j = 1; j <= 20; ++j) {
+        p.drawLine(QPointF(m + j * PW / 20, m), QPointF(m + j * PW / 20, Hp - m));
+        p.drawLine(QPointF(m, m + j * PH / 20), QPointF(W - m, m + j * PH / 20));
+    }
+
+    // How likely each price is: the normal upper tail of its distance from the bid.
+    if (v > 0 && s->scaleX > 0 && in.bid > 0) {
+        std::vector<curvePoint> outline;
+        outline.reserve(static_cast<std::size_t>(PW) + 1);
+        for (int u = static_cast<int>(m); u <= static_cast<int>(W - m); ++u) {
+            const double price = (u - m) / s->scaleX;
+            const double z = std::fabs(price - in.bid) / v / in.bid;
+            curvePoint pt;
+            pt.colour = pt.fill = static_cast<Rgb>(colours.grid.rgb() & 0xFFFFFF);
+            pt.x = u;
+            pt.y = (Hp - m) - occurrence(z) * Hp;
+            outline.push_back(pt);
+        }
+        drawFrame(p, outline, static_cast<int>(Hp - m), QStringLiteral("y"));
+    }
+
+    p.setPen(QPen(colours.axis, 1));
+    p.drawLine(QPointF(m, m + 0.5 * PH), QPointF(W - m, m + 0.5 * PH));
+    p.drawRect(QRectF(m, m, PW, PH));
+    p.setPen(QPen(rgb(0xD90000), 1));
+    p.drawLine(QPointF(m + 0.5 * PW, m), QPointF(m + 0.5 * PW, Hp - m));
+
+    p.setPen(QPen(colours.axis, 1));
+    p.setFont(chartFont(in, in.textSize));
+    for (int j = 0; j <= 20; ++j) {
+        if (s->scaleX != 0) {
+            const QString price = fmt(j / 20.0 * PW / s->scaleX, "#.00;(#.00)");
+            centredText(p, m + j * PW / 20, (Hp - m) + in.textSize + price.size(), price);
+        }
+        if (s->scaleY != 0) {
+            const QString result = fmt((j / 20.0 - 0.5) * PH / s->scaleY, "#.00;(#.00)");
+            p.drawText(QPointF(W - m + 2, Hp - j * PH / 20 - m), result);
+        }
+    }
+
+    // Results beyond the plot's range would run over the labels: the curve stays inside.
+    p.save();
+    p.setClipRect(QRectF(m, m, PW + 1, PH + 1));
+    for (std::size_t j = 0; j + 1 < s->points.size(); ++j) {
+        const curvePoint& a = s->points[j];
+        const curvePoint& b = s->points[j + 1];
+        p.setPen(QPen(rgb(b.colour), 2));
+        p.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+    }
+    p.restore();
+
+    if (in.clickX && m < *in.clickX && *in.clickX < W - m) {
+        p.setPen(QPen(QColor(0, 0, 255), 1));
+        p.drawLine(QPointF(*in.clickX, m), QPointF(*in.clickX, Hp - m));
+    }
+    return image;
+}
+
+StatusTexts statusTexts(double P, double b, double a, double result, double cost) {
+    StatusTexts t;
+    t.price = QStringLiteral("Predicted Stock Price ") + fmt(P, "\\U\\S\\$\\ #.00") + QStringLiteral(" ( ") +
+              fmt(b != 0 ? (P - b) / b : 0.0, "+#.00%;-#.00%") + QStringLiteral(")");
+    const double change = cost != 0 ? std::fabs(result / cost - 1) : 0.0;
+    t.total = (result < 0 ? QStringLiteral("Total Loss ") : QStringLiteral("Total Profit ")) +
+              fmt(result, "\\U\\S\\$\\ #.00") + QStringLiteral(" ( ") + fmt(change, "+#.00%;-#.00%") +
+              QStringLiteral(")");
+    const double z = (a > 0 && b != 0) ? std::fabs(P - b) / a / b : std::numeric_limits<double>::infinity();
+    const double q = 2 * occurrence(z);
+    // With no chance at all the odds have no finite value: shown as 1:∞.
+    const QString odds = q > 0 ? QString::number(std::llround(1 / q)) : QStringLiteral("\u221E");
+    t.probability = QStringLiteral("Probability = ") + fmt(q, "#.00%") + QStringLiteral(" (1:") + odds +
+                    QStringLiteral(")");
+    return t;
+}
+
+void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool draw, const DateTime& now) {
+    const ChartColours colours = coloursFor(in.whiteBackground);
+    p.fillRect(canvas, colours.background);
+    const Strategy* s = in.strategy;
+    if (!draw || !s || (s->assets.empty() && s->options.empty())) return;
+    const int W = canvas.width(), H = canvas.height();
+    p.save();
+    p.translate(canvas.topLeft());
+    p.drawImage(QPoint(-margin / 2, -margin / 2), pl_chart(W, H - kStatusStrip, in));
+    p.setPen(QPen(colours.axis, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(0, H - kStatusStrip, W - 1, kStatusStrip - 1));
+    if (in.clickX && s->scaleX != 0) {
+        const double P = (*in.clickX - margin) / s->scaleX;
+        const StatusTexts t = statusTexts(P, in.bid, in.aveVol, s->findResult(P, now), s->findCost());
+        p.setFont(chartFont(in, in.textSize + 2));
+        centredText(p, 0.2 * W, H - 8, t.price);
+        centredText(p, 0.8 * W, H - 8, t.total);
+        centredText(p, 0.5 * W, H - 8, t.probability);
+    }
+    p.restore();
+}
+
+} // namespace vexa::Drafting

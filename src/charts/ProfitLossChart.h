@@ -1,0 +1,62 @@
+#pragma once
+
+#include "portfolio/Strategy.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace vexa::Drafting {
+
+// Blank border around every plot area, pixels.
+inline constexpr int margin = 50;
+// Height of the status strip under a chart picture, pixels.
+inline constexpr int kStatusStrip = 25;
+
+// What a profit/loss chart is drawn from: the document's strategy (sampled for this
+// geometry), the selected chain's figures, the user's choices and the last click.
+struct ChartInput {
+    const Strategy* strategy = nullptr; // none: a blank picture
+    double bid = 0;
+    double aveVol = 0;  // average implied volatility of the chain
+    double histVol = 0; // historical volatility, preferred for the likelihood outline
+    bool whiteBackground = true;
+    QString font;
+    int textSize = 8;
+    // The last click as a picture x coordinate (canvas x + margin / 2); none before the first.
+    std::optional<double> clickX;
+};
+
+// Colours of one background.
+struct ChartColours {
+    QColor background, grid, axis;
+};
+ChartColours coloursFor(bool whiteBackground);
+
+// The chart picture of `width` × `height` pixels: grid, likelihood outline, zero line,
+// frame, current-price line, labels, curve and predicted-price line.
+QImage pl_chart(int width, int height, const ChartInput& input);
+
+// The closed outline of a sampled curve moved onto a baseline: axis "y" lowers it to the
+// row `baseline`, "x" moves it left to the column `baseline`, anything else leaves it.
+void drawFrame(QPainter& painter, const std::vector<curvePoint>& points, int baseline, const QString& axis);
+
+// The status strip's three texts at the predicted price: price and change, probability,
+// total profit or loss. `result` and `cost` are the strategy's at that price.
+struct StatusTexts {
+    QString price, probability, total;
+};
+StatusTexts statusTexts(double predictedPrice, double bid, double aveVol, double result, double cost);
+
+// A whole canvas of the given size: the picture 25 pixels up and left, the status strip
+// below it and, after a click, its texts (the strategy valued at `now`).
+// `draw` false leaves the canvas blank (nothing to show yet).
+void paintCanvas(QPainter& painter, const QRect& canvas, const ChartInput& input, bool draw, const DateTime& now);
+
+} // namespace vexa::Drafting

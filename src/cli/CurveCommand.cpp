@@ -1,0 +1,213 @@
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "cli/Positions.h"
+#include "charts/ProfitLossChart.h"
+#include "model/Format.h"
+#include "model/Text.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <iostream>
+
+namespace vexa::cli {
+namespace {
+
+// The strategy of every position, sampled for a chart of the given size as the document
+// window does on a refresh: the selected chain is the last one loaded.
+struct Curve {
+    std::vector<ChainPtr> chains;
+    Portfolio portfolio;
+    Strategy strategy;
+    CurveContext ctx;
+    DateTime date;
+    int mode = 0; // 0 exercise, 1 exit
+};
+
+bool parseSize(const std::string& text, double& w, double& h) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    w = text::val(text.substr(0, x));
+    h = text::val(text.substr(x + 1));
+    return w >= 120 && h >= 120 && w <= 20000 && h <= 20000;
+}
+
+bool buildCurve(const Args& args, Session& session, Curve& c, std::string& error) {
+    if (!loadChains(args, session, c.chains, error) || !buildPortfolio(args, session, c.chains, c.portfolio, error))
+        return false;
+    c.ctx.chain = c.chains.back().get();
+    c.ctx.rfRate = session.prefs.rfRate;
+    c.ctx.flatFee = session.prefs.flatFee;
+    c.ctx.CperT = session.prefs.CperT;
+    c.ctx.now = session.clock->now();
+    if (args.has("size") && !parseSize(args.value("size"), c.ctx.width, c.ctx.height)) {
+        error = "--size takes WxH, 120 to 20000 pixels each";
+        return false;
+    }
+    const std::string mode = args.value("mode", "exercise");
+    if (mode != "exercise" && mode != "exit") {
+        error = "--mode is exercise or exit";
+        return false;
+    }
+    c.mode = mode == "exit" ? 1 : 0;
+    c.date = c.ctx.now;
+    if (args.has("date")) {
+        c.date = DateTime::fromIso(args.value("date"));
+        if (c.date.isNull()) {
+            error = "--date takes YYYY-MM-DD [HH:MM]";
+            return false;
+        }
+    }
+    c.strategy.init();
+    c.strategy.assets = c.portfolio.assets;
+    c.strategy.options = c.portfolio.options;
+    const double bid = c.ctx.bid();
+    if (!(bid > 0)) {
+        error = "The chain has no bid to centre the chart on";
+        return false;
+    }
+    c.strategy.scaleX = 0.5 * (c.ctx.width - 2 * c.ctx.margin) / bid;
+    c.strategy.getScaleY(c.mode == 0 ? 0 : 2, c.ctx);
+    c.strategy.findPoints(c.mode, c.date, c.ctx);
+    return true;
+}
+
+// Prices where the curve changes sign between two kept corners.
+std::vector<double> breakEvens(const Curve& c) {
+    std::vector<double> out;
+    const auto& pts = c.strategy.points;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const curvePoint &a = pts[i], &b = pts[i + 1];
+        if ((a.result < 0) == (b.result < 0)) continue;
+        if (c.mode == 0) {
+            // The curve is straight between corners.
+            out.push_back(a.assetValue + (0 - a.result) * (b.assetValue - a.assetValue) / (b.result - a.result));
+        } else {
+            const bool lossFirst = a.result < 0;
+            out.push_back(c.strategy.findBreakEven(0, c.date, lossFirst ? a.assetValue : b.assetValue,
+                                                   lossFirst ? b.assetValue : a.assetValue, c.ctx));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int runCurve(const Args& args) {
+    std::string error;
+    auto session = makeSession(args, error);
+    if (!session) return fail(error);
+    Curve c;
+    if (!buildCurve(args, *session, c, error)) return fail(error);
+    const std::vector<double> be = breakEvens(c);
+    const double cost = c.strategy.findCost();
+    if (session->json) {
+        JsonWriter j;
+        j.beginObject()
+            .value("scaleX", c.strategy.scaleX)
+            .value("scaleY", c.strategy.scaleY)
+            .value("cost", cost)
+            .value("maxValue", c.strategy.maxValue)
+            .value("minValue", c.strategy.minValue);
+        j.beginArray("points");
+        for (const curvePoint& p : c.strategy.points)
+            j.beginObject().value("assetValue", p.assetValue).value("result", p.result).value("x", p.x).value("y", p.y).endObject();
+        j.endArray().beginArray("breakEven");
+        for (double v : be) j.value({}, v);
+        j.endArray().endObject();
+        std::cout << j.text() << '\n';
+        return 0;
+    }
+    std::cout << "scaleX " << decimalText(c.strategy.scaleX) << "\nscaleY " << decimalText(c.strategy.scaleY)
+              << "\ncost   " << formatNumber(cost, "#.00;(#.00)") << "\n\n";
+    std::printf("%12s %12s %9s %9s\n", "price", "result", "x", "y");
+    for (const curvePoint& p : c.strategy.points)
+        std::printf("%12s %12s %9.2f %9.2f\n", money(p.assetValue).c_str(),
+                    formatNumber(p.result, "#.00;(#.00)").c_str(), p.x, p.y);
+    std::cout << "\nbreak-even:";
+    for (double v : be) std::cout << ' ' << money(v);
+    std::cout << '\n';
+    return 0;
+}
+
+int runChart(const Args& args) {
+    if (args.positional().size() != 1 || args.positional().front() != "exercise")
+        return fail("chart takes the kind of chart: exercise");
+    if (!args.has("png")) return fail("chart needs --png FILE");
+    std::string error;
+    auto session = makeSession(args, error);
+    if (!session) return fail(error);
+    Curve c;
+    if (!buildCurve(args, *session, c, error)) return fail(error);
+
+    // Text needs a GUI application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "vexa-cli";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    Drafting::ChartInput in;
+    in.strategy = &c.strategy;
+    in.bid = c.ctx.bid();
+    in.aveVol = c.ctx.aveVol();
+    in.histVol = c.ctx.chain->histVol;
+    in.whiteBackground = session->prefs.background;
+    in.font = QString::fromStdString(session->prefs.userFont);
+    if (args.has("click")) in.clickX = text::val(args.value("click")) + Drafting::margin / 2.0;
+    QImage image(static_cast<int>(c.ctx.width), static_cast<int>(c.ctx.height), QImage::Format_RGB32);
+    QPainter painter(&image);
+    Drafting::paintCanvas(painter, image.rect(), in, true, c.ctx.now);
+    painter.end();
+    if (!image.save(QString::fromStdString(args.value("png")), "PNG")) return fail("Cannot write " + args.value("png"));
+    return 0;
+}
+
+int runTimeBlocks(const Args& args) {
+    std::string error;
+    auto session = makeSession(args, error);
+    if (!session) return fail(error);
+    Curve c;
+    if (!buildCurve(args, *session, c, error)) return fail(error);
+    // The time chart's canvas, and its vertical scale without price history: half the plot
+    // height for the ask.
+    TimeChartGeometry g;
+    g.height = 325;
+    double w = 580;
+    if (args.has("size") && !parseSize(args.value("size"), w, g.height)) return fail("--size takes WxH");
+    g.exitMode = args.has("exit");
+    g.tScaleY = 0.5 * (g.height - 2 * g.margin) / c.ctx.chain->ask;
+    c.strategy.makeTimeBlocks(c.ctx, g);
+    if (session->json) {
+        JsonWriter j;
+        j.beginObject().beginArray("bliks");
+        for (const std::string& b : c.strategy.bliks) j.value({}, b);
+        j.endArray().beginArray("breeks");
+        for (const TimeBreak& b : c.strategy.breeks) {
+            j.beginObject().value("segment", b.segment).value("lowColor", static_cast<std::int32_t>(b.lowColor));
+            j.value("highColor", static_cast<std::int32_t>(b.highColor))
+                .value("firstdate", b.firstdate.toIso())
+                .value("secondDate", b.secondDate.toIso());
+            j.beginArray("dot");
+            for (const std::string& d : b.dot) j.value({}, d);
+            j.endArray().endObject();
+        }
+        j.endArray().endObject();
+        std::cout << j.text() << '\n';
+        return 0;
+    }
+    std::cout << "bliks (" << c.strategy.bliks.size() << ")\n";
+    for (const std::string& b : c.strategy.bliks) std::cout << "  " << b << '\n';
+    std::cout << "breeks (" << c.strategy.breeks.size() << ")\n";
+    for (const TimeBreak& b : c.strategy.breeks) {
+        char colours[64];
+        std::snprintf(colours, sizeof colours, "#%06X/#%06X", b.lowColor, b.highColor);
+        std::cout << "  segment " << b.segment << " " << colours << " from " << b.firstdate.toIso() << " to "
+                  << b.secondDate.toIso() << ", " << b.dot.size() << " dots\n";
+    }
+    return 0;
+}
+
+} // namespace vexa::cli

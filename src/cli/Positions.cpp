@@ -1,0 +1,94 @@
+#include "cli/Positions.h"
+
+#include "marketdata/CboeReader.h"
+#include "model/Text.h"
+#include "portfolio/Trade.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace vexa::cli {
+namespace {
+
+// "TICKER[:QTY[@PRICE]]"; the word "stock" names the first chain's underlying.
+struct Order {
+    std::string ticker;
+    double quantity = -1; // -1: the dialog's default
+    double price = -1;    // -1: the dialog's proposal
+};
+
+Order parseOrder(const std::string& spec) {
+    Order o;
+    const std::size_t colon = spec.find(':');
+    o.ticker = spec.substr(0, colon);
+    if (colon != std::string::npos) {
+        const std::string rest = spec.substr(colon + 1);
+        const std::size_t at = rest.find('@');
+        o.quantity = text::val(rest.substr(0, at));
+        if (at != std::string::npos) o.price = text::val(rest.substr(at + 1));
+    }
+    return o;
+}
+
+} // namespace
+
+bool loadChains(const Args& args, const Session& session, std::vector<ChainPtr>& chains, std::string& error) {
+    for (const std::string& path : args.values("chain")) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = "Cannot open " + path;
+            return false;
+        }
+        const ChainResult r = Globals::writeoptions(in, session.market());
+        if (!r.ok()) {
+            error = r.message;
+            return false;
+        }
+        chains.push_back(r.chain);
+    }
+    if (chains.empty()) {
+        error = "at least one --chain FILE is needed";
+        return false;
+    }
+    return true;
+}
+
+bool buildPortfolio(const Args& args, const Session& session, const std::vector<ChainPtr>& chains,
+                    Portfolio& portfolio, std::string& error) {
+    const DateTime now = session.clock->now();
+    for (const auto& [name, spec] : args.ordered()) {
+        if (name != "buy" && name != "sell") continue;
+        const bool buy = name == "buy";
+        const Order order = parseOrder(spec);
+        TradeTicket t;
+        const Chain* chain = nullptr;
+        if (text::equalsIgnoreCase(order.ticker, "stock")) {
+            chain = chains.front().get();
+            t.kind = buy ? OpKind::BuyStock : OpKind::SellStock;
+        } else {
+            for (const ChainPtr& c : chains) {
+                for (std::size_t i = 0; i < c->loadedOptions.size() && !chain; ++i) {
+                    if (!text::equalsIgnoreCase(c->loadedOptions[i]->Ticker, order.ticker)) continue;
+                    chain = c.get();
+                    t.optionIndex = static_cast<int>(i);
+                    const bool call = text::equalsIgnoreCase(c->loadedOptions[i]->type, "Call");
+                    t.kind = call ? (buy ? OpKind::BuyCalls : OpKind::SellCalls) : (buy ? OpKind::BuyPuts : OpKind::SellPuts);
+                }
+                if (chain) break;
+            }
+            if (!chain) {
+                error = "No option " + order.ticker + " in the chains given";
+                return false;
+            }
+        }
+        t.quantity = order.quantity >= 0 ? order.quantity : (isStockTrade(t.kind) ? 100 : 1);
+        t.price = order.price >= 0 ? order.price : proposedPrice(*chain, t);
+        t.commission = newCommission(session.prefs, std::trunc(t.quantity));
+        recordTrade(portfolio, *chain, t, now);
+        portfolio.summarize(); // the portfolio table merges as it refreshes
+    }
+    portfolio.updateData(chains, session.prefs.rfRate);
+    return true;
+}
+
+} // namespace vexa::cli

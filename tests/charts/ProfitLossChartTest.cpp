@@ -1,0 +1,132 @@
+#include "charts/ProfitLossChart.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace vexa;
+using namespace vexa::Drafting;
+
+namespace {
+
+const DateTime kNow = DateTime::fromFields(2006, 12, 15, 10, 0);
+
+// A long call at 50 bought for 2.00 with 12 dollars commission; the chain's bid is 50.
+struct Chart : ::testing::Test {
+    Chain chain;
+    Strategy strategy;
+    CurveContext ctx;
+    ChartInput input;
+    Chart() {
+        chain.init();
+        chain.bid = 50;
+        chain.aveVol = 0.3;
+        ctx.chain = &chain;
+        ctx.now = kNow;
+        auto o = std::make_shared<Option>();
+        o->type = "Call";
+        o->strike = 50;
+        o->multiple = 100;
+        o->expiration = DateTime::fromFields(2007, 1, 19, 23, 59);
+        o->implied = 0.3;
+        o->op_type = "Buy";
+        o->op_amount = 1;
+        o->op_ask = 2;
+        o->op_commission = 12;
+        strategy.options.push_back(o);
+        strategy.scaleX = 0.5 * (ctx.width - 2 * margin) / chain.bid;
+        ctx.height = 340;
+        strategy.getScaleY(0, ctx);
+        strategy.findPoints(0, kNow, ctx);
+        input.strategy = &strategy;
+        input.bid = 50;
+        input.aveVol = 0.3;
+    }
+    QImage draw() { return pl_chart(564, 315, input); }
+};
+
+QRgb px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+
+} // namespace
+
+TEST_F(Chart, CurrentPriceLineGridAndBackground) {
+    const QImage img = draw();
+    const int centre = 50 + (564 - 100) / 2;
+    EXPECT_EQ(px(img, centre, 100), 0xD90000u); // red current-price line in the centre column
+    EXPECT_EQ(px(img, 5, 5), 0xFFFFFFu);         // white outside the plot
+    EXPECT_EQ(px(img, 50 + 464 / 20, 60), 0xCCCCCCu); // first grid column
+    EXPECT_EQ(px(img, 50, 120), 0x000000u);      // the frame
+
+    input.whiteBackground = false;
+    const QImage dark = draw();
+    EXPECT_EQ(px(dark, 5, 5), 0x000000u);
+    EXPECT_EQ(px(dark, 50 + 464 / 20, 60), 0x323232u);
+    EXPECT_EQ(px(dark, 50, 120), 0xFFFFFFu);
+    EXPECT_EQ(px(dark, centre, 100), 0xD90000u);
+}
+
+TEST_F(Chart, CurveColoursChangeAtTheBreakEven) {
+    const QImage img = draw();
+    // Loss (flat) part left of the strike and profit far right: look for the curve's
+    // colours along the columns.
+    auto columnHas = [&](int x, QRgb colour) {
+        for (int y = 50; y < 315 - 50; ++y)
+            if (px(img, x, y) == colour) return true;
+        return false;
+    };
+    const double xLoss = 50 + 0.5 * 464 + (40 - 50) * strategy.scaleX;   // price 40
+    const double xProfit = 50 + 0.5 * 464 + (70 - 50) * strategy.scaleX; // price 70
+    EXPECT_TRUE(columnHas(static_cast<int>(xLoss), 0xD90000u));
+    EXPECT_FALSE(columnHas(static_cast<int>(xLoss), 0x00A900u));
+    EXPECT_TRUE(columnHas(static_cast<int>(xProfit), 0x00A900u));
+}
+
+TEST_F(Chart, PredictedPriceLineAfterAClickOnly) {
+    const int x = 400;
+    EXPECT_NE(px(draw(), x, 60), 0x0000FFu);
+    input.clickX = x;
+    EXPECT_EQ(px(draw(), x, 60), 0x0000FFu);
+    input.clickX = 50; // on the plot's edge: not drawn
+    EXPECT_NE(px(draw(), 50, 60), 0x0000FFu);
+}
+
+TEST_F(Chart, NoStrategyGivesABlankPicture) {
+    input.strategy = nullptr;
+    const QImage img = draw();
+    EXPECT_EQ(px(img, 282, 100), 0xFFFFFFu);
+}
+
+TEST(StatusStrip, Texts) {
+    const StatusTexts t = statusTexts(55, 50, 0.3, -12.5, -212);
+    EXPECT_EQ(t.price, QStringLiteral("Predicted Stock Price US$ 55.00 ( +10.00%)"));
+    EXPECT_EQ(t.total, QStringLiteral("Total Loss US$ -12.50 ( +94.10%)"));
+    EXPECT_TRUE(t.probability.startsWith(QStringLiteral("Probability = ")));
+    const StatusTexts zero = statusTexts(0, 50, 0.3, 0, -212);
+    EXPECT_EQ(zero.price, QStringLiteral("Predicted Stock Price US$ .00 ( -100.00%)"));
+    EXPECT_EQ(zero.total, QStringLiteral("Total Profit US$ .00 ( +100.00%)"));
+    EXPECT_EQ(zero.probability, QStringLiteral("Probability = .09% (1:1172)"));
+    // Beyond the table no chance is left and the odds have no finite value.
+    EXPECT_EQ(statusTexts(0, 50, 0.1, 0, -212).probability, QStringLiteral("Probability = .00% (1:\u221E)"));
+    // z = 0 at the bid: certain, odds 1:1.
+    EXPECT_EQ(statusTexts(50, 50, 0.3, 0, -1).probability, QStringLiteral("Probability = 100.00% (1:1)"));
+}
+
+TEST(StatusStrip, LabelsAndCanvas) {
+    Strategy empty;
+    ChartInput in;
+    in.strategy = &empty;
+    QImage canvas(564, 340, QImage::Format_RGB32);
+    QPainter p(&canvas);
+    paintCanvas(p, canvas.rect(), in, true, kNow);
+    p.end();
+    EXPECT_EQ(px(canvas, 282, 330), 0xFFFFFFu); // an empty strategy leaves the canvas blank
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
