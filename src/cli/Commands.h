@@ -16,6 +16,14 @@ struct Command {
 
 int runSample(const Args& args);
 int runChain(const Args& args);
+int runPortfolio(const Args& args);
+int runEod(const Args& args);
+int runHistory(const Args& args);
+int runValue(const Args& args);
+int runCurve(const Args& args);
+int runChart(const Args& args);
+int runTimeBlocks(const Args& args);
+int runReadings(const Args& args);
 
 // Reports a failure the way every subcommand does: the text on stderr, exit code 1.
 int fail(const std::string& message);

@@ -1,6 +1,27 @@
 #include "cli/Session.h"
 
+#include "storage/FileHandling.h"
+#include "storage/PrefsFile.h"
+#include "storage/SharedData.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 namespace vexa::cli {
+namespace {
+
+// The folder that holds the list files: DIR itself, or its "Settings" folder when DIR is
+// laid out like the application's settings folder.
+QString listsFolder(const QString& dir) {
+    const QDir d(dir);
+    for (const char* name : {FileHandling::kStrategiesFileName, FileHandling::kAssetListFileName,
+                             FileHandling::kCalendarFileName})
+        if (d.exists(QString::fromUtf8(name))) return dir;
+    const QString settings = FileHandling::settingsSubfolder(dir);
+    return QFileInfo(settings).isDir() ? settings : dir;
+}
+
+} // namespace
 
 std::unique_ptr<Session> makeSession(const Args& args, std::string& error) {
     auto s = std::make_unique<Session>();
@@ -14,9 +35,34 @@ std::unique_ptr<Session> makeSession(const Args& args, std::string& error) {
     } else {
         s->clock = std::make_unique<SystemClock>();
     }
-    // Without a preferences file the application starts with these values.
-    s->prefs.setFirstStartValues({});
     s->json = args.has("json");
+
+    QString lists;
+    bool prefsRead = false;
+    if (args.has("settings")) {
+        const QString dir = QString::fromStdString(args.value("settings"));
+        if (!QFileInfo(dir).isDir()) {
+            error = "--settings takes a folder; " + args.value("settings") + " is not one";
+            return nullptr;
+        }
+        const QString prefsFile = FileHandling::pathIn(dir, FileHandling::kPrefsFileName);
+        if (QFileInfo::exists(prefsFile)) {
+            MenuMarks marks;
+            const FileResult r = FileHandling::readPrefs(prefsFile, PrefsTarget{s->prefs, marks, dir});
+            if (!r.message.empty()) s->messenger.message(r.message);
+            prefsRead = r.ok;
+        }
+        lists = listsFolder(dir);
+    }
+    // Without a preferences file the application starts with these values.
+    if (!prefsRead) s->prefs.setFirstStartValues({});
+
+    SharedData data = FileHandling::loadWebData(lists, FileHandling::deliveredDataFolder());
+    for (const std::string& m : data.messages)
+        s->messenger.message(m);
+    s->kinds = std::move(data.kinds);
+    s->calendar = std::move(data.expirations);
+    s->stratTypes = std::move(data.stratTypes);
     return s;
 }
 

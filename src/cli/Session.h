@@ -4,6 +4,7 @@
 #include "marketdata/MarketContext.h"
 #include "model/Clock.h"
 #include "model/Records.h"
+#include "portfolio/Strategy.h"
 
 #include <iostream>
 #include <memory>
@@ -17,17 +18,24 @@ public:
     void message(const std::string& text) override { std::cerr << text << '\n'; }
 };
 
-// What every subcommand works with: the clock (--now), the preferences, the kinds and
-// the calendar (--settings), as the application holds them.
+// What every subcommand works with: the clock (--now), the preferences, the kinds, the
+// calendar and the strategy templates, as the application holds them. --settings DIR reads
+// "General.xml", "AssetList.xml" and "ExpCalendar.xml" (and "strategies.xml") from DIR, or
+// from DIR/Settings when DIR is the application's settings folder; a list file missing
+// there or unreadable, and every list file without --settings, comes from the copies
+// delivered with the program. Without a "General.xml" the first-start preferences apply.
 struct Session {
     std::unique_ptr<Clock> clock;
     Preference prefs;
     std::vector<UnderlyingKindPtr> kinds;
     std::vector<ExpirationDatePtr> calendar;
+    std::vector<StrategyPtr> stratTypes;
     StderrMessenger messenger;
     bool json = false;
 
-    MarketContext market() const { return {prefs, kinds, calendar, *clock, const_cast<StderrMessenger&>(messenger)}; }
+    MarketContext market() const {
+        return {prefs, kinds, calendar, *clock, const_cast<StderrMessenger&>(messenger)};
+    }
 };
 
 // Builds the session from the common options; on bad words returns null and says why.

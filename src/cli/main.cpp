@@ -18,6 +18,22 @@ const std::vector<Command>& commands() {
         {"sample", "sample --out FILE [--underlying TEXT] [--price P] [--expirations N] [--strikes N] [--now ...]",
          {}, runSample},
         {"chain", "chain FILE [--now ...] [--settings DIR] [--max-lapse HOURS] [--json]", {"json"}, runChain},
+        {"portfolio", "portfolio FILE [--chain FILE...] [--now ...] [--settings DIR] [--json]", {"json"},
+         runPortfolio},
+        {"eod", "eod FILE --underlying \"SYM[ words]\" --bid B --ask A [--date YYYY-MM-DD] [--now ...] [--json]",
+         {"json"}, runEod},
+        {"history", "history FILE.csv [--now ...] [--json]", {"json"}, runHistory},
+        {"value",
+         "value --chain FILE [--chain FILE...] --buy TICKER[:QTY[@PRICE]] --sell TICKER[:QTY[@PRICE]] ... "
+         "(TICKER stock = the first chain's underlying) [--now ...] [--json]",
+         {"json"}, runValue},
+        {"curve", "curve --chain FILE ... --buy/--sell ... [--mode exercise|exit] [--date ...] [--size WxH] [--json]",
+         {"json"}, runCurve},
+        {"chart", "chart exercise --chain FILE ... --buy/--sell ... --png FILE [--size WxH] [--click X] [--date ...]",
+         {}, runChart},
+        {"timeblocks", "timeblocks --chain FILE ... --buy/--sell ... [--exit] [--size WxH] [--json]",
+         {"json", "exit"}, runTimeBlocks},
+        {"readings", "readings FILE [--option TICKER] [--now ...] [--max-lapse HOURS] [--json]", {"json"}, runReadings},
     };
     return list;
 }

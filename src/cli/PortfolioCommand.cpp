@@ -1,0 +1,132 @@
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "cli/Positions.h"
+#include "cli/Session.h"
+#include "model/Format.h"
+#include "model/Text.h"
+#include "storage/PortfolioFile.h"
+
+#include <QDir>
+#include <cstdio>
+#include <iostream>
+
+namespace vexa::cli {
+namespace {
+
+void tradeFields(JsonWriter& j, const Asset& a) {
+    j.value("Ticker", a.Ticker)
+        .value("asset", a.asset)
+        .value("market", a.market)
+        .value("type", a.type)
+        .value("bid", a.bid)
+        .value("ask", a.ask)
+        .value("currentDate", a.currentDate.toIso())
+        .value("operation", a.operation.toIso())
+        .value("op_type", a.op_type)
+        .value("op_amount", a.op_amount)
+        .value("op_bid", a.op_bid)
+        .value("op_ask", a.op_ask)
+        .value("op_commission", a.op_commission)
+        .value("description", a.description)
+        .value("summary", a.summary)
+        .value("saved", a.saved);
+}
+
+void printJson(const Portfolio& p, bool valued) {
+    JsonWriter j;
+    j.beginObject().value("filename", p.filename);
+    j.beginArray("assets");
+    for (const AssetPtr& a : p.assets) {
+        j.beginObject();
+        tradeFields(j, *a);
+        j.endObject();
+    }
+    j.endArray().beginArray("options");
+    for (const OptionPtr& o : p.options) {
+        j.beginObject();
+        tradeFields(j, *o);
+        j.value("strike", o->strike)
+            .value("multiple", o->multiple)
+            .value("expiration", o->expiration.toIso())
+            .value("expired", o->expired)
+            .value("intrinsic", o->intrinsic)
+            .value("timePremium", o->timePremium)
+            .value("implied", o->implied)
+            .value("volume", o->volume)
+            .value("oi", o->oi)
+            .value("op_intrinsic", o->op_intrinsic)
+            .value("op_timePremium", o->op_timePremium)
+            .value("op_implied", o->op_implied)
+            .value("op_volume", o->op_volume)
+            .value("op_oi", o->op_oi);
+        j.endObject();
+    }
+    j.endArray();
+    if (valued) j.value("value", p.value).value("earnings", p.earnings);
+    j.endObject();
+    std::cout << j.text() << '\n';
+}
+
+// The price a position was traded at: paid on a purchase, received on a sale.
+double tradePrice(const Asset& a) {
+    return text::equalsIgnoreCase(a.op_type, "Sell") ? a.op_bid : a.op_ask;
+}
+
+void printTable(const Portfolio& p, bool valued) {
+    std::cout << FileHandling::portfolioTitle(p) << ": " << p.assets.size() << " stock and "
+              << p.options.size() << " option positions\n";
+    if (!p.assets.empty()) {
+        std::printf("\n%-28s %-8s %-4s %8s %9s %10s %9s %9s %-16s\n", "Stock", "Kind", "Op", "Amount",
+                    "Price", "Commission", "Bid", "Ask", "Traded");
+        for (const AssetPtr& a : p.assets)
+            std::printf("%-28s %-8s %-4s %8d %9s %10s %9s %9s %-16s\n", a->asset.c_str(), a->type.c_str(),
+                        a->op_type.c_str(), a->op_amount, money(tradePrice(*a)).c_str(),
+                        money(a->op_commission).c_str(), money(a->bid).c_str(), money(a->ask).c_str(),
+                        a->operation.toIso().substr(0, 16).c_str());
+    }
+    if (!p.options.empty()) {
+        std::printf("\n%-18s %-28s %-4s %9s %-10s %-4s %8s %9s %10s %9s %9s %8s %s\n", "Option", "Asset",
+                    "Type", "Strike", "Expires", "Op", "Amount", "Price", "Commission", "Bid", "Ask",
+                    "Multiple", "Expired");
+        for (const OptionPtr& o : p.options)
+            std::printf("%-18s %-28s %-4s %9s %-10s %-4s %8d %9s %10s %9s %9s %8s %s\n", o->Ticker.c_str(),
+                        o->asset.c_str(), o->type.c_str(), money(o->strike).c_str(),
+                        o->expiration.toIso().substr(0, 10).c_str(), o->op_type.c_str(), o->op_amount,
+                        money(tradePrice(*o)).c_str(), money(o->op_commission).c_str(), money(o->bid).c_str(),
+                        money(o->ask).c_str(), decimalText(o->multiple).c_str(), o->expired ? "yes" : "no");
+    }
+    if (valued)
+        std::cout << "\nvalue     " << formatNumber(p.value, "#.00;(#.00)") << "\nearnings  "
+                  << formatNumber(p.earnings, "#.00;(#.00)") << '\n';
+}
+
+} // namespace
+
+int runPortfolio(const Args& args) {
+    std::string error;
+    const auto session = makeSession(args, error);
+    if (!session) return fail(error);
+    if (args.positional().size() != 1) return fail("portfolio needs one portfolio file");
+    const QString path = QString::fromStdString(args.positional().front());
+    Portfolio portfolio;
+    DataParser::Targets targets;
+    targets.portfolio = &portfolio;
+    targets.clock = session->clock.get();
+    const FileResult r = FileHandling::openPortfolio(path, targets);
+    if (!r.ok) return fail(r.message);
+    if (portfolio.filename.empty())
+        return fail("The file \u201C" + QDir::toNativeSeparators(path).toStdString() +
+                    "\u201D is not a Vexa portfolio.");
+    // With chains, the positions are refreshed from them and valued as the window does.
+    std::vector<ChainPtr> chains;
+    if (!loadChains(args, *session, chains, error)) return fail(error);
+    const bool valued = !chains.empty();
+    if (valued) portfolio.updateData(chains, session->prefs.rfRate);
+    if (session->json)
+        printJson(portfolio, valued);
+    else
+        printTable(portfolio, valued);
+    return 0;
+}
+
+} // namespace vexa::cli

@@ -1,0 +1,64 @@
+// vexa-cli readings: the four market readings of a quote file, as the Tools menu shows them.
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "cli/Session.h"
+#include "marketdata/CboeReader.h"
+#include "model/Text.h"
+#include "portfolio/Readings.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+
+namespace vexa::cli {
+
+int runReadings(const Args& args) {
+    std::string error;
+    const auto session = makeSession(args, error);
+    if (!session) return fail(error);
+    if (args.positional().size() != 1) return fail("readings needs one quote file");
+    if (args.has("max-lapse")) session->prefs.maxLapse = text::val(args.value("max-lapse"));
+    std::ifstream in(args.positional().front(), std::ios::binary);
+    if (!in)
+        return fail(
+            "The Quotetable.dat file was not found, please locate it and place into the application folder.");
+    const ChainResult result = Globals::writeoptions(in, session->market());
+    if (!result.ok()) return fail(result.message);
+    Chain& chain = *result.chain;
+
+    // --option stands for the first selected row of the portfolio table.
+    const Option* selected = nullptr;
+    if (args.has("option")) {
+        const std::string ticker = args.value("option");
+        const auto found =
+            std::find_if(chain.loadedOptions.begin(), chain.loadedOptions.end(),
+                         [&](const OptionPtr& o) { return o && text::equalsIgnoreCase(o->Ticker, ticker); });
+        if (found == chain.loadedOptions.end()) return fail("readings: the chain has no option " + ticker);
+        selected = found->get();
+    }
+
+    const std::string& selector = chain.asset;
+    const std::string volatility = readMarketVolatility(&chain, selector);
+    const std::string trend = readStockTrend(&chain, selector);
+    const std::string volume = readTradedVolume(&chain);
+    const std::optional<std::string> implied = readImpliedVolatility(&chain, selected, session->kinds);
+
+    if (session->json) {
+        JsonWriter j;
+        j.beginObject()
+            .value("marketVolatility", volatility)
+            .value("stockTrend", trend)
+            .value("tradedVolume", volume)
+            .value("impliedVolatility", implied.value_or(std::string()))
+            .endObject();
+        std::cout << j.text() << '\n';
+    } else {
+        std::cout << volatility << '\n'
+                  << trend << '\n'
+                  << volume << '\n'
+                  << implied.value_or(std::string()) << '\n';
+    }
+    return 0;
+}
+
+} // namespace vexa::cli

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/Records.h"
+
+#include <string>
+#include <vector>
+
+namespace vexa {
+
+// The simulated positions of one document window. A position is a stock (`Asset`) or
+// option (`Option`) record whose trade fields are set; the portfolio owns them.
+// Money is US dollars for the whole portfolio.
+class Portfolio {
+public:
+    std::vector<OptionPtr> options;   // option positions, in the order they were added
+    std::vector<AssetPtr> assets;     // stock positions, in the order they were added
+    double value = 0;                 // as computed by the last valuation
+    std::vector<std::string> tickers; // underlying symbols the portfolio table groups by
+    // The file the portfolio was read from (its full path), so that saving writes back to
+    // it; empty for a new portfolio.
+    std::string filename;
+    double earnings = 0; // current profit or loss, as computed by the last valuation
+
+    // Empties the positions and the ticker groups.
+    void init();
+    // Refreshes every position from the window's chains (in the order of its chain
+    // selector; the last matching chain wins) and sets `value` and `earnings`.
+    // `rfRate` is the annual risk-free rate the implied volatilities are found with.
+    void updateData(const std::vector<ChainPtr>& chains, double rfRate);
+    // Merges positions of the same ticker, operation and price (ask or bid), keeping the
+    // first, and rebuilds every position's texts.
+    void summarize();
+};
+
+} // namespace vexa

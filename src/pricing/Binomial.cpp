@@ -1,0 +1,145 @@
+#include "pricing/Binomial.h"
+
+#include "model/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace vexa {
+namespace {
+
+double finiteOrZero(double x) {
+    return std::isfinite(x) ? x : 0.0;
+}
+
+double signOf(OptionRight right) {
+    switch (right) {
+    case OptionRight::Call:
+        return 1.0;
+    case OptionRight::Put:
+        return -1.0;
+    case OptionRight::None:
+        break;
+    }
+    return 0.0;
+}
+
+} // namespace
+
+Exercise exerciseOfStyle(std::string_view style) {
+    if (text::equalsIgnoreCase(style, "a")) return Exercise::American;
+    if (text::equalsIgnoreCase(style, "e")) return Exercise::European;
+    return Exercise::None;
+}
+
+OptionRight rightOfFlag(std::string_view flag) {
+    if (text::equalsIgnoreCase(flag, "c")) return OptionRight::Call;
+    if (text::equalsIgnoreCase(flag, "p")) return OptionRight::Put;
+    return OptionRight::None;
+}
+
+OptionRight rightOfType(std::string_view type) {
+    if (text::equalsIgnoreCase(type, "Call")) return OptionRight::Call;
+    if (text::equalsIgnoreCase(type, "Put")) return OptionRight::Put;
+    return OptionRight::None;
+}
+
+double payoffAtExpiration(OptionRight right, double S, double X) {
+    return std::max(0.0, signOf(right) * (S - X));
+}
+
+double valueBound(OptionRight right, double S, double X, double T, double r, double b) {
+    switch (right) {
+    case OptionRight::Call:
+        return S * std::max(1.0, std::exp((b - r) * T));
+    case OptionRight::Put:
+        return X * std::max(1.0, std::exp(-r * T));
+    case OptionRight::None:
+        break;
+    }
+    return 0.0;
+}
+
+CrrTree::CrrTree(Exercise exercise, OptionRight right, double S, double X, double T, double r, double b,
+                 std::int32_t n)
+    : exercise_(exercise), right_(right), S_(S), X_(X), T_(T), r_(r), b_(b), n_(n),
+      degenerate_(!(T > 0) || n < 1 || !std::isfinite(S) || !std::isfinite(X) || !std::isfinite(T) ||
+                  !std::isfinite(r) || !std::isfinite(b)) {
+    if (degenerate_) return;
+    z_ = signOf(right);
+    dt_ = T / n;
+    sqrtDt_ = std::sqrt(dt_);
+    growth_ = std::exp(b * dt_);
+    discount_ = std::exp(-r * dt_);
+}
+
+double CrrTree::value(double v) const {
+    if (degenerate_ || !(v > 0)) return finiteOrZero(payoffAtExpiration(right_, S_, X_));
+    const double u = std::exp(v * sqrtDt_);
+    const double d = 1 / u;
+    // A volatility so small that u rounds to 1 leaves no tree (p would divide by zero).
+    if (!(u > d)) return finiteOrZero(payoffAtExpiration(right_, S_, X_));
+
+    double result = 0;
+    if (n_ <= kStackSteps) {
+        std::array<double, kStackSteps + 1> node, up, down; // filled before they are read
+        result = rollBack(u, d, node.data(), up.data(), down.data());
+    } else {
+        const std::size_t row = static_cast<std::size_t>(n_) + 1;
+        std::vector<double> scratch(3 * row);
+        result = rollBack(u, d, scratch.data(), scratch.data() + row, scratch.data() + 2 * row);
+    }
+    if (std::isfinite(result)) return result;
+    return finiteOrZero(valueBound(right_, S_, X_, T_, r_, b_));
+}
+
+double CrrTree::rollBack(double u, double d, double* node, double* up, double* down) const {
+    const std::int32_t n = n_;
+    const double p = (growth_ - d) / (u - d);
+    const double S = S_, X = X_, z = z_, df = discount_;
+
+    // up[k] = u^k, down[k] = d^k, from pow as the formula has them (x^0 is exactly 1).
+    up[0] = down[0] = 1.0;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        up[k] = std::pow(u, k);
+        down[k] = std::pow(d, k);
+    }
+    // Prices beyond the range of a double would turn into infinities and NaNs that the
+    // max() of the payoff hides; the caller answers the bound instead.
+    if (!(std::isfinite(S * up[n]) && down[n] > 0)) return std::numeric_limits<double>::quiet_NaN();
+    for (std::int32_t i = 0; i <= n; ++i)
+        node[i] = std::max(0.0, z * (S * up[i] * down[n - i] - X));
+
+    if (exercise_ == Exercise::European) {
+        for (std::int32_t j = n - 1; j >= 0; --j)
+            for (std::int32_t i = 0; i <= j; ++i)
+                node[i] = (p * node[i + 1] + (1 - p) * node[i]) * df;
+    } else if (exercise_ == Exercise::American) {
+        for (std::int32_t j = n - 1; j >= 0; --j) {
+            for (std::int32_t i = 0; i <= j; ++i) {
+                const double hold = (p * node[i + 1] + (1 - p) * node[i]) * df;
+                node[i] =
+                    std::max(z * (S * up[i] * down[j - i] - X), hold); // exercise early where it pays more
+            }
+        }
+    }
+    return node[0];
+}
+
+double crrBinomial(Exercise exercise, OptionRight right, double S, double X, double T, double r, double b,
+                   double v, std::int32_t n) {
+    return CrrTree(exercise, right, S, X, T, r, b, n).value(v);
+}
+
+namespace Globals {
+
+double CRRBinomial(std::string_view exerciseStyle, std::string_view callPutFlag, double S, double X, double T,
+                   double r, double b, double v, std::int32_t n) {
+    return crrBinomial(exerciseOfStyle(exerciseStyle), rightOfFlag(callPutFlag), S, X, T, r, b, v, n);
+}
+
+} // namespace Globals
+} // namespace vexa

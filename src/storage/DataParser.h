@@ -1,0 +1,93 @@
+#pragma once
+
+#include "model/Clock.h"
+#include "model/Records.h"
+#include "portfolio/Portfolio.h"
+#include "storage/PrefsFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vexa {
+
+// Reads an XML document as a stream of events and flattens each record-like element into
+// a dictionary of texts: an element's text under its name, an attribute under the element's
+// name, "_" and the attribute's name ("underlying_market", "currentdate_day"). Keys ignore
+// letter case. The document's root decides what the records become: positions of a
+// portfolio, preferences, expiration dates or kinds of underlying.
+class DataParser {
+public:
+    // Where the records go. A record whose target is missing is dropped.
+    struct Targets {
+        Portfolio* portfolio = nullptr;
+        Preference* prefs = nullptr;
+        MenuMarks* marks = nullptr;
+        std::vector<UnderlyingKindPtr>* kinds = nullptr;
+        std::vector<ExpirationDatePtr>* expirations = nullptr;
+        QString settingsFolder;       // where an empty data path creates "Additional Data"
+        const Clock* clock = nullptr; // the moment given to option dates the file lacks
+    };
+
+    // Keys are stored in lower case; look them up with lower-case names.
+    class Dictionary {
+    public:
+        void set(std::string_view key, std::string value);
+        void append(std::string_view key, std::string_view more);
+        bool has(std::string_view key) const;
+        // The text under `key`; empty when missing.
+        std::string get(std::string_view key) const;
+        double number(std::string_view key) const;
+        std::int32_t whole(std::string_view key) const;
+        void clear() { entries_.clear(); }
+
+    private:
+        std::map<std::string, std::string, std::less<>> entries_;
+    };
+
+    explicit DataParser(Targets targets);
+
+    // Parses `text` (more may follow unless `final`). True when everything given so far
+    // was read without error; after an error the parse stops and errorMessage() says why
+    // (once), records completed before it staying where they went.
+    bool Parse(const QByteArray& text, bool final);
+    const std::string& errorMessage() const { return errorMessage_; }
+    // The name of the document's root element ("portfolio", "assetlist", …).
+    const std::string& root() const { return treeItem; }
+
+    // Record constructors on a flattened dictionary.
+    static AssetPtr makeAsset(const Dictionary& element);
+    static OptionPtr makeOption(const Dictionary& element, const DateTime& now);
+    static void makePrefs(const Dictionary& element, const PrefsTarget& target);
+    static void makeKind(const Dictionary& element, std::vector<UnderlyingKindPtr>& kinds);
+    static void makeDate(const Dictionary& element, std::vector<ExpirationDatePtr>& expirations);
+
+    // The roots whose records this reader builds.
+    static bool knowsRoot(std::string_view root);
+
+private:
+    void StartDocument();
+    void StartTag(const QString& name, const QXmlStreamAttributes& attributes);
+    void CharacterData(const QString& text);
+    void EndTag(const QString& name);
+    void Error(const QString& message);
+
+    Targets targets_;
+    QXmlStreamReader reader_;
+    std::string errorMessage_;
+    bool failed_ = false;
+
+    Dictionary element;
+    std::string currentTag; // lower case
+    bool addCData = false;
+    bool textStarted = false; // the current element's text has begun (later pieces append)
+    std::string treeItem;     // lower case
+    std::int32_t tagcounter = 0;
+};
+
+} // namespace vexa

@@ -1,0 +1,162 @@
+#include "storage/PrefsFile.h"
+
+#include "model/Format.h"
+#include "model/Numbers.h"
+#include "model/Text.h"
+#include "storage/FileHandling.h"
+#include "storage/ReferenceFiles.h"
+#include "storage/XmlDocument.h"
+
+#include <QDir>
+#include <QDomElement>
+
+namespace vexa::FileHandling {
+namespace {
+
+std::string flag(bool on) {
+    return on ? "1" : "0";
+}
+
+std::string element(const char* name, const std::string& text, std::vector<TagAttributes> attributes = {}) {
+    return writeTag(name, attributes, text, true, 1);
+}
+
+std::int32_t wholeNumber(const std::string& s) {
+    return toInt32(text::val(s));
+}
+
+} // namespace
+
+std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& marks) {
+    return {
+        "<?xml version='1.0' encoding='UTF-8'?>",
+        std::string("<!DOCTYPE preferences SYSTEM '") + kDtdServer + "/software/DTDs/vexaprefs10.dtd'>",
+        "<preferences version='2.0' autorun='False'>",
+        element("flatFee", decimalText(p.flatFee)),
+        element("CperT", decimalText(p.CperT)),
+        element("lag", decimalText(p.lag)),
+        element("maxLoss", decimalText(p.maxLoss)),
+        element("rfRate", decimalText(p.rfRate)),
+        element("maxLapse", decimalText(p.maxLapse)),
+        element("dataOptions", std::to_string(p.dataOptions)),
+        element("enLT", flag(p.enLT)),
+        element("userFont", p.userFont),
+        element("graphSpeed", std::to_string(p.graphSpeed)),
+        element("viewDecimal", flag(marks.viewDecimal)),
+        element("defaultAsset", p.defaultAsset),
+        element("dataSource", p.CBOEURL, {{"market", "CBOE"}}),
+        element("windowSize", {},
+                {{"width", std::to_string(p.winWidth)}, {"height", std::to_string(p.winHeight)}}),
+        element("stratSize", {},
+                {{"width", std::to_string(p.stratWidth)}, {"height", std::to_string(p.stratHeight)}}),
+        element("pricewidth", decimalText(p.priceWidth)),
+        element("columnWidths", p.columnWidths),
+        element("assetTableWidths", p.AssetTableWidths),
+        element("datapath", p.dataPath),
+        element("historical", p.historical),
+        element("background", p.background ? "white" : "black"),
+        // The password lives in the platform's credential store, never in this file.
+        element("brindle", {}, {{"login", p.brindle_login}, {"password", ""}}),
+        element("showintimechart", flag(marks.showExitProfits)),
+        "</preferences>",
+    };
+}
+
+FileResult savePrefs(const QString& path, const Preference& prefs, const MenuMarks& marks) {
+    return xmlfile::saveLines(path, writeXMLPrefs(prefs, marks));
+}
+
+FileResult readPrefs(const QString& file, const PrefsTarget& target) {
+    QDomDocument doc;
+    bool exists = false;
+    const FileResult r = xmlfile::parseFile(file, "preferences", "a preferences file", doc, exists);
+    if (exists && r.ok) nodeToPrefs(doc.documentElement(), target);
+    return r;
+}
+
+FileResult readPrefs(const QString& file, std::vector<ExpirationDatePtr>& calendar) {
+    QDomDocument doc;
+    bool exists = false;
+    const FileResult r = xmlfile::parseFile(file, "expcalendar", "an expiration calendar", doc, exists);
+    if (!exists || !r.ok) return r;
+    for (const QDomElement& e : xmlfile::childElements(doc.documentElement())) {
+        if (!xmlfile::nameIs(e, "expiration")) continue;
+        if (ExpirationDatePtr added = nodeToCalendar(e, calendar)) calendar.push_back(std::move(added));
+    }
+    return r;
+}
+
+std::string additionalDataPath(const QString& settingsFolder) {
+    const QString path = QDir(settingsFolder).absoluteFilePath(QString::fromUtf8(kAdditionalDataFolder));
+    QDir().mkpath(path);
+    return QDir::cleanPath(path).toStdString();
+}
+
+void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
+    Preference& p = target.prefs;
+    MenuMarks& marks = target.marks;
+    p.priceWidth = 2.0;
+    p.historical = kHistoricalServiceAddress;
+    for (const QDomElement& e : xmlfile::childElements(root)) {
+        const std::string n = text::toLower(e.tagName().toStdString());
+        const std::string v = getValue(e);
+        const auto attribute = [&](const char* name) { return xmlfile::attribute(e, name); };
+        if (n == "flatfee")
+            p.flatFee = text::val(v);
+        else if (n == "cpert")
+            p.CperT = text::val(v);
+        else if (n == "lag")
+            p.lag = text::val(v);
+        else if (n == "maxloss")
+            p.maxLoss = text::val(v);
+        else if (n == "rfrate")
+            p.rfRate = text::val(v);
+        else if (n == "maxlapse")
+            p.maxLapse = text::val(v);
+        else if (n == "pricewidth")
+            p.priceWidth = text::val(v);
+        else if (n == "dataoptions")
+            p.dataOptions = wholeNumber(v);
+        else if (n == "graphspeed")
+            p.graphSpeed = wholeNumber(v);
+        else if (n == "enlt") {
+            if (v == "1") p.enLT = true;
+        } else if (n == "userfont")
+            p.userFont = v;
+        else if (n == "defaultasset")
+            p.defaultAsset = v;
+        else if (n == "columnwidths")
+            p.columnWidths = v;
+        else if (n == "assettablewidths")
+            p.AssetTableWidths = v;
+        else if (n == "viewdecimal")
+            p.viewDecimal = marks.viewDecimal = v == "1";
+        else if (n == "datasource") {
+            if (text::equalsIgnoreCase(attribute("market"), "CBOE")) p.CBOEURL = v;
+        } else if (n == "windowsize") {
+            p.winWidth = wholeNumber(attribute("width"));
+            p.winHeight = wholeNumber(attribute("height"));
+        } else if (n == "stratsize") {
+            p.stratWidth = wholeNumber(attribute("width"));
+            p.stratHeight = wholeNumber(attribute("height"));
+        } else if (n == "datapath") {
+            p.dataPath = v.empty() ? additionalDataPath(target.settingsFolder) : v;
+        } else if (n == "historical") {
+            if (!v.empty()) p.historical = v;
+        } else if (n == "background")
+            p.background = text::equalsIgnoreCase(v, "white");
+        else if (n == "brindle") {
+            p.brindle_login = attribute("login");
+            p.brindle_password = attribute("password");
+        } else if (n == "showintimechart") {
+            // The two "Show … Profits/Losses" items are a pair: exactly one is marked.
+            const std::string_view index = text::trim(v);
+            if (index == "1")
+                marks.showExitProfits = true;
+            else if (index == "0")
+                marks.showExitProfits = false;
+        }
+    }
+}
+
+} // namespace vexa::FileHandling

@@ -1,0 +1,171 @@
+#include "storage/PrefsFile.h"
+
+#include "StorageFixture.h"
+#include "storage/FileHandling.h"
+
+using namespace vexa;
+using namespace vexa::FileHandling;
+
+namespace {
+
+Preference sample() {
+    Preference p;
+    p.flatFee = 9.95;
+    p.CperT = 1.25;
+    p.lag = -6;
+    p.maxLoss = 2500;
+    p.rfRate = 0.0425;
+    p.maxLapse = 48.5;
+    p.dataOptions = 3;
+    p.enLT = true;
+    p.userFont = "DejaVu Sans";
+    p.graphSpeed = 4;
+    p.defaultAsset = "IBM";
+    p.CBOEURL = "https://example.org/q?a=1&b=<2>";
+    p.winWidth = 800;
+    p.winHeight = 600;
+    p.stratWidth = 300;
+    p.stratHeight = 200;
+    p.priceWidth = 1.5;
+    p.columnWidths = "60,40,*";
+    p.AssetTableWidths = "50,50";
+    p.dataPath = "/home/t/R&D \"data\" <new>";
+    p.historical = "https://quotes.example/table.csv?";
+    p.background = false;
+    p.brindle_login = "trader&co";
+    return p;
+}
+
+class PrefsFile : public StorageTest {
+protected:
+    Preference prefs;
+    MenuMarks marks;
+    PrefsTarget target() { return {prefs, marks, tmp.path()}; }
+
+    FileResult readText(const std::string& body) {
+        write(path("General.xml"), body);
+        return readPrefs(path("General.xml"), target());
+    }
+    static std::string document(const std::string& children) {
+        return "<?xml version='1.0' encoding='UTF-8'?>\n"
+               "<!DOCTYPE preferences SYSTEM 'http://dtd.example/software/DTDs/vexaprefs10.dtd'>\n"
+               "<preferences version='2.0' autorun='False'>\n" +
+               children + "</preferences>\n";
+    }
+};
+
+} // namespace
+
+TEST_F(PrefsFile, TwentySevenLinesInTheirOrder) {
+    const Preference p = sample();
+    const std::vector<std::string> lines = writeXMLPrefs(p, {true, true});
+    ASSERT_EQ(lines.size(), 27U);
+    EXPECT_EQ(lines[0], "<?xml version='1.0' encoding='UTF-8'?>");
+    EXPECT_EQ(lines[1].rfind("<!DOCTYPE preferences SYSTEM '", 0), 0U);
+    EXPECT_TRUE(lines[1].ends_with("/software/DTDs/vexaprefs10.dtd'>"));
+    EXPECT_EQ(lines[2], "<preferences version='2.0' autorun='False'>");
+    EXPECT_EQ(lines[3], "\t<flatFee>9.95</flatFee>");
+    EXPECT_EQ(lines[9], "\t<dataOptions>3</dataOptions>");
+    EXPECT_EQ(lines[10], "\t<enLT>1</enLT>");
+    EXPECT_EQ(lines[13], "\t<viewDecimal>1</viewDecimal>");
+    EXPECT_EQ(lines[15],
+              "\t<dataSource market=\"CBOE\">https://example.org/q?a=1&amp;b=&lt;2&gt;</dataSource>");
+    EXPECT_EQ(lines[16], "\t<windowSize width=\"800\" height=\"600\"></windowSize>");
+    EXPECT_EQ(lines[17], "\t<stratSize width=\"300\" height=\"200\"></stratSize>");
+    EXPECT_EQ(lines[18], "\t<pricewidth>1.5</pricewidth>");
+    EXPECT_EQ(lines[23], "\t<background>black</background>");
+    EXPECT_EQ(lines[24], "\t<brindle login=\"trader&amp;co\" password=\"\"></brindle>");
+    EXPECT_EQ(lines[25], "\t<showintimechart>1</showintimechart>");
+    EXPECT_EQ(lines[26], "</preferences>");
+}
+
+TEST_F(PrefsFile, RoundTripKeepsEveryFieldAndTheMenuMarks) {
+    Preference p = sample();
+    p.brindle_password = "s3cret";
+    p.viewDecimal = false; // the menu's mark is what is stored
+    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok);
+    EXPECT_FALSE(read(path("General.xml")).contains("s3cret"));
+
+    const FileResult r = readPrefs(path("General.xml"), target());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(prefs.flatFee, p.flatFee);
+    EXPECT_EQ(prefs.CperT, p.CperT);
+    EXPECT_EQ(prefs.lag, p.lag);
+    EXPECT_EQ(prefs.maxLoss, p.maxLoss);
+    EXPECT_EQ(prefs.rfRate, p.rfRate);
+    EXPECT_EQ(prefs.maxLapse, p.maxLapse);
+    EXPECT_EQ(prefs.dataOptions, p.dataOptions);
+    EXPECT_EQ(prefs.enLT, p.enLT);
+    EXPECT_EQ(prefs.userFont, p.userFont);
+    EXPECT_EQ(prefs.graphSpeed, p.graphSpeed);
+    EXPECT_TRUE(prefs.viewDecimal);
+    EXPECT_EQ(prefs.defaultAsset, p.defaultAsset);
+    EXPECT_EQ(prefs.CBOEURL, p.CBOEURL);
+    EXPECT_EQ(prefs.winWidth, 800);
+    EXPECT_EQ(prefs.winHeight, 600);
+    EXPECT_EQ(prefs.stratWidth, 300);
+    EXPECT_EQ(prefs.stratHeight, 200);
+    EXPECT_EQ(prefs.priceWidth, p.priceWidth);
+    EXPECT_EQ(prefs.columnWidths, p.columnWidths);
+    EXPECT_EQ(prefs.AssetTableWidths, p.AssetTableWidths);
+    EXPECT_EQ(prefs.dataPath, p.dataPath);
+    EXPECT_EQ(prefs.historical, p.historical);
+    EXPECT_FALSE(prefs.background);
+    EXPECT_EQ(prefs.brindle_login, p.brindle_login);
+    EXPECT_EQ(prefs.brindle_password, "");
+    EXPECT_TRUE(marks.viewDecimal);
+    EXPECT_TRUE(marks.showExitProfits);
+}
+
+TEST_F(PrefsFile, MissingAndEmptyElements) {
+    marks.showExitProfits = true;
+    const FileResult r =
+        readText(document("\t<datapath></datapath>\n\t<historical></historical>\n"
+                          "\t<showintimechart>0</showintimechart>\n\t<viewDecimal>0</viewDecimal>\n"));
+    ASSERT_TRUE(r.ok) << r.message;
+    // No background element: a fresh record's white stays.
+    EXPECT_TRUE(prefs.background);
+    // An empty historical element keeps the service's address.
+    EXPECT_EQ(prefs.historical, kHistoricalServiceAddress);
+    EXPECT_EQ(prefs.priceWidth, 2.0);
+    // An empty data path makes "Additional Data" in the settings folder.
+    const QString additional = path("Additional Data");
+    EXPECT_TRUE(QFileInfo(additional).isDir());
+    EXPECT_EQ(prefs.dataPath, QDir(additional).absolutePath().toStdString());
+    EXPECT_FALSE(marks.showExitProfits);
+    EXPECT_FALSE(marks.viewDecimal);
+
+    Preference untouched;
+    EXPECT_TRUE(readPrefs(path("absent.xml"), PrefsTarget{untouched, marks, tmp.path()}).ok);
+    EXPECT_EQ(untouched.flatFee, 0);
+}
+
+TEST_F(PrefsFile, ValuesAsTheyAreRead) {
+    const FileResult r = readText(document(
+        "<FLATFEE>12.5abc</FLATFEE><maxLoss>lots</maxLoss><dataOptions>2.9</dataOptions><enLT>yes</enLT>"
+        "<dataSource market=\"other\">https://elsewhere</dataSource><background>White</background>"
+        "<showintimechart>1</showintimechart><unknown>x</unknown><windowSize width=\"640.7\"/>"));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(prefs.flatFee, 12.5);
+    EXPECT_EQ(prefs.maxLoss, 0);
+    EXPECT_EQ(prefs.dataOptions, 2);
+    EXPECT_FALSE(prefs.enLT);
+    EXPECT_EQ(prefs.CBOEURL, "");
+    EXPECT_TRUE(prefs.background);
+    EXPECT_TRUE(marks.showExitProfits);
+    EXPECT_EQ(prefs.winWidth, 640);
+    EXPECT_EQ(prefs.winHeight, 0);
+}
+
+TEST_F(PrefsFile, ABrokenFileIsReportedOnceAndChangesNothing) {
+    const FileResult broken = readText(document("<flatFee>3</flatFee><maxLoss>5</maxLapse>"));
+    EXPECT_FALSE(broken.ok);
+    EXPECT_NE(broken.message.find("General.xml"), std::string::npos);
+    EXPECT_NE(broken.message.find("line"), std::string::npos) << broken.message;
+    EXPECT_EQ(prefs.flatFee, 0);
+
+    write(path("General.xml"), std::string("<?xml version='1.0'?>\n<assetlist market=\"cboe\"/>\n"));
+    const FileResult wrongKind = readPrefs(path("General.xml"), target());
+    EXPECT_FALSE(wrongKind.ok);
+    EXPECT_NE(wrongKind.message.find("is not a preferences file"), std::string::npos) << wrongKind.message;
+}
