@@ -37,6 +37,10 @@ bool parseSize(const std::string& text, double& w, double& h) {
 bool buildCurve(const Args& args, Session& session, Curve& c, std::string& error) {
     if (!loadChains(args, session, c.chains, error) || !buildPortfolio(args, session, c.chains, c.portfolio, error))
         return false;
+    if (c.chains.empty()) {
+        error = "at least one --chain FILE is needed";
+        return false;
+    }
     c.ctx.chain = c.chains.back().get();
     c.ctx.rfRate = session.prefs.rfRate;
     c.ctx.flatFee = session.prefs.flatFee;

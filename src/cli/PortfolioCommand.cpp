@@ -107,16 +107,8 @@ int runPortfolio(const Args& args) {
     const auto session = makeSession(args, error);
     if (!session) return fail(error);
     if (args.positional().size() != 1) return fail("portfolio needs one portfolio file");
-    const QString path = QString::fromStdString(args.positional().front());
     Portfolio portfolio;
-    DataParser::Targets targets;
-    targets.portfolio = &portfolio;
-    targets.clock = session->clock.get();
-    const FileResult r = FileHandling::openPortfolio(path, targets);
-    if (!r.ok) return fail(r.message);
-    if (portfolio.filename.empty())
-        return fail("The file \u201C" + QDir::toNativeSeparators(path).toStdString() +
-                    "\u201D is not a Vexa portfolio.");
+    if (!readPortfolioFile(args.positional().front(), *session, portfolio, error)) return fail(error);
     // With chains, the positions are refreshed from them and valued as the window does.
     std::vector<ChainPtr> chains;
     if (!loadChains(args, *session, chains, error)) return fail(error);

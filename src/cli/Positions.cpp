@@ -3,6 +3,9 @@
 #include "marketdata/CboeReader.h"
 #include "model/Text.h"
 #include "portfolio/Trade.h"
+#include "storage/PortfolioFile.h"
+
+#include <QDir>
 
 #include <cmath>
 #include <fstream>
@@ -46,8 +49,21 @@ bool loadChains(const Args& args, const Session& session, std::vector<ChainPtr>&
         }
         chains.push_back(r.chain);
     }
-    if (chains.empty()) {
-        error = "at least one --chain FILE is needed";
+    return true;
+}
+
+bool readPortfolioFile(const std::string& file, const Session& session, Portfolio& portfolio, std::string& error) {
+    const QString path = QString::fromStdString(file);
+    DataParser::Targets targets;
+    targets.portfolio = &portfolio;
+    targets.clock = session.clock.get();
+    const FileResult r = FileHandling::openPortfolio(path, targets);
+    if (!r.ok) {
+        error = r.message;
+        return false;
+    }
+    if (portfolio.filename.empty()) {
+        error = "The file \u201C" + QDir::toNativeSeparators(path).toStdString() + "\u201D is not a Vexa portfolio.";
         return false;
     }
     return true;
@@ -55,10 +71,15 @@ bool loadChains(const Args& args, const Session& session, std::vector<ChainPtr>&
 
 bool buildPortfolio(const Args& args, const Session& session, const std::vector<ChainPtr>& chains,
                     Portfolio& portfolio, std::string& error) {
+    if (args.has("portfolio") && !readPortfolioFile(args.value("portfolio"), session, portfolio, error)) return false;
     const DateTime now = session.clock->now();
     for (const auto& [name, spec] : args.ordered()) {
         if (name != "buy" && name != "sell") continue;
         const bool buy = name == "buy";
+        if (chains.empty()) {
+            error = "--buy and --sell need at least one --chain FILE";
+            return false;
+        }
         const Order order = parseOrder(spec);
         TradeTicket t;
         const Chain* chain = nullptr;

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Positions.h"
+#include "storage/PortfolioFile.h"
 #include "cli/Json.h"
 #include "cli/Session.h"
 #include "model/Format.h"
@@ -55,6 +56,11 @@ int runValue(const Args& args) {
     Portfolio portfolio;
     if (!loadChains(args, *session, chains, error) || !buildPortfolio(args, *session, chains, portfolio, error))
         return fail(error);
+    if (args.has("save")) {
+        const FileResult saved = FileHandling::savePortfolio(QString::fromStdString(args.value("save")), portfolio,
+                                                             session->clock->now());
+        if (!saved.ok) return fail(saved.message);
+    }
     printPositions(portfolio, session->json);
     return 0;
 }

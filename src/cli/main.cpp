@@ -24,14 +24,14 @@ const std::vector<Command>& commands() {
          {"json"}, runEod},
         {"history", "history FILE.csv [--now ...] [--json]", {"json"}, runHistory},
         {"value",
-         "value --chain FILE [--chain FILE...] --buy TICKER[:QTY[@PRICE]] --sell TICKER[:QTY[@PRICE]] ... "
-         "(TICKER stock = the first chain's underlying) [--now ...] [--json]",
+         "value --chain FILE [--chain FILE...] [--portfolio FILE] --buy TICKER[:QTY[@PRICE]] --sell TICKER[:QTY[@PRICE]] ... "
+         "(TICKER stock = the first chain's underlying) [--save FILE] [--now ...] [--json]",
          {"json"}, runValue},
-        {"curve", "curve --chain FILE ... --buy/--sell ... [--mode exercise|exit] [--date ...] [--size WxH] [--json]",
+        {"curve", "curve --chain FILE ... [--portfolio FILE] --buy/--sell ... [--mode exercise|exit] [--date ...] [--size WxH] [--json]",
          {"json"}, runCurve},
-        {"chart", "chart exercise --chain FILE ... --buy/--sell ... --png FILE [--size WxH] [--click X] [--date ...]",
+        {"chart", "chart exercise --chain FILE ... [--portfolio FILE] --buy/--sell ... --png FILE [--size WxH] [--click X] [--date ...]",
          {}, runChart},
-        {"timeblocks", "timeblocks --chain FILE ... --buy/--sell ... [--exit] [--size WxH] [--json]",
+        {"timeblocks", "timeblocks --chain FILE ... [--portfolio FILE] --buy/--sell ... [--exit] [--size WxH] [--json]",
          {"json", "exit"}, runTimeBlocks},
         {"readings", "readings FILE [--option TICKER] [--now ...] [--max-lapse HOURS] [--json]", {"json"}, runReadings},
     };
