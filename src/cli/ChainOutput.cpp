@@ -1,63 +1,12 @@
 #include "cli/ChainOutput.h"
 
-#include "cli/Json.h"
+#include "cli/RecordJson.h"
 #include "model/Format.h"
 
 #include <cstdio>
 #include <iostream>
 
 namespace vexa::cli {
-namespace {
-
-void writeAsset(JsonWriter& j, const Asset& a) {
-    j.value("Ticker", a.Ticker)
-        .value("asset", a.asset)
-        .value("bid", a.bid)
-        .value("ask", a.ask)
-        .value("count", a.count)
-        .value("currentDate", a.currentDate.toIso())
-        .value("operation", a.operation.toIso())
-        .value("op_type", a.op_type)
-        .value("op_amount", a.op_amount)
-        .value("op_bid", a.op_bid)
-        .value("op_ask", a.op_ask)
-        .value("op_commission", a.op_commission)
-        .value("market", a.market)
-        .value("assetType", a.assetType)
-        .value("index", a.index)
-        .value("type", a.type)
-        .value("description", a.description)
-        .value("summary", a.summary)
-        .value("saved", a.saved);
-}
-
-void writeOption(JsonWriter& j, const Option& o) {
-    j.beginObject()
-        .value("Ticker", o.Ticker)
-        .value("type", o.type)
-        .value("strike", o.strike)
-        .value("expiration", o.expiration.toIso())
-        .value("relativeExpiration", o.relativeExpiration)
-        .value("relativeStrike", o.relativeStrike)
-        .value("bid", o.bid)
-        .value("ask", o.ask)
-        .value("volume", o.volume)
-        .value("oi", o.oi)
-        .value("count", o.count)
-        .value("intrinsic", o.intrinsic)
-        .value("timePremium", o.timePremium)
-        .value("implied", o.implied)
-        .value("inTheMoney", o.inTheMoney)
-        .value("expired", o.expired)
-        .value("summary", o.summary)
-        .value("market", o.market)
-        .value("multiple", o.multiple)
-        .value("stockAsk", o.stockAsk)
-        .value("stockBid", o.stockBid)
-        .endObject();
-}
-
-} // namespace
 
 void printChainJson(const Chain& c) {
     JsonWriter j;
@@ -76,10 +25,14 @@ void printChainJson(const Chain& c) {
     for (const DateTime& d : c.expirations) j.value({}, d.toIso());
     j.endArray();
     j.beginObject("underlying");
-    writeAsset(j, *c.underlying);
+    if (c.underlying) writeAssetFields(j, *c.underlying);
     j.endObject();
     j.beginArray("loadedOptions");
-    for (const OptionPtr& o : c.loadedOptions) writeOption(j, *o);
+    for (const OptionPtr& o : c.loadedOptions) {
+        j.beginObject();
+        writeOptionFields(j, *o);
+        j.endObject();
+    }
     j.endArray().endObject();
     std::cout << j.text() << '\n';
 }

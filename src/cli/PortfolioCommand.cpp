@@ -1,5 +1,5 @@
 #include "cli/Commands.h"
-#include "cli/Json.h"
+#include "cli/RecordJson.h"
 #include "cli/Positions.h"
 #include "cli/Session.h"
 #include "model/Format.h"
@@ -12,60 +12,6 @@
 
 namespace vexa::cli {
 namespace {
-
-void tradeFields(JsonWriter& j, const Asset& a) {
-    j.value("Ticker", a.Ticker)
-        .value("asset", a.asset)
-        .value("market", a.market)
-        .value("type", a.type)
-        .value("bid", a.bid)
-        .value("ask", a.ask)
-        .value("currentDate", a.currentDate.toIso())
-        .value("operation", a.operation.toIso())
-        .value("op_type", a.op_type)
-        .value("op_amount", a.op_amount)
-        .value("op_bid", a.op_bid)
-        .value("op_ask", a.op_ask)
-        .value("op_commission", a.op_commission)
-        .value("description", a.description)
-        .value("summary", a.summary)
-        .value("saved", a.saved);
-}
-
-void printJson(const Portfolio& p, bool valued) {
-    JsonWriter j;
-    j.beginObject().value("filename", p.filename);
-    j.beginArray("assets");
-    for (const AssetPtr& a : p.assets) {
-        j.beginObject();
-        tradeFields(j, *a);
-        j.endObject();
-    }
-    j.endArray().beginArray("options");
-    for (const OptionPtr& o : p.options) {
-        j.beginObject();
-        tradeFields(j, *o);
-        j.value("strike", o->strike)
-            .value("multiple", o->multiple)
-            .value("expiration", o->expiration.toIso())
-            .value("expired", o->expired)
-            .value("intrinsic", o->intrinsic)
-            .value("timePremium", o->timePremium)
-            .value("implied", o->implied)
-            .value("volume", o->volume)
-            .value("oi", o->oi)
-            .value("op_intrinsic", o->op_intrinsic)
-            .value("op_timePremium", o->op_timePremium)
-            .value("op_implied", o->op_implied)
-            .value("op_volume", o->op_volume)
-            .value("op_oi", o->op_oi);
-        j.endObject();
-    }
-    j.endArray();
-    if (valued) j.value("value", p.value).value("earnings", p.earnings);
-    j.endObject();
-    std::cout << j.text() << '\n';
-}
 
 // The price a position was traded at: paid on a purchase, received on a sale.
 double tradePrice(const Asset& a) {
@@ -115,7 +61,7 @@ int runPortfolio(const Args& args) {
     const bool valued = !chains.empty();
     if (valued) portfolio.updateData(chains, session->prefs.rfRate);
     if (session->json)
-        printJson(portfolio, valued);
+        printPortfolioJson(portfolio, valued);
     else
         printTable(portfolio, valued);
     return 0;

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/Positions.h"
 #include "storage/PortfolioFile.h"
-#include "cli/Json.h"
+#include "cli/RecordJson.h"
 #include "cli/Session.h"
 #include "model/Format.h"
 
@@ -12,32 +12,7 @@ namespace {
 
 void printPositions(const Portfolio& p, bool json) {
     if (json) {
-        JsonWriter j;
-        j.beginObject().beginArray("positions");
-        auto write = [&](const Asset& a) {
-            j.beginObject()
-                .value("Ticker", a.Ticker)
-                .value("asset", a.asset)
-                .value("type", a.type)
-                .value("op_type", a.op_type)
-                .value("op_amount", a.op_amount)
-                .value("op_ask", a.op_ask)
-                .value("op_bid", a.op_bid)
-                .value("op_commission", a.op_commission)
-                .value("bid", a.bid)
-                .value("ask", a.ask)
-                .value("summary", a.summary)
-                .value("description", a.description);
-            if (a.isOption()) {
-                const auto& o = static_cast<const Option&>(a);
-                j.value("strike", o.strike).value("expiration", o.expiration.toIso()).value("implied", o.implied);
-            }
-            j.endObject();
-        };
-        for (const AssetPtr& a : p.assets) write(*a);
-        for (const OptionPtr& o : p.options) write(*o);
-        j.endArray().value("value", p.value).value("earnings", p.earnings).endObject();
-        std::cout << j.text() << '\n';
+        printPortfolioJson(p, true);
         return;
     }
     for (const AssetPtr& a : p.assets) std::cout << a->summary << "  |  " << a->description << '\n';
