@@ -2,6 +2,7 @@
 
 #include "marketdata/CboeReader.h"
 #include "ui/MainWindow.h"
+#include "ui/TradeDialog.h"
 #include "ui/WindowProgress.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <fstream>
@@ -28,9 +30,38 @@ App::App(const Clock& clock, Messenger& messenger, DesktopHooks hooks, QObject* 
     connect(menus.fileQuit, &QAction::triggered, this, &App::quitCommand);
     connect(&menus.fileName, &ItemArray::chosen, this, &App::windowListCommand);
     connect(&menus.fontName, &ItemArray::chosen, this, &App::fontCommand);
+    connectWindowCommands();
+}
+
+void App::connectWindowCommands() {
+    auto route = [this](QAction* action, void (MainWindow::*command)()) {
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (MainWindow* window = frontWindow()) (window->*command)();
+        });
+    };
+    route(menus.editCopy, &MainWindow::copyCommand);
+    route(menus.editClear, &MainWindow::clearCommand);
+    route(menus.editClearAll, &MainWindow::clearAllCommand);
+    route(menus.editSelectAll, &MainWindow::selectAllCommand);
+    // Undo, Cut and Paste are the text fields' own.
+    auto toField = [this](QAction* action, void (QLineEdit::*command)()) {
+        connect(action, &QAction::triggered, this, [command] {
+            if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) (field->*command)();
+        });
+    };
+    toField(menus.editUndo, &QLineEdit::undo);
+    toField(menus.editCut, &QLineEdit::cut);
+    toField(menus.editPaste, &QLineEdit::paste);
+    for (int k = 0; k < 6; ++k)
+        connect(menus.trade[k], &QAction::triggered, this,
+                [this, k] { tradeCommand(static_cast<OpKind>(k)); });
+    connect(menus.viewDecimal, &QAction::triggered, this, &App::decimalCommand);
+    connect(menus.viewChainView, &QAction::triggered, this, &App::chainViewCommand);
 }
 
 App::~App() {
+    // The trade dialog first: it refers to the windows.
+    delete tradeDialog_.data();
     // Windows first: their menu bars show the menus this object owns.
     const std::vector<MainWindow*> windows = globals.OW;
     globals.OW.clear();
@@ -50,6 +81,7 @@ void App::Open() {
         WarnOrNot = true;
         prifs = Preference{};
         LoadPrefs();
+        menus.viewDecimal->setChecked(prifs.viewDecimal);
         menus.fillFonts(QFontDatabase::families(), QString::fromStdString(prifs.userFont));
         menus.fileName.checkOnly(0);
         setPrintCaption(true);
@@ -73,9 +105,12 @@ void App::showDisclaimer() {}
 void App::LoadWebData() {}
 
 void App::OpenNewDoc() {
-    auto* window = new MainWindow(prifs, globals.aw == 0);
+    auto* window = new MainWindow(prifs, {clock_, messenger_, kinds}, globals.aw == 0);
     connect(window, &MainWindow::activated, this, &App::windowActivated);
     connect(window, &MainWindow::closing, this, &App::windowClosing);
+    connect(window, &MainWindow::tradeRequested, this, &App::openTrade);
+    connect(window, &MainWindow::quoteFileDropped, this, &App::loadDroppedFile);
+    menus.viewChainView->setChecked(true);
     menus.attachTo(window->menuBar());
 
     globals.OW.push_back(window);
@@ -171,6 +206,57 @@ void App::readInto(const QPointer<MainWindow>& window, const QString& path) {
     if (result.ok()) window->addChain(result.chain);
     if (window->shifter()->currentIndex() != MainWindow::OptionsChain)
         window->shifter()->setCurrentIndex(MainWindow::OptionsChain);
+}
+
+MainWindow* App::frontWindow() const {
+    if (globals.aw < 0 || globals.aw >= static_cast<int>(globals.OW.size())) return nullptr;
+    return globals.OW[static_cast<std::size_t>(globals.aw)];
+}
+
+void App::tradeCommand(OpKind kind) {
+    MainWindow* window = frontWindow();
+    if (!window) return;
+    if (!window->hasChainRows()) {
+        messenger_.beep();
+        messenger_.message(kNoOperationsFeasible);
+        return;
+    }
+    openTrade(window, kind, -1);
+}
+
+void App::openTrade(MainWindow* window, OpKind kind, int optionRow) {
+    if (!window) return;
+    if (!tradeDialog_) tradeDialog_ = new TradeDialog;
+    tradeDialog_->openFor(*window, kind, optionRow);
+}
+
+// The check mark is the item's new state: decimals when it is set, sixteenths otherwise.
+// Without a chain in the front window nothing changes, the mark included.
+void App::decimalCommand(bool checked) {
+    MainWindow* window = frontWindow();
+    if (!window || !window->showQuoteNotation(checked)) {
+        menus.viewDecimal->setChecked(!checked);
+        return;
+    }
+    prifs.viewDecimal = checked;
+}
+
+// A mark removed shows the chain in relative form, a mark set in absolute form.
+void App::chainViewCommand(bool checked) {
+    MainWindow* window = frontWindow();
+    if (!window) {
+        menus.viewChainView->setChecked(!checked);
+        return;
+    }
+    window->updateChainTable(checked ? ChainTableModel::Absolute : ChainTableModel::Relative);
+}
+
+void App::loadDroppedFile(MainWindow* window, const QString& path) {
+    const QPointer<MainWindow> guard = window;
+    if (!guard || globals.indexOf(window) < 0) return;
+    guard->beginLoad(QStringLiteral("Loading options from data..."));
+    readInto(guard, path);
+    if (guard) guard->endLoad();
 }
 
 void App::Close() {

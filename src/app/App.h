@@ -7,6 +7,8 @@
 #include "model/Clock.h"
 #include "model/Platform.h"
 #include "model/Records.h"
+#include "portfolio/Trade.h"
+#include "ui/TradeDialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -73,6 +75,22 @@ public:
     void fontCommand(int k);       // FontName item k
     void quitCommand();            // FileQuit
 
+    // Commands for the front window, which the application routes to it.
+    // Tools ▸ Purchase…/Sell: refused with a beep and a message while the window's
+    // options chain table is empty; otherwise the trade dialog opens preset to `kind`.
+    void tradeCommand(OpKind kind);
+    void decimalCommand(bool checked);   // ViewDecimal, with the item's new check mark
+    void chainViewCommand(bool checked); // ViewChainView, with the item's new check mark
+    // The document window in front (OW[aw]); null when there is none.
+    MainWindow* frontWindow() const;
+
+    // The trade dialog while it is open (also while hidden); null otherwise.
+    TradeDialog* tradeDialog() const { return tradeDialog_; }
+    // Opens the trade dialog for `window`, bringing the open one forward and binding it anew.
+    void openTrade(MainWindow* window, OpKind kind, int optionRow);
+    // Loads a quote file dropped on the window's options chain table.
+    void loadDroppedFile(MainWindow* window, const QString& path);
+
     MarketContext market();
 
 protected:
@@ -89,6 +107,9 @@ private:
     void windowClosing(MainWindow* window);
     void bringForward(MainWindow* window);
     void setPrintCaption(bool portfolio);
+    void connectWindowCommands();
+
+    QPointer<TradeDialog> tradeDialog_;
 
     const Clock& clock_;
     Messenger& messenger_;

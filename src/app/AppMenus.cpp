@@ -13,17 +13,26 @@ std::unique_ptr<QMenu> makeMenu(const QString& name, const QString& title) {
     return menu;
 }
 
-QAction* addCommand(QMenu& menu, const QString& name, const QString& caption, const QKeySequence& keys) {
+QAction* addCommand(QMenu& menu, const QString& name, const QString& caption, const QKeySequence& keys = {}) {
     QAction* action = menu.addAction(caption);
     action->setObjectName(name);
     action->setShortcut(keys);
     return action;
 }
 
+QMenu* addSubmenu(QMenu& menu, const QString& name, const QString& caption) {
+    QMenu* sub = menu.addMenu(caption);
+    sub->setObjectName(name);
+    sub->menuAction()->setObjectName(name);
+    return sub;
+}
+
 } // namespace
 
 AppMenus::AppMenus()
     : file(makeMenu(QStringLiteral("UntitledMenu14"), QStringLiteral("File"))),
+      edit(makeMenu(QStringLiteral("UntitledMenu11"), QStringLiteral("Edit"))),
+      tools(makeMenu(QStringLiteral("ToolsMenu"), QStringLiteral("Tools"))),
       view(makeMenu(QStringLiteral("View"), QStringLiteral("View"))),
       window(makeMenu(QStringLiteral("WindowMenu"), QStringLiteral("Window"))),
       font(view->addMenu(QStringLiteral("Font"))), fileName(QStringLiteral("FileName"), window.get()),
@@ -41,6 +50,48 @@ AppMenus::AppMenus()
                           QKeySequence(Qt::CTRL | Qt::Key_Q));
     fileQuit->setMenuRole(QAction::QuitRole);
 
+    editUndo = addCommand(*edit, QStringLiteral("EditUndo"), QStringLiteral("Undo"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Z));
+    edit->addSeparator();
+    editCut = addCommand(*edit, QStringLiteral("EditCut"), QStringLiteral("Cut"),
+                         QKeySequence(Qt::CTRL | Qt::Key_X));
+    editCopy = addCommand(*edit, QStringLiteral("EditCopy"), QStringLiteral("Copy"),
+                          QKeySequence(Qt::CTRL | Qt::Key_C));
+    editPaste = addCommand(*edit, QStringLiteral("EditPaste"), QStringLiteral("Paste"),
+                           QKeySequence(Qt::CTRL | Qt::Key_V));
+    editClear = addCommand(*edit, QStringLiteral("EditClear"), QStringLiteral("Clear"));
+    editClearAll = addCommand(*edit, QStringLiteral("EditClearAll"), QStringLiteral("Clear All"),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    edit->addSeparator();
+    editSelectAll = addCommand(*edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select All"),
+                               QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    purchase = addSubmenu(*tools, QStringLiteral("ToolsPurchase"), QStringLiteral("Purchase..."));
+    trade[0] = addCommand(*purchase, QStringLiteral("PurchaseStocks"), QStringLiteral("Stocks"),
+                          QKeySequence(Qt::CTRL | Qt::Key_1));
+    trade[2] = addCommand(*purchase, QStringLiteral("PurchaseCalls"), QStringLiteral("Calls"),
+                          QKeySequence(Qt::CTRL | Qt::Key_3));
+    trade[4] = addCommand(*purchase, QStringLiteral("PurchasePuts"), QStringLiteral("Puts"),
+                          QKeySequence(Qt::CTRL | Qt::Key_5));
+    sell = addSubmenu(*tools, QStringLiteral("ToolsSell"), QStringLiteral("Sell"));
+    trade[1] = addCommand(*sell, QStringLiteral("SellStocks"), QStringLiteral("Stocks"),
+                          QKeySequence(Qt::CTRL | Qt::Key_2));
+    trade[3] = addCommand(*sell, QStringLiteral("SellCalls"), QStringLiteral("Calls"),
+                          QKeySequence(Qt::CTRL | Qt::Key_4));
+    trade[5] = addCommand(*sell, QStringLiteral("SellPuts"), QStringLiteral("Puts"),
+                          QKeySequence(Qt::CTRL | Qt::Key_6));
+
+    // View: the notation before the Font submenu, the chain's form after it.
+    viewDecimal = new QAction(QStringLiteral("Use Decimal Notation"), view.get());
+    viewDecimal->setObjectName(QStringLiteral("ViewDecimal"));
+    viewDecimal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    viewDecimal->setCheckable(true);
+    view->insertAction(font->menuAction(), viewDecimal);
+    view->insertSeparator(font->menuAction());
+    viewChainView =
+        addCommand(*view, QStringLiteral("ViewChainView"), QStringLiteral("Show Absolutes in Chain"));
+    viewChainView->setCheckable(true);
+
     fontName.append(QStringLiteral("(none)"));
     fileName.append(QStringLiteral("Untitled Portfolio"));
 }
@@ -49,6 +100,8 @@ AppMenus::~AppMenus() = default;
 
 void AppMenus::attachTo(QMenuBar* bar) const {
     bar->addMenu(file.get());
+    bar->addMenu(edit.get());
+    bar->addMenu(tools.get());
     bar->addMenu(view.get());
     bar->addMenu(window.get());
 }

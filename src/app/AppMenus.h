@@ -12,8 +12,10 @@ class QMenuBar;
 namespace vexa {
 
 // The application's menus, shared by the menu bars of all document windows: File with
-// the commands the application handles, View with the Font submenu (`FontName` items)
-// and Window with the window list (`FileName` items; item k + 1 belongs to window k).
+// the commands the application handles, Edit and Tools with commands for the front
+// window, View with the quote notation, the Font submenu (`FontName` items) and the
+// chain's form, and Window with the window list (`FileName` items; item k + 1 belongs to
+// window k). Actions carry the command identifiers as object names.
 class AppMenus {
 public:
     AppMenus();
@@ -28,13 +30,31 @@ public:
 
     // Declared before the item arrays, which refer to them.
     std::unique_ptr<QMenu> file;
+    std::unique_ptr<QMenu> edit;
+    std::unique_ptr<QMenu> tools;
     std::unique_ptr<QMenu> view;
     std::unique_ptr<QMenu> window;
-    QMenu* font = nullptr; // owned by `view`
+    QMenu* purchase = nullptr; // owned by `tools`
+    QMenu* sell = nullptr;     // owned by `tools`
+    QMenu* font = nullptr;     // owned by `view`
 
     QAction* newPort = nullptr;
     QAction* filePrint = nullptr;
     QAction* fileQuit = nullptr;
+
+    QAction* editUndo = nullptr;
+    QAction* editCut = nullptr;
+    QAction* editCopy = nullptr;
+    QAction* editPaste = nullptr;
+    QAction* editClear = nullptr;
+    QAction* editClearAll = nullptr;
+    QAction* editSelectAll = nullptr;
+
+    // Indexed by OpKind: Purchase ▸ Stocks, Sell ▸ Stocks, Purchase ▸ Calls, …
+    QAction* trade[6] = {};
+
+    QAction* viewDecimal = nullptr;   // checkable
+    QAction* viewChainView = nullptr; // checkable: "Show Absolutes in Chain"
 
     ItemArray fileName;
     ItemArray fontName;

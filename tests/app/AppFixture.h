@@ -65,13 +65,13 @@ protected:
 
     // A generated quote file for `underlying`, quoted `hoursAgo` hours before the clock.
     QString writeQuotes(const QString& name, const std::string& underlying, int hoursAgo = 0) {
-        vexa::SampleSpec spec;
-        spec.underlying = underlying;
-        spec.now = clock.now();
-        spec.now.setHour(spec.now.hour() - hoursAgo);
-        spec.expirations = 2;
-        spec.strikes = 5;
-        return writeFile(name, vexa::makeSampleQuotes(spec));
+        vexa::SampleSpec sample;
+        sample.underlying = underlying;
+        sample.now = clock.now();
+        sample.now.setHour(sample.now.hour() - hoursAgo);
+        sample.expirations = 2;
+        sample.strikes = 5;
+        return writeFile(name, vexa::makeSampleQuotes(sample));
     }
 
     QString writeFile(const QString& name, const std::string& body) {
@@ -103,3 +103,8 @@ protected:
         return captions;
     }
 };
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

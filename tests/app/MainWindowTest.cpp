@@ -12,6 +12,18 @@
 
 using namespace vexa;
 
+namespace {
+
+// What a window takes from the application, for windows built without one.
+struct Services {
+    FixedClock clock{DateTime::fromFields(2024, 3, 15, 12, 0, 0)};
+    SilentMessenger messenger;
+    std::vector<UnderlyingKindPtr> kinds;
+    WindowServices get() { return {clock, messenger, kinds}; }
+};
+
+} // namespace
+
 TEST(MainWindow, OpensWithItsPagesAndIdleIndicators) {
     struct Case {
         std::int32_t dataOptions;
@@ -23,7 +35,8 @@ TEST(MainWindow, OpensWithItsPagesAndIdleIndicators) {
         prefs.dataOptions = c.dataOptions;
         prefs.winWidth = 900;
         prefs.winHeight = 500;
-        MainWindow w(prefs, false);
+        Services services;
+        MainWindow w(prefs, services.get(), false);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         auto* shifter = w.findChild<QTabWidget*>(QStringLiteral("Shifter"));
         ASSERT_NE(shifter, nullptr);
@@ -52,7 +65,8 @@ TEST(MainWindow, SizeFromThePreferencesStaysWithinItsLimits) {
         Preference prefs;
         prefs.winWidth = c.width;
         prefs.winHeight = c.height;
-        MainWindow w(prefs, false);
+        Services services;
+        MainWindow w(prefs, services.get(), false);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         EXPECT_EQ(w.size(), c.expected) << c.width << "x" << c.height;
     }
@@ -62,7 +76,8 @@ TEST(MainWindow, DrawsItsControls) {
     Preference prefs;
     prefs.winWidth = 810;
     prefs.winHeight = 465;
-    MainWindow w(prefs, true);
+    Services services;
+    MainWindow w(prefs, services.get(), true);
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.show();
     const QImage image = w.grab().toImage();

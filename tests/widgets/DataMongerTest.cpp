@@ -1,3 +1,4 @@
+#include "marketdata/CboeReader.h"
 #include "marketdata/SampleQuotes.h"
 #include "ui/DataMonger.h"
 

@@ -1,0 +1,166 @@
+#include "ui/ChainTableModel.h"
+
+#include "model/Format.h"
+
+#include <QDateTime>
+#include <QMimeData>
+#include <set>
+
+namespace vexa {
+namespace {
+
+QString fromStd(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString numberText(double value, const char* mask) {
+    return fromStd(formatNumber(value, mask));
+}
+
+} // namespace
+
+ChainTableModel::ChainTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ChainTableModel::setChain(ChainPtr chain, Form form) {
+    beginResetModel();
+    chain_ = std::move(chain);
+    form_ = form;
+    endResetModel();
+}
+
+OptionPtr ChainTableModel::optionAt(int row) const {
+    if (!chain_ || row < 0 || static_cast<std::size_t>(row) >= chain_->loadedOptions.size()) return nullptr;
+    return chain_->loadedOptions[static_cast<std::size_t>(row)];
+}
+
+int ChainTableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !chain_) return 0;
+    return static_cast<int>(chain_->loadedOptions.size());
+}
+
+int ChainTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString ChainTableModel::cellText(const Option& o, int column) const {
+    const bool relative = form_ == Relative;
+    switch (column) {
+    case Ticker:
+        return fromStd(o.Ticker);
+    case Type:
+        return fromStd(o.type);
+    case Strike:
+        return relative ? numberText(o.relativeStrike, "#.00;-#.00;#.00") : numberText(o.strike, "#.00");
+    case Expiration:
+        if (relative) return numberText(o.relativeExpiration, "# \\ \\d\\a\\y\\s");
+        if (o.expiration.isNull()) return {};
+        return numberText(o.expiration.month(), "00") + QLatin1Char(' ') +
+               QString::number(o.expiration.year());
+    case Bid:
+        return numberText(o.bid, "#.00");
+    case Ask:
+        return numberText(o.ask, "#.00");
+    case Intrinsic:
+        return numberText(o.intrinsic, "#.00");
+    case TimePremium:
+        return numberText(o.timePremium, "#.00");
+    case ImpliedVolatility:
+        return numberText(o.implied, "#.00");
+    case Volume:
+        return o.volume < 0 ? QString() : numberText(o.volume, "#");
+    case OpenInterest:
+        return numberText(o.oi, "#");
+    default:
+        return {};
+    }
+}
+
+QVariant ChainTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() >= ColumnCount) return {};
+    const OptionPtr option = optionAt(index.row());
+    if (role == Qt::TextAlignmentRole) {
+        switch (index.column()) {
+        case Ticker:
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        case Type:
+        case Expiration:
+            return QVariant::fromValue(Qt::AlignCenter);
+        default:
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    if (!option) return {};
+    const Option& o = *option;
+    if (role == Qt::DisplayRole) return cellText(o, index.column());
+    if (role != RawValueRole) return {};
+    const bool relative = form_ == Relative;
+    switch (index.column()) {
+    case Ticker:
+        return fromStd(o.Ticker);
+    case Type:
+        return fromStd(o.type);
+    case Strike:
+        return relative ? o.relativeStrike : o.strike;
+    case Expiration:
+        if (relative) return o.relativeExpiration;
+        if (o.expiration.isNull()) return {};
+        return QDateTime(QDate(o.expiration.year(), o.expiration.month(), o.expiration.day()),
+                         QTime(o.expiration.hour(), o.expiration.minute(), o.expiration.second()));
+    case Bid:
+        return o.bid;
+    case Ask:
+        return o.ask;
+    case Intrinsic:
+        return o.intrinsic;
+    case TimePremium:
+        return o.timePremium;
+    case ImpliedVolatility:
+        return o.implied;
+    case Volume:
+        return o.volume;
+    case OpenInterest:
+        return o.oi;
+    default:
+        return {};
+    }
+}
+
+QVariant ChainTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
+    if (role != Qt::DisplayRole) return {};
+    static const char* const headings[ColumnCount] = {"Ticker", "Type",   "Strike Price",    "Expiration",
+                                                      "Bid",    "Ask",    "Intrinsic Value", "Time Premium",
+                                                      "I Vol.", "Volume", "Open Interest"};
+    return QString::fromLatin1(headings[section]);
+}
+
+Qt::ItemFlags ChainTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList ChainTableModel::mimeTypes() const {
+    return {QStringLiteral("text/plain")};
+}
+
+QMimeData* ChainTableModel::mimeData(const QModelIndexList& indexes) const {
+    std::set<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid()) rows.insert(index.row());
+    QString text;
+    for (const int row : rows) {
+        const OptionPtr option = optionAt(row);
+        if (!option) continue;
+        text += fromStd(option->Ticker) + QLatin1String(kDragSeparator);
+    }
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    return mime;
+}
+
+Qt::DropActions ChainTableModel::supportedDragActions() const {
+    return Qt::CopyAction;
+}
+
+} // namespace vexa

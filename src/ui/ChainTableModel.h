@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/Records.h"
+
+#include <QAbstractTableModel>
+
+namespace vexa {
+
+// The options chain table: row i shows option i of the chain's loadedOptions, in one of
+// two forms. The absolute form gives strikes and expiration months; the relative form
+// the distance of the strike from the underlying's quote and the days to expiration.
+// Rows drag out as their option codes, each followed by kDragSeparator.
+class ChainTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column {
+        Ticker,
+        Type,
+        Strike,
+        Expiration,
+        Bid,
+        Ask,
+        Intrinsic,
+        TimePremium,
+        ImpliedVolatility,
+        Volume,
+        OpenInterest,
+        ColumnCount
+    };
+    enum Form { Absolute = 0, Relative = 1 };
+    // The figure behind a cell: a double (dates as the expiration's QDateTime), or the
+    // text itself for the code and type columns.
+    static constexpr int RawValueRole = Qt::UserRole + 1;
+    static constexpr const char* kDragSeparator = "____";
+
+    explicit ChainTableModel(QObject* parent = nullptr);
+
+    void setChain(ChainPtr chain, Form form);
+    const ChainPtr& chain() const { return chain_; }
+    Form form() const { return form_; }
+    // Option `row` of the chain; null for an empty slot or a row out of range.
+    OptionPtr optionAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+
+    // The text of one cell as the table shows it.
+    QString cellText(const Option& option, int column) const;
+
+private:
+    ChainPtr chain_;
+    Form form_ = Absolute;
+};
+
+} // namespace vexa

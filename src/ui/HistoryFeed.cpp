@@ -1,0 +1,53 @@
+#include "ui/HistoryFeed.h"
+
+#include <exception>
+
+namespace vexa {
+
+HistoryFeed::HistoryFeed(const Clock& clock, Messenger& messenger, HistoryTarget target, QObject* parent)
+    : QObject(parent), clock_(clock), messenger_(messenger), target_(std::move(target)), socket_(this) {
+    socket_.receiving = QStringLiteral("historical");
+    connect(&socket_, &FeedSocket::connected, this, [this] {
+        if (target_.showBusy) target_.showBusy();
+    });
+    connect(&socket_, &FeedSocket::receiveProgress, this, [this](qint64 received, qint64 total) {
+        if (target_.status) target_.status(QString::fromLatin1(kDownloadingFile));
+        if (target_.progress) target_.progress(received, total);
+    });
+    connect(&socket_, &FeedSocket::downloadComplete, this, &HistoryFeed::completed);
+}
+
+HistoryState HistoryFeed::update(Chain& chain, const Preference& prefs) {
+    int stage = 0;
+    try {
+        stage = 1;
+        const HistoryState state = getHistorical(chain, prefs, clock_.now(), socket_, nullptr);
+        stage = state == HistoryState::Loaded ? 5 : 4;
+        if (state == HistoryState::Loaded && target_.redraw) target_.redraw();
+        return state;
+    } catch (const std::exception&) {
+        messenger_.message("chain.getHistorical " + std::to_string(stage));
+        return HistoryState::Refused;
+    }
+}
+
+void HistoryFeed::completed(bool ok, const QString& error) {
+    if (target_.hideBusy) target_.hideBusy();
+    if (!ok) {
+        // The cached file was kept; say why nothing new arrived.
+        if (target_.status) target_.status(QStringLiteral("Historical quotes not updated: ") + error);
+        return;
+    }
+    if (target_.status) target_.status(QString());
+    Chain* chain = target_.selectedChain ? target_.selectedChain() : nullptr;
+    if (!chain) return;
+    try {
+        writeHistorical(*chain, clock_.now());
+    } catch (const std::exception&) {
+        messenger_.message("chain.getHistorical 5");
+        return;
+    }
+    if (target_.redraw) target_.redraw();
+}
+
+} // namespace vexa

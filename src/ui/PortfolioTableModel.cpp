@@ -1,0 +1,167 @@
+#include "ui/PortfolioTableModel.h"
+
+#include "model/Format.h"
+#include "model/Text.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+namespace vexa {
+namespace {
+
+constexpr const char* kTotalMask = "\\U\\S\\$\\ #.00;(#.00)";
+constexpr int kMarkerDiameter = 9;
+
+bool isBuy(const Asset& a) {
+    return text::equalsIgnoreCase(a.op_type, "Buy");
+}
+
+// A circle of 9 pixels: filled for a saved position, drawn with a pen of 2 otherwise.
+QPixmap marker(const QColor& color, bool filled) {
+    QPixmap pixmap(kMarkerDiameter + 2, kMarkerDiameter + 2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(1, 1, kMarkerDiameter, kMarkerDiameter);
+    if (filled) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(circle);
+    } else {
+        painter.setPen(QPen(color, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    return pixmap;
+}
+
+} // namespace
+
+PortfolioTableModel::PortfolioTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QColor PortfolioTableModel::markerColor(const Asset& a) {
+    if (a.isOption()) {
+        const auto& o = static_cast<const Option&>(a);
+        if (o.expired) return lossColor();
+        return o.inTheMoney ? profitColor() : unfavourableColor();
+    }
+    const bool favourable = isBuy(a) ? a.bid > a.op_ask : a.op_bid > a.ask;
+    return favourable ? profitColor() : unfavourableColor();
+}
+
+void PortfolioTableModel::rebuild(Portfolio& portfolio) {
+    portfolio.tickers.clear();
+    auto addTicker = [&](const std::string& symbol) {
+        for (const std::string& t : portfolio.tickers)
+            if (text::equalsIgnoreCase(t, symbol)) return;
+        portfolio.tickers.push_back(symbol);
+    };
+    for (const AssetPtr& a : portfolio.assets)
+        addTicker(a->asset);
+    for (const OptionPtr& o : portfolio.options)
+        addTicker(o->asset);
+
+    beginResetModel();
+    rows_.clear();
+    rows_.push_back(
+        {RowKind::Value,
+         QStringLiteral("Value = ") + QString::fromStdString(formatNumber(portfolio.value, kTotalMask)),
+         portfolio.value, nullptr});
+    rows_.push_back({RowKind::Earnings,
+                     QStringLiteral("Profit/Loss = ") +
+                         QString::fromStdString(formatNumber(portfolio.earnings, kTotalMask)),
+                     portfolio.earnings, nullptr});
+    auto addPosition = [&](const AssetPtr& position) {
+        position->index = static_cast<std::int32_t>(rows_.size());
+        rows_.push_back({RowKind::Position, QString::fromStdString(position->summary), 0, position});
+    };
+    for (const std::string& symbol : portfolio.tickers) {
+        rows_.push_back({RowKind::Group, QString::fromStdString(symbol), 0, nullptr});
+        for (const AssetPtr& a : portfolio.assets)
+            if (text::equalsIgnoreCase(a->asset, symbol)) addPosition(a);
+        for (const OptionPtr& o : portfolio.options)
+            if (text::equalsIgnoreCase(o->asset, symbol)) addPosition(o);
+    }
+    endResetModel();
+}
+
+void PortfolioTableModel::clear() {
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+void PortfolioTableModel::setTitle(const QString& title) {
+    if (title_ == title) return;
+    title_ = title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+PortfolioTableModel::RowKind PortfolioTableModel::rowKind(int row) const {
+    return rows_.at(static_cast<std::size_t>(row)).kind;
+}
+
+AssetPtr PortfolioTableModel::positionAt(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return nullptr;
+    return rows_[static_cast<std::size_t>(row)].position;
+}
+
+int PortfolioTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int PortfolioTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PortfolioTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() != Summary || index.row() >= rowCount()) return {};
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.text;
+    case RowKindRole:
+        return static_cast<int>(row.kind);
+    case RawValueRole:
+        if (row.kind == RowKind::Value || row.kind == RowKind::Earnings) return row.figure;
+        return {};
+    case Qt::ForegroundRole:
+        if (row.kind != RowKind::Value && row.kind != RowKind::Earnings) return {};
+        if (row.figure < 0) return lossColor();
+        if (row.figure > 0) return profitColor();
+        return {};
+    case Qt::FontRole:
+        if (row.kind == RowKind::Group) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return {};
+    case Qt::DecorationRole:
+        if (row.kind == RowKind::Group) return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+        if (row.kind == RowKind::Position) return marker(markerColor(*row.position), row.position->saved);
+        return {};
+    case Qt::ToolTipRole:
+        if (row.position) return QString::fromStdString(row.position->description);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant PortfolioTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section != Summary) return {};
+    if (role == Qt::DisplayRole) return title_;
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags PortfolioTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+} // namespace vexa

@@ -1,0 +1,97 @@
+#include "ui/QuoteBar.h"
+
+#include "model/Format.h"
+#include "ui/Fractions.h"
+
+#include <QDate>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QTime>
+
+namespace vexa {
+namespace {
+
+QLabel* addBox(QHBoxLayout& bar, const QString& caption, const QString& name, const QString& help,
+               int stretch) {
+    auto* box = new QFrame;
+    box->setFrameShape(QFrame::StyledPanel);
+    box->setToolTip(help);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(6, 1, 6, 1);
+    layout->setSpacing(6);
+    if (!caption.isEmpty()) {
+        auto* label = new QLabel(caption, box);
+        layout->addWidget(label);
+    }
+    auto* value = new QLabel(box);
+    value->setObjectName(name);
+    value->setAlignment(caption.isEmpty() ? Qt::AlignLeft | Qt::AlignVCenter
+                                          : Qt::AlignRight | Qt::AlignVCenter);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(value, 1);
+    bar.addWidget(box, stretch);
+    return value;
+}
+
+QString decimalPrice(double price) {
+    return QString::fromStdString(formatNumber(price, "\\U\\S\\$\\ #.00"));
+}
+
+QString fractionPrice(double price) {
+    return QStringLiteral("US$ ") +
+           QString::fromStdString(Globals::unconvert(plainNumber(price).toStdString()));
+}
+
+} // namespace
+
+QString plainNumber(double value) {
+    return QString::number(value, 'g', 12);
+}
+
+QuoteBar::QuoteBar(QWidget* parent) : QWidget(parent) {
+    auto* bar = new QHBoxLayout(this);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(4);
+    bid_ = addBox(*bar, QStringLiteral("Bid"), QStringLiteral("BidValue"),
+                  QStringLiteral("Bid Price - the one the market pays you"), 2);
+    ask_ = addBox(*bar, QStringLiteral("Ask"), QStringLiteral("AskValue"),
+                  QStringLiteral("Ask Price - the one you pay (to the market)"), 2);
+    volume_ = addBox(*bar, QStringLiteral("Volume"), QStringLiteral("VolumeValue"),
+                     QStringLiteral("Volume of Options that have been traded today."), 2);
+    time_ = addBox(*bar, QString(), QStringLiteral("QuoteTime"),
+                   QStringLiteral("Date and Time of Quote data"), 5);
+    bid_->setText(QString::fromStdString(money(0)));
+    ask_->setText(QString::fromStdString(money(0)));
+    time_->setText(QStringLiteral("Time and Date of Quote"));
+    setFixedHeight(25);
+}
+
+void QuoteBar::showChain(const Chain& chain) {
+    showPrices(chain.bid, chain.ask, true);
+    volume_->setText(QString::number(static_cast<qint64>(chain.callVolume) + chain.putVolume));
+    const DateTime& d = chain.chainDate;
+    if (d.isNull()) {
+        time_->clear();
+        return;
+    }
+    const QLocale locale;
+    time_->setText(locale.toString(QDate(d.year(), d.month(), d.day()), QLocale::LongFormat) +
+                   QLatin1Char(' ') +
+                   locale.toString(QTime(d.hour(), d.minute(), d.second()), QLocale::LongFormat));
+}
+
+void QuoteBar::showPrices(double bid, double ask, bool decimal) {
+    bid_->setText(decimal ? decimalPrice(bid) : fractionPrice(bid));
+    ask_->setText(decimal ? decimalPrice(ask) : fractionPrice(ask));
+}
+
+QString QuoteBar::bidText() const {
+    return bid_->text();
+}
+QString QuoteBar::askText() const {
+    return ask_->text();
+}
+
+} // namespace vexa

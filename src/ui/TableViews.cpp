@@ -1,0 +1,198 @@
+#include "ui/TableViews.h"
+
+#include "ui/ColumnWidths.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QUrl>
+
+namespace vexa {
+namespace {
+
+QStringList quoteFiles(const QMimeData* mime) {
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() &&
+            QFileInfo(path).suffix().compare(QStringLiteral("dat"), Qt::CaseInsensitive) == 0)
+            files << path;
+    }
+    return files;
+}
+
+void setUpRows(QTableView& view) {
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setSortingEnabled(false);
+    view.setWordWrap(false);
+    view.setShowGrid(false);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
+    view.horizontalHeader()->setSectionsClickable(false);
+    view.horizontalHeader()->setHighlightSections(false);
+}
+
+} // namespace
+
+ChainTableView::ChainTableView(QWidget* parent) : QTableView(parent) {
+    setUpRows(*this);
+    setAlternatingRowColors(true);
+    setEditTriggers(NoEditTriggers);
+    setDragEnabled(true);
+    setDragDropMode(DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    horizontalHeader()->setStretchLastSection(false);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!applying_) resizedByUser_ = true;
+    });
+}
+
+void ChainTableView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (!model) return;
+    // A new chain resets the header's sections: that is no resizing by the user.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { applying_ = true; });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        applying_ = false;
+        applyColumnWidths();
+    });
+    applyColumnWidths();
+}
+
+void ChainTableView::setColumnWidthsForm(const std::string& form) {
+    widthsForm_ = form;
+    resizedByUser_ = false;
+    applyColumnWidths();
+}
+
+std::string ChainTableView::columnWidthsText() const {
+    if (!resizedByUser_ || !model()) return widthsForm_;
+    std::vector<int> widths;
+    for (int i = 0; i < model()->columnCount(); ++i)
+        widths.push_back(columnWidth(i));
+    return vexa::columnWidthsText(widths);
+}
+
+void ChainTableView::applyColumnWidths() {
+    if (!model() || resizedByUser_ || viewport()->width() <= 0) return;
+    // Room is kept for the vertical scroll bar, which appears once the rows fill the table.
+    const int scrollBar =
+        verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int width = std::max(0, viewport()->width() - scrollBar - 1);
+    const std::vector<int> widths = columnWidths(widthsForm_, model()->columnCount(), width);
+    applying_ = true;
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        setColumnWidth(static_cast<int>(i), widths[i]);
+    applying_ = false;
+}
+
+void ChainTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    applyColumnWidths();
+}
+
+void ChainTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!model() || model()->rowCount() == 0)
+        Q_EMIT rowDoubleClicked(-1);
+    else if (index.isValid())
+        Q_EMIT rowDoubleClicked(index.row());
+    event->accept();
+}
+
+void ChainTableView::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void ChainTableView::dragMoveEvent(QDragMoveEvent* event) {
+    if (quoteFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void ChainTableView::dropEvent(QDropEvent* event) {
+    const QStringList files = quoteFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    for (const QString& file : files)
+        Q_EMIT quoteFileDropped(file);
+}
+
+PortfolioView::PortfolioView(QWidget* parent) : QTableView(parent) {
+    setUpRows(*this);
+    setEditTriggers(NoEditTriggers);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(DropOnly);
+    setDropIndicatorShown(false);
+    horizontalHeader()->setStretchLastSection(true);
+    // Selected rows: white text on light blue.
+    QPalette colours = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, QColor(102, 153, 255));
+        colours.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(colours);
+}
+
+void PortfolioView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) Q_EMIT rowDoubleClicked(index.row());
+    event->accept();
+}
+
+void PortfolioView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) Q_EMIT rowPressed(index.row());
+    QTableView::mousePressEvent(event);
+}
+
+void PortfolioView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        Q_EMIT deletePressed();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void PortfolioView::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void PortfolioView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void PortfolioView::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    Q_EMIT textDropped(event->mimeData()->text(), event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+} // namespace vexa

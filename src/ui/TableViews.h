@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QTableView>
+#include <string>
+
+namespace vexa {
+
+// The options chain table's view: rows are chosen whole and dragged out; CBOE quote
+// files (".dat") dropped on it are handed on. Its column widths follow the preferences'
+// form (see ColumnWidths.h) and keep their proportions as the table is resized, until
+// the user drags a column's edge; from then on they are the user's, in pixels.
+class ChainTableView : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit ChainTableView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    void setColumnWidthsForm(const std::string& form);
+    // The form as given until the user resized a column; the widths in pixels after that.
+    std::string columnWidthsText() const;
+
+Q_SIGNALS:
+    // A double click on a row; −1 when the table has no rows at all.
+    void rowDoubleClicked(int row);
+    void quoteFileDropped(const QString& path);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void applyColumnWidths();
+
+    std::string widthsForm_;
+    bool applying_ = false;
+    bool resizedByUser_ = false;
+};
+
+// The portfolio table's view: one column of rows chosen whole; takes text drops (option
+// codes from the chain table) and reports a press before it changes the selection, as
+// a click on a position acts before the row is selected.
+class PortfolioView : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit PortfolioView(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // Text dropped on the table; `sale` when the Control key was held at the drop.
+    void textDropped(const QString& text, bool sale);
+    void rowPressed(int row);
+    void rowDoubleClicked(int row);
+    void deletePressed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+} // namespace vexa

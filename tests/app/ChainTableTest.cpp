@@ -1,0 +1,314 @@
+#include "AppFixture.h"
+#include "TinyChain.h"
+#include "model/Text.h"
+#include "ui/ColumnWidths.h"
+#include "ui/Fractions.h"
+#include "ui/QuoteBar.h"
+#include "ui/TableViews.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QUrl>
+
+using namespace vexa;
+
+namespace {
+
+class ChainTable : public AppFixture {
+protected:
+    MainWindow* w = nullptr;
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        w = &openWindow();
+    }
+
+    QStringList rowTexts(int row) const {
+        QStringList cells;
+        for (int column = 0; column < ChainTableModel::ColumnCount; ++column)
+            cells << w->chainModel()->index(row, column).data().toString();
+        return cells;
+    }
+    QString label(const char* name) { return control<QLabel>(*w, name)->text(); }
+
+    // Delivers a drag of `mime` onto `target` and drops it; true when the drop was taken.
+    static bool drop(QWidget* target, QMimeData* mime, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, keys);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(at, Qt::CopyAction, mime, Qt::LeftButton, keys);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    }
+};
+
+} // namespace
+
+TEST(Fractions, PricesInSixteenths) {
+    struct Case {
+        const char *price, *expected;
+    };
+    for (const Case c : {Case{"25.10", "25 1/16"}, Case{"25.13", "25 1/8"}, Case{"25.5", "25 1/2"},
+                         Case{"25.99", "25 15/16"}, Case{"25.0", "25"}, Case{"25", "25"},
+                         Case{"25.25", "25 1/4"}, Case{"25.38", "25 3/8"}, Case{"25.75", "25 3/4"},
+                         Case{"25.187", "25 3/16"}, Case{"0.5", "0 1/2"}, Case{"", "0"}, Case{"abc", "0"}}) {
+        EXPECT_EQ(Globals::unconvert(c.price), c.expected) << c.price;
+    }
+}
+
+TEST(ColumnWidthsForm, PercentagesPixelsAndShares) {
+    struct Case {
+        const char* form;
+        int columns, width;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {"10%,5%,85%", 3, 200, {20, 10, 170}},
+        {"58,*,*", 3, 158, {58, 50, 50}},
+        {"", 4, 100, {25, 25, 25, 25}},
+        {"40,abc", 2, 100, {40, 60}},   // unreadable entries share the rest
+        {"60,60,60", 2, 100, {60, 60}}, // extra entries are ignored
+        {"150,*", 2, 100, {150, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(columnWidths(c.form, c.columns, c.width), c.expected) << c.form;
+    EXPECT_EQ(columnWidthsText({58, 29, 0}), "58,29,0");
+}
+
+TEST_F(ChainTable, ShowsEveryOptionInAbsoluteAndRelativeForm) {
+    QAbstractItemModelTester tester(w->chainModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const ChainPtr chain = tinyChain();
+    chain->loadedOptions[5]->volume = -1; // no volume known
+    w->addChain(chain);
+    ChainTableModel& model = *w->chainModel();
+    ASSERT_EQ(model.rowCount(), 6);
+    ASSERT_EQ(model.columnCount(), 11);
+    QStringList headings;
+    for (int column = 0; column < model.columnCount(); ++column)
+        headings << model.headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(
+        headings.join(QLatin1Char('|')),
+        QStringLiteral("Ticker|Type|Strike Price|Expiration|Bid|Ask|Intrinsic Value|Time Premium|I Vol.|"
+                       "Volume|Open Interest"));
+    EXPECT_EQ(rowTexts(0).join(QLatin1Char('|')),
+              QStringLiteral("XYZ AJ|Call|50.00|04 2024|3.10|3.20|.10|3.10|.30|7|120"));
+    EXPECT_EQ(rowTexts(5).join(QLatin1Char('|')),
+              QStringLiteral("XYZ NJ|Put|45.00|04 2024|.00|.00|.00|.00|.30||5"));
+    EXPECT_EQ(rowTexts(2)[ChainTableModel::OpenInterest], QString()); // an open interest of 0 is blank
+    EXPECT_DOUBLE_EQ(model.index(0, ChainTableModel::Strike).data(ChainTableModel::RawValueRole).toDouble(),
+                     50);
+    EXPECT_EQ(model.index(0, ChainTableModel::Expiration).data(ChainTableModel::RawValueRole).toDateTime(),
+              QDateTime(QDate(2024, 4, 19), QTime(23, 59)));
+
+    struct Alignment {
+        int column;
+        Qt::Alignment horizontal;
+    };
+    for (const Alignment a : {Alignment{ChainTableModel::Ticker, Qt::AlignLeft},
+                              Alignment{ChainTableModel::Type, Qt::AlignHCenter},
+                              Alignment{ChainTableModel::Expiration, Qt::AlignHCenter},
+                              Alignment{ChainTableModel::Bid, Qt::AlignRight},
+                              Alignment{ChainTableModel::Volume, Qt::AlignRight}}) {
+        const auto alignment = model.index(0, a.column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, a.horizontal) << a.column;
+    }
+
+    // "Show Absolutes in Chain" starts checked; choosing it shows the relative form.
+    QAction* absolutes = app->menus.viewChainView;
+    ASSERT_TRUE(absolutes->isChecked());
+    absolutes->trigger();
+    EXPECT_FALSE(absolutes->isChecked());
+    EXPECT_EQ(model.form(), ChainTableModel::Relative);
+    EXPECT_EQ(rowTexts(0)[ChainTableModel::Strike], QStringLiteral(".10"));         // 50 − bid 49.90
+    EXPECT_EQ(rowTexts(4)[ChainTableModel::Strike], QStringLiteral("-4.90"));       // 45 − 49.90
+    EXPECT_EQ(rowTexts(1)[ChainTableModel::Strike], QStringLiteral("-.10"));        // 50 − ask 50.10
+    EXPECT_EQ(rowTexts(0)[ChainTableModel::Expiration], QStringLiteral("36 days")); // 35.6 days
+    EXPECT_EQ(rowTexts(0)[ChainTableModel::Bid], QStringLiteral("3.10"));
+
+    // Another underlying is shown in absolute form; the mark stays as it is.
+    w->addChain(tinyChain("ABC INC (ABC)", 20, 20.2));
+    EXPECT_EQ(model.form(), ChainTableModel::Absolute);
+    EXPECT_FALSE(absolutes->isChecked());
+    absolutes->trigger();
+    EXPECT_TRUE(absolutes->isChecked());
+    EXPECT_EQ(model.form(), ChainTableModel::Absolute);
+    EXPECT_EQ(w->dataTable()->toolTip().toStdString(), kChainHelp);
+}
+
+TEST_F(ChainTable, QuoteBarInDecimalsOrSixteenths) {
+    EXPECT_EQ(label("BidValue"), QStringLiteral(".00"));
+    EXPECT_EQ(label("QuoteTime"), QStringLiteral("Time and Date of Quote"));
+    QAction* decimal = app->menus.viewDecimal;
+    ASSERT_FALSE(decimal->isChecked());
+    decimal->trigger(); // no chain yet: nothing changes
+    EXPECT_FALSE(decimal->isChecked());
+
+    w->addChain(tinyChain());
+    EXPECT_EQ(label("BidValue"), QStringLiteral("US$ 49.90"));
+    EXPECT_EQ(label("AskValue"), QStringLiteral("US$ 50.10"));
+    EXPECT_EQ(label("VolumeValue"), QStringLiteral("65"));
+    EXPECT_TRUE(label("QuoteTime").contains(QStringLiteral("2024"))) << label("QuoteTime").toStdString();
+
+    decimal->trigger();
+    EXPECT_TRUE(decimal->isChecked());
+    EXPECT_TRUE(app->prifs.viewDecimal);
+    EXPECT_EQ(label("BidValue"), QStringLiteral("US$ 49.90"));
+    decimal->trigger();
+    EXPECT_FALSE(decimal->isChecked());
+    EXPECT_FALSE(app->prifs.viewDecimal);
+    EXPECT_EQ(label("BidValue"), QStringLiteral("US$ 49 7/8"));
+    EXPECT_EQ(label("AskValue"), QStringLiteral("US$ 50 1/16"));
+    // The table itself always shows decimals.
+    EXPECT_EQ(rowTexts(0)[ChainTableModel::Bid], QStringLiteral("3.10"));
+}
+
+TEST_F(ChainTable, TheUnderlyingsKindSetsTheContractSizeAndTitle) {
+    struct Case {
+        const char* name;
+        std::vector<UnderlyingKind> kinds;
+        std::string type;
+        int multiple;
+        QString title;
+    };
+    const QString untitled = w->windowTitle();
+    const std::vector<Case> cases = {
+        {"unknown underlying", {}, "Equity Option", 100, untitled},
+        {"known by its first word, the last one counts",
+         {{"xyz", "Index", 50, "first", ""}, {"XYZ OTHER", "Index Option", 10, "XYZ index", ""}},
+         "Index Option",
+         10,
+         QStringLiteral("Options Vexa - XYZ index")},
+        {"known, without a description", {{"XYZ", "Future", 5, "", ""}}, "Future", 5, untitled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->kinds.clear();
+        for (const UnderlyingKind& k : c.kinds)
+            app->kinds.push_back(std::make_shared<UnderlyingKind>(k));
+        w->setWindowTitle(untitled);
+        const ChainPtr chain = tinyChain();
+        chain->chainDate.setHour(chain->chainDate.hour() + static_cast<int>(&c - cases.data()) +
+                                 1); // newer each time
+        w->addChain(chain);
+        ASSERT_EQ(w->selectedChain(), chain);
+        EXPECT_EQ(chain->underlying->assetType, c.type);
+        EXPECT_EQ(chain->multiple, c.multiple);
+        EXPECT_EQ(w->windowTitle(), c.title);
+    }
+}
+
+TEST_F(ChainTable, ColumnWidthsComeFromAndGoBackToThePreferences) {
+    w->resize(1000, 600);
+    w->shifter()->setCurrentIndex(MainWindow::OptionsChain);
+    ChainTableView& table = *w->dataTable();
+    QCoreApplication::processEvents();
+    auto totalWidth = [&] {
+        int total = 0;
+        for (int column = 0; column < ChainTableModel::ColumnCount; ++column)
+            total += table.columnWidth(column);
+        return total;
+    };
+    const int width0 = table.columnWidth(0), width1 = table.columnWidth(1);
+    EXPECT_GT(width0, 60);
+    EXPECT_NEAR(width1 * 2.0, width0, 2.0); // 5 % against 10 %
+    EXPECT_LE(totalWidth(), table.viewport()->width());
+    EXPECT_GT(totalWidth(), table.viewport()->width() - 40);
+
+    // Percentages follow the table's width, also across a new chain.
+    w->resize(1400, 600);
+    w->addChain(tinyChain());
+    QCoreApplication::processEvents();
+    EXPECT_GT(table.columnWidth(0), width0 + 30);
+    EXPECT_LE(totalWidth(), table.viewport()->width());
+
+    // A column the user sized keeps its width and is saved in pixels.
+    table.setColumnWidth(0, 123);
+    w->addChain(tinyChain("ABC INC (ABC)", 20, 20.2));
+    EXPECT_EQ(table.columnWidth(0), 123);
+    const int width1Now = table.columnWidth(1);
+    w->close();
+    flushDeletes();
+    const std::string saved = app->prifs.columnWidths;
+    EXPECT_EQ(saved.substr(0, 4), "123,");
+    EXPECT_EQ(text::countFields(saved, ','), 11);
+
+    MainWindow& next = openWindow();
+    next.shifter()->setCurrentIndex(MainWindow::OptionsChain);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(next.dataTable()->columnWidth(0), 123);
+    EXPECT_EQ(next.dataTable()->columnWidth(1), width1Now);
+    next.close();
+    flushDeletes();
+
+    // Widths the user never changed go back as they came.
+    app->prifs.columnWidths = "70,30,*";
+    MainWindow& untouched = openWindow();
+    untouched.shifter()->setCurrentIndex(MainWindow::OptionsChain);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(untouched.dataTable()->columnWidth(0), 70);
+    untouched.close();
+    flushDeletes();
+    EXPECT_EQ(app->prifs.columnWidths, "70,30,*");
+}
+
+TEST_F(ChainTable, AQuoteFileDroppedOnTheTableLoadsAsAChain) {
+    w->shifter()->setCurrentIndex(MainWindow::OptionsChain);
+    QWidget* target = w->dataTable()->viewport();
+
+    auto* notQuotes = new QMimeData;
+    notQuotes->setUrls({QUrl::fromLocalFile(writeFile(QStringLiteral("notes.txt"), "hello"))});
+    EXPECT_FALSE(drop(target, notQuotes));
+    delete notQuotes;
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("XYZ AJ____"));
+    EXPECT_FALSE(drop(target, text));
+    delete text;
+    EXPECT_TRUE(w->montages.empty());
+
+    auto* quotes = new QMimeData;
+    quotes->setUrls({QUrl::fromLocalFile(writeQuotes(QStringLiteral("drop.dat"), "AAA INC (AAA)", 1))});
+    EXPECT_TRUE(drop(target, quotes));
+    delete quotes;
+    ASSERT_EQ(w->montages.size(), 1u);
+    EXPECT_EQ(w->currentAsset()->currentText(), QStringLiteral("AAA INC (AAA)"));
+    EXPECT_GT(w->chainModel()->rowCount(), 0);
+    EXPECT_FALSE(control<QProgressBar>(*w, "togo")->isVisible());
+    EXPECT_FALSE(control<QProgressBar>(*w, "Arrows")->isVisible());
+    EXPECT_FALSE(control<QLabel>(*w, "LoadingText")->isVisible());
+    EXPECT_TRUE(messenger.seen.empty());
+}
+
+TEST_F(ChainTable, CopyAndSelectAllActOnTheChainTableOnItsPage) {
+    w->addChain(tinyChain());
+    w->shifter()->setCurrentIndex(MainWindow::OptionsChain);
+    ChainTableView& table = *w->dataTable();
+    table.selectRow(3);
+    table.selectionModel()->select(w->chainModel()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    app->menus.editCopy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("XYZ AJ\tCall\t50.00\t04 2024\t3.10\t3.20\t.10\t3.10\t.30\t7\t120\t\r"
+                             "XYZ MK\tPut\t55.00\t04 2024\t5.00\t5.20\t5.10\t.10\t.30\t7\t10\t\r"));
+
+    struct Case {
+        int tab;
+        bool chainTable;
+    };
+    for (const Case c : {Case{3, true}, Case{4, true}, Case{0, false}}) {
+        table.clearSelection();
+        w->summaryBox()->clearSelection();
+        w->shifter()->setCurrentIndex(c.tab);
+        app->menus.editSelectAll->trigger();
+        EXPECT_EQ(table.selectionModel()->selectedRows().size(), c.chainTable ? 6 : 0) << c.tab;
+    }
+}
