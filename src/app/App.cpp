@@ -1,6 +1,9 @@
 #include "app/App.h"
 
 #include "marketdata/CboeReader.h"
+#include "storage/AppFiles.h"
+#include "storage/FileHandling.h"
+#include "storage/SharedData.h"
 #include "ui/MainWindow.h"
 #include "ui/TradeDialog.h"
 #include "ui/WindowProgress.h"
@@ -94,15 +97,28 @@ void App::Open() {
 }
 
 void App::LoadPrefs() {
-    prifs.setFirstStartValues({});
+    if (hooks_.prefsFolder.isEmpty()) {
+        prifs.setFirstStartValues({});
+        prifs.viewDecimal = marks.viewDecimal = true;
+        return;
+    }
+    const FileHandling::StartReport report =
+        FileHandling::loadPrefs(hooks_.prefsFolder, prifs, marks, WarnOrNot, hooks_.passwords);
+    for (const std::string& message : report.messages) messenger_.message(message);
 }
 
 // The disclaimer window is not part of the application yet; nothing is shown.
 void App::showDisclaimer() {}
 
-// The strategy templates, the underlying kinds and the expiration calendar are not read
-// from files yet: the lists stay empty and the readers fall back to their defaults.
-void App::LoadWebData() {}
+void App::LoadWebData() {
+    const QString settings =
+        hooks_.prefsFolder.isEmpty() ? QString() : FileHandling::settingsSubfolder(hooks_.prefsFolder);
+    SharedData data = FileHandling::loadWebData(settings, hooks_.deliveredFolder);
+    stratTypes = std::move(data.stratTypes);
+    kinds = std::move(data.kinds);
+    expirations = std::move(data.expirations);
+    for (const std::string& message : data.messages) messenger_.message(message);
+}
 
 void App::OpenNewDoc() {
     auto* window = new MainWindow(prifs, {clock_, messenger_, kinds}, globals.aw == 0);
@@ -260,7 +276,13 @@ void App::loadDroppedFile(MainWindow* window, const QString& path) {
 }
 
 void App::Close() {
-    // The preferences, the disclaimer flag and the settings files are not written yet.
+    if (hooks_.prefsFolder.isEmpty()) return;
+    marks.viewDecimal = menus.viewDecimal->isChecked();
+    const FileHandling::QuitState state{prifs,     marks,       WarnOrNot,   stratTypes,
+                                        kinds,     expirations, clock_.now(), hooks_.passwords};
+    const FileHandling::QuitReport report = FileHandling::saveOnQuit(hooks_.prefsFolder, state);
+    if (report.beep) messenger_.beep();
+    for (const std::string& message : report.messages) messenger_.message(message);
 }
 
 void App::killVexa(const std::string& message) {

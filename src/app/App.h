@@ -7,6 +7,8 @@
 #include "model/Clock.h"
 #include "model/Platform.h"
 #include "model/Records.h"
+#include "portfolio/Strategy.h"
+#include "storage/PrefsFile.h"
 #include "portfolio/Trade.h"
 #include "ui/TradeDialog.h"
 
@@ -46,7 +48,9 @@ public:
     Preference prifs;
     std::vector<UnderlyingKindPtr> kinds;
     std::vector<ExpirationDatePtr> expirations;
-    // The strategy templates (stratTypes) join once strategies exist.
+    std::vector<StrategyPtr> stratTypes;
+    // Check marks the preferences file keeps ("Use Decimal Notation", exit profits on the time chart).
+    MenuMarks marks;
     bool WarnOrNot = true;
     QString psetup; // the page-setup settings last accepted, in the platform's form
 

@@ -6,6 +6,8 @@
 
 namespace vexa {
 
+class PasswordStore;
+
 // A file type of the open and save dialogs.
 struct FileType {
     QString name;
@@ -23,6 +25,13 @@ struct DesktopHooks {
     std::function<void()> quit;
     // The folder the application stands in ("QuoteData.dat" may stand there too).
     QString applicationFolder;
+    // The settings folder ("General.xml", "Warning", "Settings"); empty: nothing is read
+    // from or written to disk, every start is a first start in memory.
+    QString prefsFolder;
+    // Where the data service's password is kept; none: it is kept for the run only.
+    PasswordStore* passwords = nullptr;
+    // Where the delivered copies of the shared files stand.
+    QString deliveredFolder;
 };
 
 } // namespace vexa

@@ -4,6 +4,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "storage/FileHandling.h"
+#include "storage/KeychainPasswordStore.h"
+
 namespace vexa {
 
 void MessageBoxMessenger::message(const std::string& text) {
@@ -29,7 +32,15 @@ QString openDialog(const FileType& type) {
 } // namespace
 
 DesktopHooks desktopHooks() {
-    return {&openDialog, [] { QCoreApplication::quit(); }, QCoreApplication::applicationDirPath()};
+    static KeychainPasswordStore keychain;
+    DesktopHooks hooks;
+    hooks.chooseOpenFile = &openDialog;
+    hooks.quit = [] { QCoreApplication::quit(); };
+    hooks.applicationFolder = QCoreApplication::applicationDirPath();
+    hooks.prefsFolder = FileHandling::getPrefsFolder();
+    hooks.passwords = &keychain;
+    hooks.deliveredFolder = FileHandling::deliveredDataFolder();
+    return hooks;
 }
 
 } // namespace vexa
