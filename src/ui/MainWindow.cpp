@@ -94,7 +94,7 @@ void MainWindow::buildControls() {
 
     shifter_ = new QTabWidget(central);
     shifter_->setObjectName(QStringLiteral("Shifter"));
-    shifter_->addTab(placeholderPage("CallPGraph"), QStringLiteral("Exercise Chart"));
+    shifter_->addTab(buildExerciseChartPage(), QStringLiteral("Exercise Chart"));
     shifter_->addTab(placeholderPage("TimeChart"), QStringLiteral("Time Chart"));
     shifter_->addTab(placeholderPage("ValuePrice"), QStringLiteral("Exit Chart"));
     dataTable_ = new ChainTableView;
@@ -137,8 +137,13 @@ void MainWindow::buildControls() {
 
     setCentralWidget(central);
 
-    connect(currentAsset_, &QComboBox::currentIndexChanged, this,
-            [this] { updateChainTable(ChainTableModel::Absolute); });
+    connect(currentAsset_, &QComboBox::currentIndexChanged, this, [this] {
+        updateChainTable(ChainTableModel::Absolute);
+        doTheUpdateThing();
+    });
+    connect(shifter_, &QTabWidget::currentChanged, this, &MainWindow::doTheUpdateThing);
+    connect(summaryBox_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::doTheUpdateThing);
     connect(dataTable_, &ChainTableView::rowDoubleClicked, this, &MainWindow::chainRowDoubleClicked);
     connect(dataTable_, &ChainTableView::quoteFileDropped, this,
             [this](const QString& path) { Q_EMIT quoteFileDropped(this, path); });

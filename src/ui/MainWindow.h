@@ -5,6 +5,8 @@
 #include "model/Records.h"
 #include "portfolio/Portfolio.h"
 #include "portfolio/Trade.h"
+#include "charts/ProfitLossChart.h"
+#include "portfolio/Strategy.h"
 #include "ui/ChainTableModel.h"
 
 #include <QMainWindow>
@@ -13,12 +15,14 @@
 class QComboBox;
 class QLabel;
 class QProgressBar;
+class QSlider;
 class QTabWidget;
 class QTableView;
 
 namespace vexa {
 
 class ChainTableView;
+class ProfitLossCanvas;
 class PortfolioTableModel;
 class PortfolioView;
 class QuoteBar;
@@ -65,6 +69,12 @@ public:
     Portfolio myPortfolio;
     // The charts must compute their curves again.
     bool change = true;
+    // The strategy drawn: the selected positions, rebuilt on every update.
+    std::shared_ptr<Strategy> stratego;
+    // The last click on the exercise or exit chart: picture x, a blank, canvas y.
+    QString theClick;
+    // Point size of chart labels.
+    int charttextsize = 8;
 
     QComboBox* currentAsset() const { return currentAsset_; }
     QTabWidget* shifter() const { return shifter_; }
@@ -75,6 +85,8 @@ public:
     ChainTableModel* chainModel() const { return chainModel_; }
     PortfolioTableModel* portfolioModel() const { return portfolioModel_; }
     QuoteBar* quoteBar() const { return quoteBar_; }
+    ProfitLossCanvas* callPGraph() const { return callPGraph_; }
+    QSlider* chartMover() const { return chartMover_; }
 
     const Preference& prefs() const { return prefs_; }
     DateTime now() const { return services_.clock.now(); }
@@ -105,6 +117,14 @@ public:
     // Records the options of the selected chain whose codes `codes` holds (separated by
     // "____") as one-contract purchases, or sales, with a new operation's commission.
     void addDroppedOptions(const QString& codes, bool sale);
+
+    // The central update: builds `stratego` from the selected positions and samples its
+    // curve for the chart of the current tab, then redraws that chart.
+    void doTheUpdateThing();
+    // The chart geometry, the selected chain and the user's figures for the curves.
+    CurveContext curveContext() const;
+    // What the profit/loss chart draws.
+    Drafting::ChartInput chartInput() const;
 
     // Edit commands.
     void copyCommand();
@@ -139,6 +159,9 @@ protected:
 
 private:
     void buildControls();
+    QWidget* buildExerciseChartPage();
+    // Samples the exercise curve for the canvas as it is now.
+    void sampleExerciseCurve();
     void applyOpeningSize();
     void settleUnderlyingKind(Chain& chain);
     void chainRowDoubleClicked(int row);
@@ -163,6 +186,8 @@ private:
     ChainTableView* dataTable_ = nullptr;
     ChainTableModel* chainModel_ = nullptr;
     QTableView* assetTable_ = nullptr;
+    ProfitLossCanvas* callPGraph_ = nullptr;
+    QSlider* chartMover_ = nullptr;
 };
 
 } // namespace vexa

@@ -34,6 +34,11 @@ void ProfitLossCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->modifiers() & Qt::ShiftModifier) startDrag();
 }
 
+void ProfitLossCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (hooks_.resized) hooks_.resized();
+}
+
 void ProfitLossCanvas::startDrag() {
     const Drafting::ChartInput in = hooks_.input ? hooks_.input() : Drafting::ChartInput{};
     const QImage picture = Drafting::pl_chart(width(), height() - Drafting::kStatusStrip, in);

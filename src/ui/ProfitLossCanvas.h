@@ -22,6 +22,8 @@ public:
         std::function<void(const QPoint& global)> contextClick;
         // Any other click, as a picture x (canvas x + margin / 2) and a canvas y.
         std::function<void(double pictureX, int y)> clicked;
+        // The canvas changed size: curves sampled for the old size are stale.
+        std::function<void()> resized;
     };
 
     explicit ProfitLossCanvas(Hooks hooks, QWidget* parent = nullptr);
@@ -31,6 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void startDrag();

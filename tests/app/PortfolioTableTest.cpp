@@ -255,7 +255,8 @@ TEST_F(PortfolioTable, WarnsAboutExpiredOptionsAndMissingChains) {
     w->updatePortfolioTable(false);
     EXPECT_TRUE(messenger.seen.empty());
 
-    // Clicking the position whose chain is missing asks for it and stops the charts.
+    // Clicking the position whose chain is missing asks for it; the update that follows the
+    // selection draws nothing.
     const QRect abcRow = view().visualRect(model().index(3, 0));
     ASSERT_EQ(model().index(3, 0).data().toString(), QStringLiteral("Buy 1 Apr 24 50.00 Call"));
     ASSERT_EQ(model().positionAt(3)->asset, "ABC INC (ABC)");
@@ -265,7 +266,8 @@ TEST_F(PortfolioTable, WarnsAboutExpiredOptionsAndMissingChains) {
               std::vector<std::string>{
                   "Please load the ABC INC (ABC) data into Options Vexa to update your Portfolio "
                   "values and charts."});
-    EXPECT_FALSE(w->change);
+    ASSERT_TRUE(w->stratego);
+    EXPECT_TRUE(w->stratego->options.empty() && w->stratego->assets.empty());
 
     // Clicking a position of a loaded chain that is not the selected one selects it.
     messenger.seen.clear();
