@@ -4,6 +4,8 @@
 #include "storage/AppFiles.h"
 #include "storage/FileHandling.h"
 #include "storage/SharedData.h"
+#include "ui/DataMonger.h"
+#include "ui/HistoryFeed.h"
 #include "ui/MainWindow.h"
 #include "ui/TradeDialog.h"
 #include "ui/WindowProgress.h"
@@ -15,8 +17,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <climits>
 #include <fstream>
 #include <utility>
 
@@ -59,6 +64,8 @@ void App::connectWindowCommands() {
         connect(menus.trade[k], &QAction::triggered, this,
                 [this, k] { tradeCommand(static_cast<OpKind>(k)); });
     connect(menus.viewDecimal, &QAction::triggered, this, &App::decimalCommand);
+    connect(menus.loadFromDisk, &QAction::triggered, this, &App::loadFromDiskCommand);
+    connect(menus.loadHistorical, &QAction::triggered, this, &App::loadHistoricalCommand);
     connect(menus.viewChainView, &QAction::triggered, this, &App::chainViewCommand);
 }
 
@@ -219,9 +226,83 @@ void App::readInto(const QPointer<MainWindow>& window, const QString& path) {
     // A rejected file leaves every window's chains as they were; the application goes on.
     if (!result.ok()) messenger_.message(result.message);
     if (!window || globals.indexOf(window) < 0) return;
-    if (result.ok()) window->addChain(result.chain);
+    if (result.ok()) {
+        window->addChain(result.chain);
+        updateHistory(window);
+    }
     if (window->shifter()->currentIndex() != MainWindow::OptionsChain)
         window->shifter()->setCurrentIndex(MainWindow::OptionsChain);
+}
+
+HistoryFeed& App::historyFeed() {
+    if (!historyFeed_) {
+        // The download reports to whichever window is in front when its events arrive.
+        HistoryTarget target;
+        target.showBusy = [this] {
+            if (MainWindow* w = frontWindow()) w->beginLoad();
+        };
+        target.hideBusy = [this] {
+            if (MainWindow* w = frontWindow()) w->endLoad();
+        };
+        target.progress = [this](qint64 received, qint64 total) {
+            MainWindow* w = frontWindow();
+            if (!w) return;
+            w->togo()->show();
+            const bool known = total > 0 && total <= INT_MAX;
+            w->togo()->setRange(0, known ? static_cast<int>(total) : 0);
+            if (known) w->togo()->setValue(static_cast<int>(std::min(received, total)));
+        };
+        target.status = [this](const QString& text) {
+            if (MainWindow* w = frontWindow()) w->statusBar()->showMessage(text, text.isEmpty() ? 1 : 15000);
+        };
+        target.selectedChain = [this]() -> Chain* {
+            MainWindow* w = frontWindow();
+            return w ? w->selectedChain().get() : nullptr;
+        };
+        target.redraw = [this] {
+            if (MainWindow* w = frontWindow()) w->doTheUpdateThing();
+        };
+        historyFeed_ = std::make_unique<HistoryFeed>(clock_, messenger_, target);
+    }
+    return *historyFeed_;
+}
+
+void App::updateHistory(MainWindow* window) {
+    if (!window) return;
+    if (const ChainPtr chain = window->selectedChain()) historyFeed().update(*chain, prifs);
+}
+
+void App::loadHistoricalCommand() { updateHistory(frontWindow()); }
+
+void App::loadFromDiskCommand() {
+    MainWindow* front = frontWindow();
+    if (!front) return;
+    const QPointer<MainWindow> window = front;
+    DataSourceHooks hooks;
+    hooks.chooseCboeFile = [this] {
+        return hooks_.chooseOpenFile ? hooks_.chooseOpenFile({QStringLiteral("CBOE File 3"), {QStringLiteral(".dat")}})
+                                     : QString();
+    };
+    hooks.chooseDataFolder = [this] {
+        return hooks_.chooseFolder ? hooks_.chooseFolder(QString(), QString::fromStdString(prifs.dataPath)) : QString();
+    };
+    hooks.mergeIntoFrontWindow = [window](const ChainPtr& chain) {
+        if (MainWindow* w = window.data()) w->addChain(chain);
+    };
+    hooks.showOptionsChain = [window] {
+        MainWindow* w = window.data();
+        if (!w) return;
+        QTabWidget* tabs = w->shifter();
+        if (tabs->currentIndex() != MainWindow::OptionsChain) tabs->setCurrentIndex(MainWindow::OptionsChain);
+    };
+    hooks.useDataFolder = [this](const QString& folder, const DateTime& when) {
+        prifs.dataPath = QFileInfo(folder).absolutePath().toStdString();
+        if (MainWindow* w = frontWindow()) w->when = when;
+        // The asset table that lists the day's underlyings takes the folder from here.
+    };
+    hooks.market = [this] { return market(); };
+    DataMonger dialog(hooks, messenger_, front);
+    dialog.exec();
 }
 
 MainWindow* App::frontWindow() const {

@@ -17,11 +17,13 @@
 #include <QString>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vexa {
 
+class HistoryFeed;
 class MainWindow;
 
 inline constexpr const char* kStartUpFailed = "Error #1";
@@ -97,6 +99,13 @@ public:
 
     MarketContext market();
 
+    // "Load CBOE Data from Disk": the data-source window for the front window.
+    void loadFromDiskCommand();
+    // "Load Historical Data": a year of daily quotes for the front window's selected chain.
+    void loadHistoricalCommand();
+    // Keeps the daily quotes of `window`'s selected chain fresh (after every load).
+    void updateHistory(MainWindow* window);
+
 protected:
     // Sets up prifs and WarnOrNot. For now every start is a first start: the first-start
     // values are set in memory and no file is read or written.
@@ -115,6 +124,9 @@ private:
 
     QPointer<TradeDialog> tradeDialog_;
 
+    HistoryFeed& historyFeed();
+
+    std::unique_ptr<HistoryFeed> historyFeed_;
     const Clock& clock_;
     Messenger& messenger_;
     DesktopHooks hooks_;

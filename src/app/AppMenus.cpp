@@ -32,6 +32,7 @@ QMenu* addSubmenu(QMenu& menu, const QString& name, const QString& caption) {
 AppMenus::AppMenus()
     : file(makeMenu(QStringLiteral("UntitledMenu14"), QStringLiteral("File"))),
       edit(makeMenu(QStringLiteral("UntitledMenu11"), QStringLiteral("Edit"))),
+      data(makeMenu(QStringLiteral("DataMenu"), QStringLiteral("Data"))),
       tools(makeMenu(QStringLiteral("ToolsMenu"), QStringLiteral("Tools"))),
       view(makeMenu(QStringLiteral("View"), QStringLiteral("View"))),
       window(makeMenu(QStringLiteral("WindowMenu"), QStringLiteral("Window"))),
@@ -65,6 +66,12 @@ AppMenus::AppMenus()
     edit->addSeparator();
     editSelectAll = addCommand(*edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select All"),
                                QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    loadFromDisk = addCommand(*data, QStringLiteral("LoadFromDIsk"), QStringLiteral("Load CBOE Data from Disk"),
+                              QKeySequence(Qt::CTRL | Qt::Key_L));
+    data->addSeparator();
+    loadHistorical =
+        addCommand(*data, QStringLiteral("ToolsLoadHistorical"), QStringLiteral("Load Historical Data"));
 
     purchase = addSubmenu(*tools, QStringLiteral("ToolsPurchase"), QStringLiteral("Purchase..."));
     trade[0] = addCommand(*purchase, QStringLiteral("PurchaseStocks"), QStringLiteral("Stocks"),
@@ -101,6 +108,7 @@ AppMenus::~AppMenus() = default;
 void AppMenus::attachTo(QMenuBar* bar) const {
     bar->addMenu(file.get());
     bar->addMenu(edit.get());
+    bar->addMenu(data.get());
     bar->addMenu(tools.get());
     bar->addMenu(view.get());
     bar->addMenu(window.get());

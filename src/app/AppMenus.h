@@ -31,6 +31,7 @@ public:
     // Declared before the item arrays, which refer to them.
     std::unique_ptr<QMenu> file;
     std::unique_ptr<QMenu> edit;
+    std::unique_ptr<QMenu> data;
     std::unique_ptr<QMenu> tools;
     std::unique_ptr<QMenu> view;
     std::unique_ptr<QMenu> window;
@@ -52,6 +53,8 @@ public:
 
     // Indexed by OpKind: Purchase ▸ Stocks, Sell ▸ Stocks, Purchase ▸ Calls, …
     QAction* trade[6] = {};
+    QAction* loadFromDisk = nullptr;   // "Load CBOE Data from Disk": the data-source window
+    QAction* loadHistorical = nullptr; // "Load Historical Data" for the selected chain
 
     QAction* viewDecimal = nullptr;   // checkable
     QAction* viewChainView = nullptr; // checkable: "Show Absolutes in Chain"

@@ -21,6 +21,8 @@ FileType cboeFile1();
 struct DesktopHooks {
     // Lets the user choose a file of `type` to open; empty when cancelled.
     std::function<QString(const FileType& type)> chooseOpenFile;
+    // Lets the user choose a folder, starting in `start`; empty when cancelled.
+    std::function<QString(const QString& title, const QString& start)> chooseFolder;
     // Ends the application once control returns to the event loop.
     std::function<void()> quit;
     // The folder the application stands in ("QuoteData.dat" may stand there too).

@@ -1,11 +1,11 @@
 #include "app/DesktopServices.h"
 
+#include "storage/FileHandling.h"
+#include "storage/KeychainPasswordStore.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
-
-#include "storage/FileHandling.h"
-#include "storage/KeychainPasswordStore.h"
 
 namespace vexa {
 
@@ -35,6 +35,9 @@ DesktopHooks desktopHooks() {
     static KeychainPasswordStore keychain;
     DesktopHooks hooks;
     hooks.chooseOpenFile = &openDialog;
+    hooks.chooseFolder = [](const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(nullptr, title, start);
+    };
     hooks.quit = [] { QCoreApplication::quit(); };
     hooks.applicationFolder = QCoreApplication::applicationDirPath();
     hooks.prefsFolder = FileHandling::getPrefsFolder();

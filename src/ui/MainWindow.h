@@ -75,6 +75,8 @@ public:
     QString theClick;
     // Point size of chart labels.
     int charttextsize = 8;
+    // The trading day of the end-of-day data in use (none until a day's folder is chosen).
+    DateTime when;
 
     QComboBox* currentAsset() const { return currentAsset_; }
     QTabWidget* shifter() const { return shifter_; }

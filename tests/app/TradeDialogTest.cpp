@@ -364,6 +364,6 @@ TEST_F(TradeDialogTest, EditToolsAndViewCommandsCarryTheirCaptionsAndShortcuts) 
     QStringList bar;
     for (QAction* menu : w->menuBar()->actions())
         bar << menu->text();
-    EXPECT_EQ(bar, QStringList({QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Tools"),
-                                QStringLiteral("View"), QStringLiteral("Window")}));
+    EXPECT_EQ(bar, QStringList({QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Data"),
+                                QStringLiteral("Tools"), QStringLiteral("View"), QStringLiteral("Window")}));
 }
