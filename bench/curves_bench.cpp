@@ -1,0 +1,77 @@
+// One chart refresh (scaleX, getScaleY, findPoints) for a four-leg position at a bid of
+// 100 on the 564 × 340 canvas, and the time chart's bands over 60 days.
+#include "portfolio/Strategy.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const vexa::DateTime kNow = vexa::DateTime::fromFields(2026, 12, 14, 10, 0);
+
+vexa::OptionPtr leg(const char* type, double strike, const char* op, double price, int daysOut) {
+    auto o = std::make_shared<vexa::Option>();
+    o->type = type;
+    o->strike = strike;
+    o->multiple = 100;
+    vexa::DateTime expiry = kNow;
+    expiry.setDay(kNow.day() + daysOut);
+    o->expiration = expiry;
+    o->implied = 0.3;
+    o->op_type = op;
+    o->op_amount = 1;
+    (std::string(op) == "Buy" ? o->op_ask : o->op_bid) = price;
+    o->op_commission = 12;
+    return o;
+}
+
+struct Setup {
+    vexa::Chain chain;
+    vexa::Strategy strategy;
+    vexa::CurveContext ctx;
+    explicit Setup(int daysOut) {
+        chain.init();
+        chain.bid = 100;
+        chain.ask = 100.1;
+        chain.aveVol = 0.3;
+        vexa::DateTime expiry = kNow;
+        expiry.setDay(kNow.day() + daysOut);
+        chain.expirations = {expiry};
+        ctx.chain = &chain;
+        ctx.rfRate = 0.03;
+        ctx.now = kNow;
+        // An iron condor: four legs.
+        strategy.options = {leg("Put", 90, "Buy", 1.0, daysOut), leg("Put", 95, "Sell", 2.2, daysOut),
+                            leg("Call", 105, "Sell", 2.4, daysOut), leg("Call", 110, "Buy", 1.1, daysOut)};
+    }
+};
+
+void refresh(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    Setup s(45);
+    for (auto _ : state) {
+        s.strategy.scaleX = 0.5 * (s.ctx.width - 2 * s.ctx.margin) / s.chain.bid;
+        s.strategy.getScaleY(mode == 0 ? 0 : 2, s.ctx);
+        s.strategy.findPoints(mode, kNow, s.ctx);
+        benchmark::DoNotOptimize(s.strategy.points.data());
+    }
+    state.SetLabel(mode == 0 ? "exercise" : "exit");
+}
+
+void timeBlocks(benchmark::State& state) {
+    Setup s(60);
+    vexa::TimeChartGeometry g;
+    g.height = 325;
+    g.tScaleY = 0.5 * (325 - 100) / 20.0; // ±20 dollars around the bid
+    g.exitMode = state.range(0) == 1;
+    for (auto _ : state) {
+        s.strategy.makeTimeBlocks(s.ctx, g);
+        benchmark::DoNotOptimize(s.strategy.breeks.data());
+    }
+    state.SetLabel(g.exitMode ? "exit" : "exercise");
+}
+
+} // namespace
+
+BENCHMARK(refresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(timeBlocks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
