@@ -134,6 +134,21 @@ TEST(Historical, OneYearWindowLineCapAndStatistics) {
     EXPECT_DOUBLE_EQ(c.close_min, 10000000);
 }
 
+TEST(Historical, TwoYearsOfTradingDaysKeepAboutAYearsWorth) {
+    std::string body = "Date,Open,High,Low,Close,Volume\n";
+    for (int i = 0; i < 730; ++i) {
+        DateTime d = kNow;
+        d.setDay(kNow.day() - i);
+        if (d.dayOfWeek() == 1 || d.dayOfWeek() == 7) continue; // no trading at weekends
+        body += quoteLine(d, 51, 49, 50);
+    }
+    Chain c;
+    std::istringstream in(body);
+    readHistorical(c, in, kNow);
+    EXPECT_GE(c.quotes.size(), 250u);
+    EXPECT_LE(c.quotes.size(), 262u);
+}
+
 TEST(Historical, LineCapCountsTheHeading) {
     std::string body = "Date\n";
     for (int i = 0; i < 2100; ++i) body += quoteLine(DateTime::fromFields(2006, 12, 14), 51, 49, 50);
