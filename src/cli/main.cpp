@@ -34,6 +34,10 @@ const std::vector<Command>& commands() {
         {"timeblocks", "timeblocks --chain FILE ... [--portfolio FILE] --buy/--sell ... [--exit] [--size WxH] [--json]",
          {"json", "exit"}, runTimeBlocks},
         {"readings", "readings FILE [--option TICKER] [--now ...] [--max-lapse HOURS] [--json]", {"json"}, runReadings},
+        {"search",
+         "search --chain FILE --price P --expiration N --criterion max-profit|min-risk|best-average --budget B "
+         "[--settings DIR] [--now ...] [--json] (N: 0 = the chain's nearest expiration)",
+         {"json"}, runSearch},
     };
     return list;
 }

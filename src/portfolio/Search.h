@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/DateTime.h"
+#include "model/Platform.h"
+#include "model/Records.h"
+#include "portfolio/Strategy.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The strategy maker's search: for the predicted price path of a chain, the best
+// combination of listed options (and stock) for each template of the library, ranked.
+
+namespace vexa {
+
+// The criteria of the strategy maker's pop-up, in its order.
+enum class SearchCriterion : std::int32_t {
+    MaximumProfit = 0,      // the largest result at the predicted price on any day
+    MinimizeRisk = 1,       // the smallest loss at the predicted price on any day
+    BestAverageProfits = 2, // the best average result at the predicted price over the days
+};
+
+// "Maximum Profit", "Minimize Risk", "Best Average Profits".
+const char* criterionName(SearchCriterion criterion);
+
+// What the search reads from the document window, the preferences and the clock.
+struct SearchInput {
+    // The selected chain. Its expirations[stratExpiration] is the target day and its
+    // stratPrice the price predicted for that day; its ask is today's price.
+    const Chain& chain;
+    SearchCriterion criterion;
+    // flatFee (US$ per operation), CperT (US$ per contract or share), maxLoss (US$, the
+    // loss no chosen combination may pass on any day) and priceWidth (the low and high
+    // prices lie priceWidth × aveVol below and above the path).
+    const Preference& prefs;
+    DateTime now; // read once per search
+};
+
+// The straight price path from today's ask to the predicted price.
+struct Prediction {
+    bool ok = false;    // false when stratExpiration names no expiration of the chain
+    DateTime target;    // the target expiration
+    double slope = 0;   // US$ per second; 0 when the target is not after now
+};
+Prediction predictionOf(const Chain& chain, const DateTime& now);
+
+// One row of the strategy maker's pop-up.
+struct FoundRow {
+    std::string text; // the template's name, followed by " (Best)" on the first row
+    std::string tag;  // the template's description
+};
+
+// The ranked list: row i shows foundStrategies[i]. The first row is the candidate with
+// the largest maxValue above 0, which appears again among the ranked rows. Empty when no
+// candidate makes a profit anywhere on the path.
+struct SearchResult {
+    std::vector<FoundRow> rows;
+    std::vector<StrategyPtr> foundStrategies;
+};
+
+// Ranks the kept candidates (named strategies with positions, in library order) by the
+// criterion's figure, as whole dollars, highest first; equal figures list the later
+// candidate first.
+SearchResult rankCandidates(const std::vector<StrategyPtr>& candidates, SearchCriterion criterion);
+
+namespace Globals {
+
+// Searches every enabled template of `stratTypes`, in library order, for its best
+// combination, and ranks the winners. `progress` advances by one after each template,
+// enabled or not, and lets pending events run.
+SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input, double budget,
+                           ProgressSink* progress = nullptr);
+
+// The best strategy that the template with these leg texts makes on the path to `target`
+// (slope in US$ per second), with quantities multiplied to fit `budget` (US$); a strategy
+// without positions when no combination qualifies.
+StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target, double budget,
+                                const SearchInput& input, double slope);
+
+} // namespace Globals
+} // namespace vexa

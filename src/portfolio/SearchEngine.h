@@ -1,0 +1,90 @@
+#pragma once
+
+#include "portfolio/Combinations.h"
+#include "portfolio/Search.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// The inside of the strategy search. What a combination makes on a day depends on the
+// combination only through each leg's quantity and commission: the per-contract result of
+// every option at every price of the path is worked out once per search, and a combination
+// sums those figures, rounded as Strategy::findResult rounds them, in the same order.
+
+namespace vexa::search {
+
+enum Side : int { kBuy = 0, kSell = 1, kNoSide = 2 };
+Side sideOf(std::string_view opType);
+
+// Days of a search: floor of the days from now to the target, plus one (day 0 is today);
+// 0 when the target has passed.
+int pathDays(const DateTime& now, const DateTime& target);
+
+// The predicted price path and what the stock and each option make along it.
+class PricePath {
+public:
+    PricePath(const Chain& chain, const SearchInput& input, const DateTime& target, double slope);
+
+    const Chain& chain() const { return chain_; }
+    int days() const { return days_; }
+    // Stock prices (US$) of day t at the low, middle and high price: [3t], [3t + 1], [3t + 2].
+    const std::vector<double>& prices() const { return prices_; }
+    // Results2 per share of a stock position taken at the chain's quote, at every price.
+    const double* stock(Side side) const { return stock_[side].data(); }
+    // Results2 per contract of a position in option `index` taken at its quote, at every
+    // price. Valid once prepare() has run for it.
+    const double* option(std::int32_t index, Side side) const { return options_[side][static_cast<std::size_t>(index)].data(); }
+    void prepare(std::int32_t index, Side side);
+    // The days at the start of the path on which the option is still open and counts.
+    int liveDays(std::int32_t index) const { return live_[static_cast<std::size_t>(index)]; }
+
+private:
+    const Chain& chain_;
+    int days_ = 0;
+    std::vector<double> prices_;
+    std::array<std::vector<double>, 3> stock_;
+    std::array<std::vector<std::vector<double>>, 3> options_;
+    std::vector<int> live_;
+};
+
+// The best combination of one template.
+struct Outcome {
+    bool found = false;
+    Combination combination{-1, -1, -1};
+    std::int32_t factor = 1; // every quantity times this, to fit the budget
+    double maxValue = 0, minValue = 0, average = 0;
+};
+
+// One template's search in two steps. prepare() lists the combinations and builds the
+// price tables they need, one template at a time; run() then only reads what is shared, so
+// templates prepared beforehand may run on several threads at once.
+class TemplateSearch {
+public:
+    TemplateSearch(std::vector<LegSpec> legs, const SearchInput& input, const DateTime& target, double budget,
+                   PricePath& path);
+    TemplateSearch(TemplateSearch&&) noexcept;
+    TemplateSearch& operator=(TemplateSearch&&) noexcept;
+    ~TemplateSearch();
+
+    void prepare();
+    Outcome run();
+    const std::vector<LegSpec>& legs() const;
+    // At most how many combinations run() tries (after prepare()).
+    std::int64_t size() const;
+
+private:
+    class Run;
+    std::unique_ptr<Run> run_;
+};
+
+// Tries every combination of a template on the path and keeps the best by the criterion.
+Outcome searchTemplate(const std::vector<LegSpec>& legs, const SearchInput& input, const DateTime& target,
+                       double budget, PricePath& path);
+
+// The strategy of an outcome: its positions, quantities, commissions and figures.
+StrategyPtr buildStrategy(const std::vector<LegSpec>& legs, const Outcome& outcome, const SearchInput& input);
+
+} // namespace vexa::search

@@ -1,0 +1,184 @@
+// The fast search against the search written out (vexa_search_literal): the same ranked
+// list with the same figures, on generated chains with the delivered template library and
+// on templates that stretch the leg rules.
+#include "SearchFixture.h"
+
+#include "marketdata/CboeReader.h"
+#include "marketdata/SampleQuotes.h"
+#include "portfolio/Combinations.h"
+#include "portfolio/SearchLiteral.h"
+#include "storage/FileHandling.h"
+#include "storage/StrategiesFile.h"
+
+#include <sstream>
+
+using namespace vexa;
+
+namespace {
+
+void expectSamePosition(const Asset& a, const Asset& b, const std::string& where) {
+    EXPECT_EQ(a.Ticker, b.Ticker) << where;
+    EXPECT_EQ(a.op_type, b.op_type) << where;
+    EXPECT_EQ(a.op_amount, b.op_amount) << where;
+    EXPECT_EQ(a.op_ask, b.op_ask) << where;
+    EXPECT_EQ(a.op_bid, b.op_bid) << where;
+    EXPECT_EQ(a.op_commission, b.op_commission) << where;
+    EXPECT_EQ(a.operation, b.operation) << where;
+    EXPECT_EQ(a.summary, b.summary) << where;
+    EXPECT_EQ(a.description, b.description) << where;
+}
+
+void expectSameStrategy(const Strategy& a, const Strategy& b, const std::string& where) {
+    EXPECT_EQ(a.name, b.name) << where;
+    EXPECT_EQ(a.description, b.description) << where;
+    EXPECT_EQ(a.maxValue, b.maxValue) << where;
+    EXPECT_EQ(a.minValue, b.minValue) << where;
+    EXPECT_EQ(a.average, b.average) << where;
+    ASSERT_EQ(a.assets.size(), b.assets.size()) << where;
+    ASSERT_EQ(a.options.size(), b.options.size()) << where;
+    for (std::size_t i = 0; i < a.assets.size(); ++i) expectSamePosition(*a.assets[i], *b.assets[i], where);
+    for (std::size_t i = 0; i < a.options.size(); ++i) {
+        const Option &x = *a.options[i], &y = *b.options[i];
+        expectSamePosition(x, y, where);
+        EXPECT_EQ(x.strike, y.strike) << where;
+        EXPECT_EQ(x.expiration, y.expiration) << where;
+        EXPECT_EQ(x.op_implied, y.op_implied) << where;
+        EXPECT_EQ(x.op_intrinsic, y.op_intrinsic) << where;
+        EXPECT_EQ(x.op_oi, y.op_oi) << where;
+        EXPECT_EQ(x.op_timePremium, y.op_timePremium) << where;
+        EXPECT_EQ(x.op_volume, y.op_volume) << where;
+    }
+}
+
+void expectSameResult(const SearchResult& fast, const SearchResult& literal, const std::string& where) {
+    ASSERT_EQ(fast.rows.size(), literal.rows.size()) << where;
+    ASSERT_EQ(fast.foundStrategies.size(), literal.foundStrategies.size()) << where;
+    for (std::size_t i = 0; i < fast.rows.size(); ++i) {
+        EXPECT_EQ(fast.rows[i].text, literal.rows[i].text) << where << " row " << i;
+        EXPECT_EQ(fast.rows[i].tag, literal.rows[i].tag) << where << " row " << i;
+        expectSameStrategy(*fast.foundStrategies[i], *literal.foundStrategies[i], where + " row " + std::to_string(i));
+    }
+}
+
+// The delivered library with every template switched on.
+std::vector<StrategyPtr> deliveredLibrary() {
+    std::vector<StrategyPtr> library;
+    const QString folder = FileHandling::deliveredDataFolder();
+    if (folder.isEmpty()) return library;
+    const FileResult r = FileHandling::readStrategies(FileHandling::pathIn(folder, FileHandling::kStrategiesFileName), library);
+    if (!r.ok) library.clear();
+    for (const StrategyPtr& s : library) s->enabled = true;
+    return library;
+}
+
+// A chain read from a generated quote file: 10 strikes around 50, three monthly
+// expirations, the first 30 days out.
+struct GeneratedChain {
+    Preference prefs;
+    std::vector<UnderlyingKindPtr> kinds;
+    std::vector<ExpirationDatePtr> calendar;
+    DateTime now = DateTime::fromFields(2026, 11, 19, 10, 0);
+    FixedClock clock{now};
+    SilentMessenger messenger;
+    ChainPtr chain;
+
+    GeneratedChain(int strikes, int expirations) {
+        prefs.setFirstStartValues({});
+        SampleSpec spec;
+        spec.now = now;
+        spec.strikes = strikes;
+        spec.expirations = expirations;
+        std::istringstream in(makeSampleQuotes(spec));
+        chain = Globals::writeoptions(in, MarketContext{prefs, kinds, calendar, clock, messenger}).chain;
+    }
+};
+
+} // namespace
+
+TEST(FastSearch, CombinationListsMatchTheWrittenOutOnes) {
+    GeneratedChain g(10, 3);
+    ASSERT_TRUE(g.chain);
+    const std::vector<StrategyPtr> library = deliveredLibrary();
+    ASSERT_EQ(library.size(), 26u);
+    for (std::size_t e = 0; e < g.chain->expirations.size(); ++e)
+        for (const StrategyPtr& t : library)
+            EXPECT_EQ(Globals::getCombinations(t->pre_ops, *g.chain, g.chain->expirations[e]),
+                      literal::getCombinations(t->pre_ops, *g.chain, g.chain->expirations[e]))
+                << t->name << " to expiration " << e;
+}
+
+TEST(FastSearch, RanksTheDeliveredLibraryAsTheWrittenOutSearch) {
+    GeneratedChain g(10, 3);
+    ASSERT_TRUE(g.chain);
+    const std::vector<StrategyPtr> library = deliveredLibrary();
+    ASSERT_FALSE(library.empty());
+    const struct {
+        double price, budget, maxLoss;
+        int expiration;
+    } scenarios[] = {
+        {56, 2000, 1000, 0},   // a rise to the first month, scaled to the budget
+        {44, 800, 400, 0},     // a fall, most combinations past the maximum loss
+        {50.5, 5000, 1e6, 1},  // flat to the second month, no loss limit
+        {61, 1, 1000, 1},      // a budget below every unit
+    };
+    for (const auto& sc : scenarios) {
+        g.chain->stratPrice = sc.price;
+        g.chain->stratExpiration = sc.expiration;
+        g.prefs.maxLoss = sc.maxLoss;
+        for (SearchCriterion criterion :
+             {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk, SearchCriterion::BestAverageProfits}) {
+            const SearchInput in{*g.chain, criterion, g.prefs, g.now};
+            const std::string where = std::string(criterionName(criterion)) + " to " + std::to_string(sc.price) +
+                                      " budget " + std::to_string(sc.budget);
+            const SearchResult fast = Globals::runStrategies(library, in, sc.budget);
+            const SearchResult slow = literal::runStrategies(library, in, sc.budget);
+            EXPECT_GT(fast.rows.size(), 5u) << where;
+            expectSameResult(fast, slow, where);
+        }
+    }
+}
+
+// Enough combinations (the butterflies alone list some 60,000 on this chain) for the
+// search to share the templates with a second thread.
+TEST(FastSearch, SearchOnTwoThreadsRanksAsTheWrittenOutSearch) {
+    GeneratedChain g(20, 2);
+    ASSERT_TRUE(g.chain);
+    const std::vector<StrategyPtr> library = deliveredLibrary();
+    ASSERT_FALSE(library.empty());
+    g.chain->stratPrice = 47;
+    g.chain->stratExpiration = 0;
+    for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::BestAverageProfits}) {
+        const SearchInput in{*g.chain, criterion, g.prefs, g.now};
+        const SearchResult fast = Globals::runStrategies(library, in, 3000);
+        EXPECT_GT(fast.rows.size(), 5u);
+        expectSameResult(fast, literal::runStrategies(library, in, 3000), criterionName(criterion));
+    }
+}
+
+// Leg texts that stretch the rules: relations to the stock, to later legs, to no leg, to
+// the leg itself; words in other letter cases; dates that impose nothing; odd quantities.
+TEST_F(SearchFixture, UnusualTemplatesMatchTheWrittenOutSearch) {
+    const std::vector<std::vector<std::string>> templates = {
+        {"Buy,Call,-1,,,Any 0"},
+        {"Buy,Stock,-1,,,", "Sell,Call,-1,Lower 0,,Equal 0"},
+        {"Sell,Stock,-1,,,", "Buy,Call,1,,3 0,"},
+        {"Buy,Call,-1,Lower 1,,", "Sell,Call,-1,,,"},
+        {"Buy,Call,-1,Higher 7,,Equal 9", "Sell,Put,-1,higher 0,,equal 0"},
+        {"Buy,Put,-1,,,", "Sell,Put,-1,Lower 0,0.5 0,Equal 0", "Buy,Put,-1,Higher 2,,Equal 1"},
+        {"Buy,Call,-1,,,", "Sell,Call,-1,Equal 0,,Other 0", "Buy,Call,-1,Higher 0,2.7 1,"},
+        {"Buy,Stock,-1,,,", "Sell,Call,0,,,", "Sell,Call,0,Higher 1,1 1,Equal 2"},
+        {"Hold,Call,-1,,,"},
+        {"Buy,Call,-1,,2 0,"},
+    };
+    chain.stratExpiration = 1; // January: December options stop counting on the way
+    const Prediction p = predictionOf(chain, now);
+    for (double budget : {1.0, 700.0, 4000.0})
+        for (SearchCriterion criterion :
+             {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk, SearchCriterion::BestAverageProfits})
+            for (const auto& legs : templates) {
+                const SearchInput in = input(criterion);
+                const StrategyPtr fast = Globals::getStratFromStrings(legs, p.target, budget, in, p.slope);
+                const StrategyPtr slow = literal::getStratFromStrings(legs, p.target, budget, in, p.slope);
+                expectSameStrategy(*fast, *slow, testing::PrintToString(legs) + " budget " + std::to_string(budget));
+            }
+}
