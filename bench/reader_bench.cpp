@@ -10,12 +10,12 @@ namespace {
 
 void readSample(benchmark::State& state) {
     const int series = static_cast<int>(state.range(0));
-    vexa::SampleSpec spec;
-    spec.now = vexa::DateTime::fromFields(2006, 4, 28, 12, 0);
-    spec.expirations = 10;
-    spec.strikes = series / spec.expirations;
-    spec.price = 500;
-    const std::string file = vexa::makeSampleQuotes(spec);
+    vexa::SampleSpec sample;
+    sample.now = vexa::DateTime::fromFields(2006, 4, 28, 12, 0);
+    sample.expirations = 10;
+    sample.strikes = series / sample.expirations;
+    sample.price = 500;
+    const std::string file = vexa::makeSampleQuotes(sample);
     std::int64_t lines = 0;
     for (char c : file) lines += c == '\n';
 
@@ -23,7 +23,7 @@ void readSample(benchmark::State& state) {
     prefs.setFirstStartValues({});
     std::vector<vexa::UnderlyingKindPtr> kinds;
     std::vector<vexa::ExpirationDatePtr> calendar;
-    vexa::FixedClock clock(spec.now);
+    vexa::FixedClock clock(sample.now);
     vexa::SilentMessenger messenger;
     const vexa::MarketContext ctx{prefs, kinds, calendar, clock, messenger};
     for (auto _ : state) {

@@ -20,12 +20,12 @@ struct Order {
     double price = -1;    // -1: the dialog's proposal
 };
 
-Order parseOrder(const std::string& spec) {
+Order parseOrder(const std::string& words) {
     Order o;
-    const std::size_t colon = spec.find(':');
-    o.ticker = spec.substr(0, colon);
+    const std::size_t colon = words.find(':');
+    o.ticker = words.substr(0, colon);
     if (colon != std::string::npos) {
-        const std::string rest = spec.substr(colon + 1);
+        const std::string rest = words.substr(colon + 1);
         const std::size_t at = rest.find('@');
         o.quantity = text::val(rest.substr(0, at));
         if (at != std::string::npos) o.price = text::val(rest.substr(at + 1));
@@ -73,14 +73,14 @@ bool buildPortfolio(const Args& args, const Session& session, const std::vector<
                     Portfolio& portfolio, std::string& error) {
     if (args.has("portfolio") && !readPortfolioFile(args.value("portfolio"), session, portfolio, error)) return false;
     const DateTime now = session.clock->now();
-    for (const auto& [name, spec] : args.ordered()) {
+    for (const auto& [name, value] : args.ordered()) {
         if (name != "buy" && name != "sell") continue;
         const bool buy = name == "buy";
         if (chains.empty()) {
             error = "--buy and --sell need at least one --chain FILE";
             return false;
         }
-        const Order order = parseOrder(spec);
+        const Order order = parseOrder(value);
         TradeTicket t;
         const Chain* chain = nullptr;
         if (text::equalsIgnoreCase(order.ticker, "stock")) {

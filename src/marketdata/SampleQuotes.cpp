@@ -60,31 +60,31 @@ struct Quote {
 
 } // namespace
 
-std::string makeSampleQuotes(const SampleSpec& spec) {
-    std::mt19937 rng(spec.seed);
+std::string makeSampleQuotes(const SampleSpec& sample) {
+    std::mt19937 rng(sample.seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const DateTime now = spec.now;
-    const double s = spec.price;
+    const DateTime now = sample.now;
+    const double s = sample.price;
     const double spread = std::max(0.01, roundTo(s * 0.0004, 0.01));
     const double bid = roundTo(s - spread / 2, 0.01), ask = roundTo(s + spread / 2, 0.01);
-    std::string root(text::between(spec.underlying, '(', ')'));
+    std::string root(text::between(sample.underlying, '(', ')'));
     if (root.empty()) root = "XYZ";
 
     std::string out;
-    out.reserve(static_cast<std::size_t>(spec.expirations * spec.strikes) * 220 + 512);
+    out.reserve(static_cast<std::size_t>(sample.expirations * sample.strikes) * 220 + 512);
     const auto eol = "\r\n";
-    out += spec.underlying + "," + price2(s) + ",+0.42," + eol;
+    out += sample.underlying + "," + price2(s) + ",+0.42," + eol;
     out += Globals::monthText(now.month(), "Short") + " " + std::to_string(now.day()) + " " +
            std::to_string(now.year()) + " @ " + formatNumber(now.hour(), "00") + ":" + formatNumber(now.minute(), "00") +
            " ET,Bid," + price2(bid) + ",Ask," + price2(ask) + ",Size,12x9,Vol,2315800," + eol;
     out += "Calls,Last Sale,Net,Bid,Ask,Vol,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol,Open Int," + std::string(eol);
 
     const double step = strikeStep(s);
-    const double first = std::max(step, roundTo(s, step) - step * (spec.strikes / 2));
+    const double first = std::max(step, roundTo(s, step) - step * (sample.strikes / 2));
     const char* exchanges[] = {"E", "A", "P", "X"};
-    const std::size_t codeWidth = letters(std::max(0, spec.strikes - 1)).size();
+    const std::size_t codeWidth = letters(std::max(0, sample.strikes - 1)).size();
 
-    for (int e = 0; e < spec.expirations; ++e) {
+    for (int e = 0; e < sample.expirations; ++e) {
         // Monthly expirations from the month after a quote taken past mid-month.
         DateTime month = DateTime::fromFields(now.year(), now.month() + e + (now.day() > 14 ? 1 : 0), 1);
         const int yy = month.year() % 100;
@@ -94,7 +94,7 @@ std::string makeSampleQuotes(const SampleSpec& spec) {
         // Months repeat after a year: a year number keeps the codes apart.
         const std::string yearCode = e >= 12 ? std::to_string(e / 12) : std::string();
 
-        for (int k = 0; k < spec.strikes; ++k) {
+        for (int k = 0; k < sample.strikes; ++k) {
             const double strike = first + k * step;
             const double v = smile(s, strike, t);
             auto quote = [&](bool call) {

@@ -21,6 +21,6 @@ struct SampleSpec {
 // volumes and open interest (some 0), the nearest expiration quoted per exchange
 // (several exchanges that the reader merges) and the others consolidated followed by
 // per-exchange lines. Lines end in CRLF, as the exchange's files do.
-std::string makeSampleQuotes(const SampleSpec& spec);
+std::string makeSampleQuotes(const SampleSpec& sample);
 
 } // namespace vexa

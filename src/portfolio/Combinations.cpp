@@ -16,7 +16,7 @@ StrikeRule strikeRuleOf(std::string_view word) {
 int legNumber(std::string_view relative) { return toInt32(text::val(text::field(relative, ' ', 2))); }
 
 // The options of a leg's kind, in chain order: those expiring on the target day, or all.
-std::vector<CombinationShape::Candidate> candidates(const LegSpec& leg, const Chain& chain, const DateTime* targetDay) {
+std::vector<CombinationShape::Candidate> candidates(const TemplateLeg& leg, const Chain& chain, const DateTime* targetDay) {
     std::vector<CombinationShape::Candidate> out;
     for (std::size_t i = 0; i < chain.loadedOptions.size(); ++i) {
         const Option* o = chain.loadedOptions[i].get();
@@ -29,15 +29,15 @@ std::vector<CombinationShape::Candidate> candidates(const LegSpec& leg, const Ch
 
 // The rule a combination list applies to a later leg: only when the leg's relative strike
 // names the expected leg, by its number as written.
-StrikeRule listRule(const LegSpec& leg, std::string_view expectedLeg) {
+StrikeRule listRule(const TemplateLeg& leg, std::string_view expectedLeg) {
     return leg.strikeLegText == expectedLeg ? leg.strikeRule : StrikeRule::None;
 }
 
 } // namespace
 
-LegSpec parseLeg(std::string_view legText) {
+TemplateLeg parseLeg(std::string_view legText) {
     const auto f = text::fields<6>(legText, ',');
-    LegSpec leg;
+    TemplateLeg leg;
     leg.opType = std::string(f[0]);
     leg.kindText = std::string(f[1]);
     if (text::equalsIgnoreCase(f[1], "Stock")) leg.kind = LegKind::Stock;
@@ -62,14 +62,14 @@ LegSpec parseLeg(std::string_view legText) {
     return leg;
 }
 
-std::vector<LegSpec> parseLegs(const std::vector<std::string>& legTexts) {
-    std::vector<LegSpec> legs;
+std::vector<TemplateLeg> parseLegs(const std::vector<std::string>& legTexts) {
+    std::vector<TemplateLeg> legs;
     legs.reserve(legTexts.size());
     for (const std::string& t : legTexts) legs.push_back(parseLeg(t));
     return legs;
 }
 
-CombinationShape shapeCombinations(const std::vector<LegSpec>& legs, const Chain& chain, const DateTime& target) {
+CombinationShape shapeCombinations(const std::vector<TemplateLeg>& legs, const Chain& chain, const DateTime& target) {
     using Form = CombinationShape::Form;
     CombinationShape s;
     s.legCount = static_cast<int>(legs.size());

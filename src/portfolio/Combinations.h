@@ -25,7 +25,7 @@ enum class StrikeRule { None, Higher, Lower, Equal };
 // One leg text of a template ("Buy,Call,-1,Higher 0,2 0,Equal 0"), read once:
 // "Buy"/"Sell", the kind, the in-the-money flag, then the relative strike, amount and date,
 // each empty or a word (a factor for the amount), a blank and a leg number.
-struct LegSpec {
+struct TemplateLeg {
     std::string opType;   // field 1 as written; becomes the position's op_type
     LegKind kind = LegKind::Other;
     std::string kindText; // field 2 as written; an option of the leg's kind has this type
@@ -44,8 +44,8 @@ struct LegSpec {
     bool isOption() const { return kind == LegKind::Call || kind == LegKind::Put; }
 };
 
-LegSpec parseLeg(std::string_view legText);
-std::vector<LegSpec> parseLegs(const std::vector<std::string>& legTexts);
+TemplateLeg parseLeg(std::string_view legText);
+std::vector<TemplateLeg> parseLegs(const std::vector<std::string>& legTexts);
 
 // Whether a strike `x` stands in `rule` to the strike `ref` as the combination lists test
 // it: "Higher" x > ref, "Lower" ref > x, "Equal" x == ref.
@@ -84,7 +84,7 @@ struct CombinationShape {
     std::array<StrikeRule, 3> rule{StrikeRule::None, StrikeRule::None, StrikeRule::None};
 };
 
-CombinationShape shapeCombinations(const std::vector<LegSpec>& legs, const Chain& chain, const DateTime& target);
+CombinationShape shapeCombinations(const std::vector<TemplateLeg>& legs, const Chain& chain, const DateTime& target);
 
 // One assignment: per leg the option's index in chain.loadedOptions, -1 for a stock leg.
 using Combination = std::array<std::int32_t, 3>;

@@ -123,6 +123,13 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
             // No second thread to be had: this one does it all.
         }
     }
+    // Whatever happens here, the helper is waited for before what it reads goes away.
+    struct Joiner {
+        std::thread& thread;
+        ~Joiner() {
+            if (thread.joinable()) thread.join();
+        }
+    } joiner{helper};
     std::size_t reported = 0;
     auto report = [&](std::size_t upTo) {
         for (; reported < upTo; ++reported) {
@@ -155,7 +162,7 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
 StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target, double budget,
                                 const SearchInput& input, double slope) {
     search::PricePath path(input.chain, input, target, slope);
-    const std::vector<LegSpec> legs = parseLegs(legTexts);
+    const std::vector<TemplateLeg> legs = parseLegs(legTexts);
     return search::buildStrategy(legs, search::searchTemplate(legs, input, target, budget, path), input);
 }
 

@@ -5,7 +5,6 @@
 #include "pricing/Payoff.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -40,11 +39,11 @@ constexpr double kLargestJumpBudget = 1e9;
 // when its figure is strictly better.
 class TemplateSearch::Run {
 public:
-    Run(std::vector<LegSpec> legs, const SearchInput& input, const DateTime& target, double budget, PricePath& path)
+    Run(std::vector<TemplateLeg> legs, const SearchInput& input, const DateTime& target, double budget, PricePath& path)
         : legs_(std::move(legs)), input_(input), chain_(input.chain), budget_(budget), path_(path), target_(target),
           targetDay_(dayKey(target)) {}
 
-    const std::vector<LegSpec>& legs() const { return legs_; }
+    const std::vector<TemplateLeg>& legs() const { return legs_; }
 
     void prepare() {
         const std::size_t n = legs_.size();
@@ -109,7 +108,7 @@ private:
     // the leg itself, a later leg or no leg makes the template unusable.
     bool baseAmounts() {
         for (std::size_t L = 0; L < legs_.size(); ++L) {
-            const LegSpec& leg = legs_[L];
+            const TemplateLeg& leg = legs_[L];
             if (leg.kind == LegKind::Stock) {
                 base_[L] = 100;
             } else if (leg.isOption()) {
@@ -128,7 +127,7 @@ private:
         positionCount_ = 0;
         for (int pass = 0; pass < 2; ++pass) {
             for (std::size_t L = 0; L < legs_.size(); ++L) {
-                const LegSpec& leg = legs_[L];
+                const TemplateLeg& leg = legs_[L];
                 const bool stock = leg.kind == LegKind::Stock;
                 if ((pass == 0) != stock || !(stock || leg.isOption())) continue;
                 Position& p = positions_[positionCount_++];
@@ -148,12 +147,12 @@ private:
 
     // The in-the-money flag and, without a relative date, the target day.
     bool passesOwnTests(int leg, std::int32_t index) const {
-        const LegSpec& spec = legs_[static_cast<std::size_t>(leg)];
+        const TemplateLeg& terms = legs_[static_cast<std::size_t>(leg)];
         const Option& o = option(index);
-        const bool call = spec.kind == LegKind::Call;
-        if (spec.inTheMoney == 1 && !(call ? o.strike <= chain_.ask : o.strike >= chain_.bid)) return false;
-        if (spec.inTheMoney == 0 && !(call ? o.strike > chain_.ask : o.strike < chain_.bid)) return false;
-        if (spec.dateEmpty && dayKey(o.expiration) != targetDay_) return false;
+        const bool call = terms.kind == LegKind::Call;
+        if (terms.inTheMoney == 1 && !(call ? o.strike <= chain_.ask : o.strike >= chain_.bid)) return false;
+        if (terms.inTheMoney == 0 && !(call ? o.strike > chain_.ask : o.strike < chain_.bid)) return false;
+        if (terms.dateEmpty && dayKey(o.expiration) != targetDay_) return false;
         return true;
     }
 
@@ -162,21 +161,21 @@ private:
     // to a stock leg or to no leg imposes nothing. Relations to later legs are checked once
     // the combination is complete (`complete`), the others as soon as their leg is set.
     bool passesRelations(int leg, const Combination& c, bool complete) const {
-        const LegSpec& spec = legs_[static_cast<std::size_t>(leg)];
+        const TemplateLeg& terms = legs_[static_cast<std::size_t>(leg)];
         const Option& o = option(c[static_cast<std::size_t>(leg)]);
         auto other = [&](int n) -> const Option* {
             if (n < 0 || n >= legCount() || (n > leg) != complete) return nullptr;
             const std::int32_t i = c[static_cast<std::size_t>(n)];
             return i < 0 ? nullptr : &option(i);
         };
-        if (spec.strikeRule == StrikeRule::Lower || spec.strikeRule == StrikeRule::Higher) {
-            if (const Option* r = other(spec.strikeLeg)) {
-                if (spec.strikeRule == StrikeRule::Lower && !(o.strike < r->strike)) return false;
-                if (spec.strikeRule == StrikeRule::Higher && !(o.strike >= r->strike)) return false;
+        if (terms.strikeRule == StrikeRule::Lower || terms.strikeRule == StrikeRule::Higher) {
+            if (const Option* r = other(terms.strikeLeg)) {
+                if (terms.strikeRule == StrikeRule::Lower && !(o.strike < r->strike)) return false;
+                if (terms.strikeRule == StrikeRule::Higher && !(o.strike >= r->strike)) return false;
             }
         }
-        if (spec.dateEqual)
-            if (const Option* r = other(spec.dateLeg))
+        if (terms.dateEqual)
+            if (const Option* r = other(terms.dateLeg))
                 if (!Globals::sameDate(o.expiration, r->expiration)) return false;
         return true;
     }
@@ -306,7 +305,7 @@ private:
         out_.average = days > 0 ? sum / days : 0.0;
     }
 
-    const std::vector<LegSpec> legs_;
+    const std::vector<TemplateLeg> legs_;
     const SearchInput& input_;
     const Chain& chain_;
     const double budget_;
@@ -321,7 +320,7 @@ private:
     double best_ = 0;
 };
 
-TemplateSearch::TemplateSearch(std::vector<LegSpec> legs, const SearchInput& input, const DateTime& target,
+TemplateSearch::TemplateSearch(std::vector<TemplateLeg> legs, const SearchInput& input, const DateTime& target,
                                double budget, PricePath& path)
     : run_(std::make_unique<Run>(std::move(legs), input, target, budget, path)) {}
 TemplateSearch::TemplateSearch(TemplateSearch&&) noexcept = default;
@@ -329,7 +328,7 @@ TemplateSearch& TemplateSearch::operator=(TemplateSearch&&) noexcept = default;
 TemplateSearch::~TemplateSearch() = default;
 void TemplateSearch::prepare() { run_->prepare(); }
 Outcome TemplateSearch::run() { return run_->run(); }
-const std::vector<LegSpec>& TemplateSearch::legs() const { return run_->legs(); }
+const std::vector<TemplateLeg>& TemplateSearch::legs() const { return run_->legs(); }
 std::int64_t TemplateSearch::size() const { return run_->size(); }
 
 Side sideOf(std::string_view opType) {
@@ -387,21 +386,21 @@ void PricePath::prepare(std::int32_t index, Side side) {
     for (double x : prices_) table.push_back(Globals::Results2(nullptr, o.get(), x, kResultPerContract));
 }
 
-Outcome searchTemplate(const std::vector<LegSpec>& legs, const SearchInput& input, const DateTime& target,
+Outcome searchTemplate(const std::vector<TemplateLeg>& legs, const SearchInput& input, const DateTime& target,
                        double budget, PricePath& path) {
     TemplateSearch search(legs, input, target, budget, path);
     search.prepare();
     return search.run();
 }
 
-StrategyPtr buildStrategy(const std::vector<LegSpec>& legs, const Outcome& outcome, const SearchInput& input) {
+StrategyPtr buildStrategy(const std::vector<TemplateLeg>& legs, const Outcome& outcome, const SearchInput& input) {
     auto s = std::make_shared<Strategy>();
     if (!outcome.found) return s;
     const Chain& chain = input.chain;
     const Preference& prefs = input.prefs;
     std::array<std::int32_t, 3> base{0, 0, 0};
     for (std::size_t L = 0; L < legs.size() && L < 3; ++L) {
-        const LegSpec& leg = legs[L];
+        const TemplateLeg& leg = legs[L];
         if (leg.kind == LegKind::Stock) {
             base[L] = 100;
             const AssetPtr a = chain.underlying->clone();

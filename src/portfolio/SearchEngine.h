@@ -63,7 +63,7 @@ struct Outcome {
 // templates prepared beforehand may run on several threads at once.
 class TemplateSearch {
 public:
-    TemplateSearch(std::vector<LegSpec> legs, const SearchInput& input, const DateTime& target, double budget,
+    TemplateSearch(std::vector<TemplateLeg> legs, const SearchInput& input, const DateTime& target, double budget,
                    PricePath& path);
     TemplateSearch(TemplateSearch&&) noexcept;
     TemplateSearch& operator=(TemplateSearch&&) noexcept;
@@ -71,7 +71,7 @@ public:
 
     void prepare();
     Outcome run();
-    const std::vector<LegSpec>& legs() const;
+    const std::vector<TemplateLeg>& legs() const;
     // At most how many combinations run() tries (after prepare()).
     std::int64_t size() const;
 
@@ -81,10 +81,10 @@ private:
 };
 
 // Tries every combination of a template on the path and keeps the best by the criterion.
-Outcome searchTemplate(const std::vector<LegSpec>& legs, const SearchInput& input, const DateTime& target,
+Outcome searchTemplate(const std::vector<TemplateLeg>& legs, const SearchInput& input, const DateTime& target,
                        double budget, PricePath& path);
 
 // The strategy of an outcome: its positions, quantities, commissions and figures.
-StrategyPtr buildStrategy(const std::vector<LegSpec>& legs, const Outcome& outcome, const SearchInput& input);
+StrategyPtr buildStrategy(const std::vector<TemplateLeg>& legs, const Outcome& outcome, const SearchInput& input);
 
 } // namespace vexa::search

@@ -10,11 +10,11 @@ using namespace vexa;
 
 TEST(SampleQuotes, GeneratedFileReadsBackAsAFullChain) {
     ReaderFixture f;
-    SampleSpec spec;
-    spec.now = f.clock.now();
-    spec.expirations = 4;
-    spec.strikes = 11;
-    const std::string file = makeSampleQuotes(spec);
+    SampleSpec sample;
+    sample.now = f.clock.now();
+    sample.expirations = 4;
+    sample.strikes = 11;
+    const std::string file = makeSampleQuotes(sample);
     const ChainResult r = f.read(file);
     ASSERT_TRUE(r.ok()) << r.message;
     const Chain& c = *r.chain;
@@ -37,12 +37,12 @@ TEST(SampleQuotes, GeneratedFileReadsBackAsAFullChain) {
 
 TEST(SampleQuotes, ManySeriesKeepDistinctCodes) {
     ReaderFixture f;
-    SampleSpec spec;
-    spec.now = f.clock.now();
-    spec.expirations = 26;
-    spec.strikes = 60;
-    spec.price = 400;
-    const ChainResult r = f.read(makeSampleQuotes(spec));
+    SampleSpec sample;
+    sample.now = f.clock.now();
+    sample.expirations = 26;
+    sample.strikes = 60;
+    sample.price = 400;
+    const ChainResult r = f.read(makeSampleQuotes(sample));
     ASSERT_TRUE(r.ok());
     std::set<std::string> codes;
     for (const OptionPtr& o : r.chain->loadedOptions) EXPECT_TRUE(codes.insert(o->Ticker).second) << o->Ticker;

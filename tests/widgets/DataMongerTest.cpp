@@ -77,9 +77,9 @@ TEST_F(Monger, OpensOnTheFirstRowAndArrowKeysStayInBounds) {
 }
 
 TEST_F(Monger, SingleCboeFileIsMergedIntoTheFrontWindow) {
-    SampleSpec spec;
-    spec.now = clock.now();
-    file = write(QStringLiteral("QuoteData.dat"), makeSampleQuotes(spec));
+    SampleSpec sample;
+    sample.now = clock.now();
+    file = write(QStringLiteral("QuoteData.dat"), makeSampleQuotes(sample));
     DataMonger w(hooks(), messenger);
     w.whichData()->setCurrentIndex(DataMonger::SingleCboeFile);
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Good")), Qt::LeftButton);
@@ -91,9 +91,9 @@ TEST_F(Monger, SingleCboeFileIsMergedIntoTheFrontWindow) {
 }
 
 TEST_F(Monger, RejectedOrMissingFilesLeaveTheWindowAlone) {
-    SampleSpec spec;
-    spec.now = DateTime::fromFields(2006, 1, 2, 10, 0); // far too old
-    file = write(QStringLiteral("Old.dat"), makeSampleQuotes(spec));
+    SampleSpec sample;
+    sample.now = DateTime::fromFields(2006, 1, 2, 10, 0); // far too old
+    file = write(QStringLiteral("Old.dat"), makeSampleQuotes(sample));
     DataMonger old(hooks(), messenger);
     old.whichData()->setCurrentIndex(DataMonger::SingleCboeFile);
     old.good();
