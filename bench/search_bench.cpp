@@ -38,15 +38,15 @@ struct Setup {
     }
 
     ChainPtr chain(int strikes, int expirations) const {
-        SampleSpec spec;
-        spec.now = kNow;
-        spec.strikes = strikes;
-        spec.expirations = expirations;
+        SampleSpec sample;
+        sample.now = kNow;
+        sample.strikes = strikes;
+        sample.expirations = expirations;
         const std::vector<UnderlyingKindPtr> kinds;
         const std::vector<ExpirationDatePtr> calendar;
         FixedClock clock(kNow);
         SilentMessenger messenger;
-        std::istringstream in(makeSampleQuotes(spec));
+        std::istringstream in(makeSampleQuotes(sample));
         ChainPtr c = Globals::writeoptions(in, {prefs, kinds, calendar, clock, messenger}).chain;
         if (c) {
             c->stratExpiration = 0;

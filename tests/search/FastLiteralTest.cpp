@@ -84,11 +84,11 @@ struct GeneratedChain {
 
     GeneratedChain(int strikes, int expirations) {
         prefs.setFirstStartValues({});
-        SampleSpec spec;
-        spec.now = now;
-        spec.strikes = strikes;
-        spec.expirations = expirations;
-        std::istringstream in(makeSampleQuotes(spec));
+        SampleSpec sample;
+        sample.now = now;
+        sample.strikes = strikes;
+        sample.expirations = expirations;
+        std::istringstream in(makeSampleQuotes(sample));
         chain = Globals::writeoptions(in, MarketContext{prefs, kinds, calendar, clock, messenger}).chain;
     }
 };
