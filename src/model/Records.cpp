@@ -98,6 +98,8 @@ void Preference::setFirstStartValues(const std::string& additionalDataPath) {
     dataPath = additionalDataPath;
 }
 
+bool isBuy(const Asset& position) { return text::equalsIgnoreCase(position.op_type, "Buy"); }
+
 namespace Globals {
 
 OptionPtr copyOption(const Option& option) { return option.cloneOption(); }

@@ -198,6 +198,9 @@ struct Preference {
 
 inline constexpr const char* kDefaultCboeUrl = "https://www.cboe.com/delayedQuote/QuoteData.dat";
 
+// A position bought ("Buy", any case); anything else counts as a sale where it matters.
+bool isBuy(const Asset& position);
+
 namespace Globals {
 // A new option with every Asset and Option field copied.
 OptionPtr copyOption(const Option& option);

@@ -75,6 +75,10 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool sameFirstWord(std::string_view a, std::string_view b) {
+    return equalsIgnoreCase(field(a, ' ', 1), field(b, ' ', 1));
+}
+
 std::string_view trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);

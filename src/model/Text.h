@@ -36,6 +36,10 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
 std::string_view trim(std::string_view s);
 
+// Whether two names start with the same blank-separated word, ignoring case: how a
+// position finds the chain of its underlying ("XYZ" and "XYZ CORP (XYZ)").
+bool sameFirstWord(std::string_view a, std::string_view b);
+
 // Decodes bytes as UTF-8; a byte that does not start a valid UTF-8 sequence is taken as
 // Latin-1. The result is valid UTF-8.
 std::string decodeUtf8OrLatin1(std::string_view bytes);

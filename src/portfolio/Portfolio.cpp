@@ -1,5 +1,6 @@
 #include "portfolio/Portfolio.h"
 
+#include "model/Numbers.h"
 #include "model/Text.h"
 #include "pricing/OptionMeasures.h"
 
@@ -8,15 +9,6 @@
 
 namespace vexa {
 namespace {
-
-// Money figures are rounded to three decimals before they are summed.
-double round3(double x) { return std::round(x * 1000.0) / 1000.0; }
-
-bool sameFirstWord(std::string_view a, std::string_view b) {
-    return text::equalsIgnoreCase(text::field(a, ' ', 1), text::field(b, ' ', 1));
-}
-
-bool isBuy(const Asset& a) { return text::equalsIgnoreCase(a.op_type, "Buy"); }
 
 // Marks later duplicates merged into the first of their kind and drops them, keeping order.
 template <typename Ptr>
@@ -56,7 +48,7 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
     double v = 0, e = 0;
     for (const AssetPtr& stock : assets) {
         for (const ChainPtr& chain : chains) {
-            if (!chain || !sameFirstWord(chain->asset, stock->Ticker)) continue;
+            if (!chain || !text::sameFirstWord(chain->asset, stock->Ticker)) continue;
             stock->currentDate = chain->chainDate;
             stock->ask = chain->ask;
             stock->bid = chain->bid;
@@ -72,7 +64,7 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
     }
     for (const OptionPtr& o : options) {
         for (const ChainPtr& chain : chains) {
-            if (!chain || !sameFirstWord(chain->asset, o->asset)) continue;
+            if (!chain || !text::sameFirstWord(chain->asset, o->asset)) continue;
             o->currentDate = chain->chainDate;
             o->expired = o->expiration < o->currentDate;
             o->stockAsk = chain->ask;

@@ -1,5 +1,6 @@
 #include "portfolio/Strategy.h"
 
+#include "model/Numbers.h"
 #include "pricing/Payoff.h"
 
 #include <cmath>
@@ -9,9 +10,6 @@ namespace {
 
 constexpr Rgb kLossColour = 0xD90000;
 constexpr Rgb kProfitColour = 0x00A900;
-
-// Every figure that is summed is first rounded to three decimals.
-double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 
 bool openAfter(const Option& o, const DateTime& date) { return o.expiration.totalSeconds() - date.totalSeconds() > 0; }
 

@@ -37,10 +37,6 @@ QWidget* placeholderPage(const char* name) {
 }
 
 // Words are separated by single spaces; symbols compare without regard to case.
-bool sameFirstWord(std::string_view a, std::string_view b) {
-    return text::equalsIgnoreCase(text::field(a, ' ', 1), text::field(b, ' ', 1));
-}
-
 std::set<int> selectedRows(const QAbstractItemView& view) {
     std::set<int> rows;
     if (!view.selectionModel()) return rows;
@@ -217,7 +213,7 @@ void MainWindow::updateChainTable(ChainTableModel::Form form) {
 void MainWindow::settleUnderlyingKind(Chain& chain) {
     const UnderlyingKind* found = nullptr;
     for (const UnderlyingKindPtr& kind : services_.kinds)
-        if (kind && sameFirstWord(kind->asset, chain.asset)) found = kind.get();
+        if (kind && text::sameFirstWord(kind->asset, chain.asset)) found = kind.get();
     if (!found) {
         if (chain.underlying) chain.underlying->assetType = "Equity Option";
         chain.multiple = 100;
@@ -312,7 +308,7 @@ void MainWindow::positionPressed(int row) {
     if (!position) return;
     const std::string& symbol = position->isOption() ? position->asset : position->Ticker;
     const auto chain = std::find_if(montages.begin(), montages.end(),
-                                    [&](const ChainPtr& c) { return c && sameFirstWord(c->asset, symbol); });
+                                    [&](const ChainPtr& c) { return c && text::sameFirstWord(c->asset, symbol); });
     if (chain == montages.end()) {
         change = false;
         services_.messenger.message("Please load the " + symbol + kLoadDataRequestEnd);

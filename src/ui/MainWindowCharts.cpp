@@ -15,13 +15,6 @@
 #include <set>
 
 namespace vexa {
-namespace {
-
-bool sameFirstWord(std::string_view a, std::string_view b) {
-    return text::equalsIgnoreCase(text::field(a, ' ', 1), text::field(b, ' ', 1));
-}
-
-} // namespace
 
 QWidget* MainWindow::buildExerciseChartPage() {
     auto* page = new QWidget;
@@ -116,7 +109,7 @@ void MainWindow::doTheUpdateThing() {
     for (const Asset* p : chosen) {
         const std::string& symbol = p->isOption() ? p->asset : p->Ticker;
         const bool found = std::any_of(montages.begin(), montages.end(),
-                                       [&](const ChainPtr& c) { return c && sameFirstWord(c->asset, symbol); });
+                                       [&](const ChainPtr& c) { return c && text::sameFirstWord(c->asset, symbol); });
         everyChainLoaded = everyChainLoaded && found;
     }
 

@@ -15,10 +15,6 @@ namespace {
 constexpr const char* kTotalMask = "\\U\\S\\$\\ #.00;(#.00)";
 constexpr int kMarkerDiameter = 9;
 
-bool isBuy(const Asset& a) {
-    return text::equalsIgnoreCase(a.op_type, "Buy");
-}
-
 // A circle of 9 pixels: filled for a saved position, drawn with a pen of 2 otherwise.
 QPixmap marker(const QColor& color, bool filled) {
     QPixmap pixmap(kMarkerDiameter + 2, kMarkerDiameter + 2);
