@@ -1,6 +1,8 @@
 #include "app/App.h"
 
+#include "app/CommandRoutes.h"
 #include "marketdata/CboeReader.h"
+#include "storage/PortfolioFile.h"
 #include "storage/AppFiles.h"
 #include "storage/FileHandling.h"
 #include "storage/SharedData.h"
@@ -16,10 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPrinter>
 #include <QTabWidget>
 #include <climits>
 #include <fstream>
@@ -34,39 +37,44 @@ FileType cboeFile1() {
 App::App(const Clock& clock, Messenger& messenger, DesktopHooks hooks, QObject* parent)
     : QObject(parent), readQuotes(&Globals::writeoptions), clock_(clock), messenger_(messenger),
       hooks_(std::move(hooks)) {
-    connect(menus.newPort, &QAction::triggered, this, &App::OpenNewDoc);
-    connect(menus.fileQuit, &QAction::triggered, this, &App::quitCommand);
     connect(&menus.fileName, &ItemArray::chosen, this, &App::windowListCommand);
     connect(&menus.fontName, &ItemArray::chosen, this, &App::fontCommand);
-    connectWindowCommands();
+    connectCommands();
+    updateMenus();
 }
 
-void App::connectWindowCommands() {
-    auto route = [this](QAction* action, void (MainWindow::*command)()) {
-        connect(action, &QAction::triggered, this, [this, command] {
-            if (MainWindow* window = frontWindow()) (window->*command)();
-        });
+// Every menu item goes through the one route table.
+void App::connectCommands() {
+    for (const CommandRoute& route : commandRoutes()) {
+        QAction* action = menus.action(route.id);
+        if (!action) continue;
+        const QString id = route.id;
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+    }
+    for (QMenu* menu : {menus.file.get(), menus.edit.get(), menus.data.get(), menus.tools.get(), menus.view.get(),
+                        menus.window.get(), menus.help.get()})
+        connect(menu, &QMenu::aboutToShow, this, &App::updateMenus);
+}
+
+void App::runCommand(const QString& id) {
+    const CommandRoute* route = findRoute(id);
+    if (!route) return;
+    if (route->window)
+        if (MainWindow* window = frontWindow()) route->window(*this, *window);
+    if (route->application) route->application(*this);
+    updateMenus();
+}
+
+void App::updateMenus() {
+    MainWindow* front = frontWindow();
+    const QStringList on = front ? front->EnableMenuItems() : QStringList();
+    auto enable = [&](const QString& id) {
+        if (QAction* action = menus.action(id)) action->setEnabled(on.contains(id));
     };
-    route(menus.editCopy, &MainWindow::copyCommand);
-    route(menus.editClear, &MainWindow::clearCommand);
-    route(menus.editClearAll, &MainWindow::clearAllCommand);
-    route(menus.editSelectAll, &MainWindow::selectAllCommand);
-    // Undo, Cut and Paste are the text fields' own.
-    auto toField = [this](QAction* action, void (QLineEdit::*command)()) {
-        connect(action, &QAction::triggered, this, [command] {
-            if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) (field->*command)();
-        });
-    };
-    toField(menus.editUndo, &QLineEdit::undo);
-    toField(menus.editCut, &QLineEdit::cut);
-    toField(menus.editPaste, &QLineEdit::paste);
-    for (int k = 0; k < 6; ++k)
-        connect(menus.trade[k], &QAction::triggered, this,
-                [this, k] { tradeCommand(static_cast<OpKind>(k)); });
-    connect(menus.viewDecimal, &QAction::triggered, this, &App::decimalCommand);
-    connect(menus.loadFromDisk, &QAction::triggered, this, &App::loadFromDiskCommand);
-    connect(menus.loadHistorical, &QAction::triggered, this, &App::loadHistoricalCommand);
-    connect(menus.viewChainView, &QAction::triggered, this, &App::chainViewCommand);
+    for (const CommandRoute& route : commandRoutes())
+        if (route.window && !route.application) enable(route.id);
+    enable(QStringLiteral("ToolsPurchase"));
+    enable(QStringLiteral("ToolsSell"));
 }
 
 App::~App() {
@@ -83,7 +91,7 @@ MarketContext App::market() {
     return {prifs, kinds, expirations, clock_, messenger_};
 }
 
-void App::Open() {
+void App::Open(const QString& file) {
     try {
         globals.OW.clear();
         kinds.clear();
@@ -97,7 +105,10 @@ void App::Open() {
         setPrintCaption(true);
         if (WarnOrNot) showDisclaimer();
         LoadWebData();
-        OpenNewDoc();
+        if (file.isEmpty())
+            OpenNewDoc();
+        else
+            OpenDocument(file);
     } catch (...) {
         messenger_.message(kStartUpFailed);
     }
@@ -128,8 +139,13 @@ void App::LoadWebData() {
 }
 
 void App::OpenNewDoc() {
-    auto* window = new MainWindow(prifs, {clock_, messenger_, kinds}, globals.aw == 0);
+    WindowServices services{clock_, messenger_, kinds, hooks_.askToSave,
+                            [this](MainWindow& w) { return savePortfolio(w); }, hooks_.openUrl};
+    auto* window = new MainWindow(prifs, services, globals.aw == 0);
     connect(window, &MainWindow::activated, this, &App::windowActivated);
+    connect(window, &MainWindow::commandsChanged, this, [this, window] {
+        if (frontWindow() == window) updateMenus();
+    });
     connect(window, &MainWindow::closing, this, &App::windowClosing);
     connect(window, &MainWindow::tradeRequested, this, &App::openTrade);
     connect(window, &MainWindow::quoteFileDropped, this, &App::loadDroppedFile);
@@ -148,6 +164,7 @@ void App::OpenNewDoc() {
     menus.fileName.checkOnly(n + 1);
     setPrintCaption(false);
     window->show();
+    updateMenus();
 
     switch (prifs.dataOptions) {
     case 0: // nothing here: the window refreshes its chains whenever it is activated
@@ -297,7 +314,7 @@ void App::loadFromDiskCommand() {
     };
     hooks.useDataFolder = [this](const QString& folder, const DateTime& when) {
         prifs.dataPath = QFileInfo(folder).absolutePath().toStdString();
-        if (MainWindow* w = frontWindow()) w->when = when;
+        if (MainWindow* w = frontWindow()) w->doc().when = when;
         // The asset table that lists the day's underlyings takes the folder from here.
     };
     hooks.market = [this] { return market(); };
@@ -386,6 +403,67 @@ void App::fontCommand(int k) {
     prifs.userFont = family.toStdString();
 }
 
+void App::pageSetupCommand() {
+    if (!hooks_.pageSetup) return;
+    // An accepted dialog keeps its settings; a cancelled one forgets the earlier ones.
+    psetup = hooks_.pageSetup(psetup.size() >= 3 ? psetup : QString());
+}
+
+void App::printCommand() {
+    MainWindow* window = frontWindow();
+    if (!window || !hooks_.choosePrinter) return;
+    QPrinter printer;
+    printer.setDocName(window->portfolioTitle());
+    if (hooks_.choosePrinter(printer)) window->printPortfolio(printer);
+}
+
+void App::aboutCommand() {
+    auto* about = new QMessageBox(QMessageBox::Information, QStringLiteral("About Options Vexa"),
+                                  QStringLiteral("Options Vexa"), QMessageBox::Ok);
+    about->setObjectName(QStringLiteral("AboutWindow"));
+    about->setInformativeText(QStringLiteral("Version ") + QStringLiteral(VEXA_VERSION) +
+                              QStringLiteral("\nOptions chains, trades and strategies for the private investor."));
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void App::openPortfolioCommand(MainWindow& w) {
+    const QPointer<MainWindow> window = &w;
+    const QString path = hooks_.chooseOpenFile ? hooks_.chooseOpenFile(vexaPortfolioType()) : QString();
+    if (path.isEmpty() || !window) return;
+    w.beginLoad(QStringLiteral("Loading portfolio..."));
+    const bool wasEmpty = !w.doc().hasPositions();
+    DataParser::Targets targets;
+    targets.portfolio = &w.doc().myPortfolio;
+    targets.prefs = &prifs;
+    targets.marks = &marks;
+    targets.kinds = &kinds;
+    targets.expirations = &expirations;
+    targets.settingsFolder = hooks_.prefsFolder;
+    targets.clock = &clock_;
+    const FileResult result = FileHandling::openPortfolio(path, targets);
+    if (!result.ok) messenger_.message(result.message);
+    if (!window) return;
+    w.doc().positionsRead(wasEmpty && result.ok);
+    w.endLoad();
+}
+
+bool App::savePortfolio(MainWindow& window) {
+    const Portfolio& portfolio = window.doc().myPortfolio;
+    QString target = FileHandling::portfolioSaveTarget(portfolio);
+    if (target.isEmpty() && hooks_.chooseSaveFile)
+        target = hooks_.chooseSaveFile(vexaPortfolioType(), QStringLiteral("Untitled.xml"));
+    if (target.isEmpty()) return false;
+    const FileResult result = FileHandling::savePortfolio(target, portfolio, clock_.now());
+    if (!result.ok) {
+        messenger_.beep();
+        messenger_.message(result.message);
+        return false;
+    }
+    window.doc().markSaved();
+    return true;
+}
+
 void App::quitCommand() {
     const std::vector<MainWindow*> windows = globals.OW;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
@@ -396,6 +474,7 @@ void App::quitCommand() {
 void App::windowActivated(MainWindow* window) {
     const int index = globals.indexOf(window);
     if (index >= 0) globals.aw = index;
+    updateMenus();
     // dataOptions 0 asks for a refresh from the data folder here; that refresh belongs to
     // the asset table, which the window does not have yet.
 }
@@ -406,6 +485,7 @@ void App::windowClosing(MainWindow* window) {
     globals.RemoveWindow(index);
     globals.aw = static_cast<int>(globals.OW.size()) - 1;
     if (!globals.OW.empty()) bringForward(globals.OW.back());
+    updateMenus();
 }
 
 void App::bringForward(MainWindow* window) {

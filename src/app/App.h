@@ -61,7 +61,8 @@ public:
     QuoteReader readQuotes;
 
     // The start-up sequence. An error in it shows "Error #1" and skips the steps left.
-    void Open();
+    // With `file` the first window opens on that quote file, without a data action.
+    void Open(const QString& file = {});
     // Creates, registers and titles a document window, then performs the data action
     // of prifs.dataOptions.
     void OpenNewDoc();
@@ -80,6 +81,21 @@ public:
     void windowListCommand(int k); // FileName item k
     void fontCommand(int k);       // FontName item k
     void quitCommand();            // FileQuit
+    void pageSetupCommand();       // FilePageSetup
+    void printCommand();           // FilePrint: the front window's portfolio table
+    void aboutCommand();           // AppleAbout
+
+    // Runs the command `id` as its route says: on the front window, then on the application.
+    void runCommand(const QString& id);
+    // Enables the application's commands and those the front window says it can act on.
+    void updateMenus();
+
+    // "Open Portfolio": the positions of a portfolio file the user chooses are added to
+    // the window's portfolio.
+    void openPortfolioCommand(MainWindow& window);
+    // "Save Portfolio": back to the file the portfolio came from, or where the user
+    // chooses. False when nothing was saved (cancelled, or the file could not be written).
+    bool savePortfolio(MainWindow& window);
 
     // Commands for the front window, which the application routes to it.
     // Tools ▸ Purchase…/Sell: refused with a beep and a message while the window's
@@ -120,7 +136,7 @@ private:
     void windowClosing(MainWindow* window);
     void bringForward(MainWindow* window);
     void setPrintCaption(bool portfolio);
-    void connectWindowCommands();
+    void connectCommands();
 
     QPointer<TradeDialog> tradeDialog_;
 

@@ -36,6 +36,7 @@ AppMenus::AppMenus()
       tools(makeMenu(QStringLiteral("ToolsMenu"), QStringLiteral("Tools"))),
       view(makeMenu(QStringLiteral("View"), QStringLiteral("View"))),
       window(makeMenu(QStringLiteral("WindowMenu"), QStringLiteral("Window"))),
+      help(makeMenu(QStringLiteral("Help"), QStringLiteral("Help"))),
       font(view->addMenu(QStringLiteral("Font"))), fileName(QStringLiteral("FileName"), window.get()),
       fontName(QStringLiteral("FontName"), font) {
     font->setObjectName(QStringLiteral("ViewFont"));
@@ -43,7 +44,15 @@ AppMenus::AppMenus()
 
     newPort = addCommand(*file, QStringLiteral("NewPort"), QStringLiteral("New Portfolio"),
                          QKeySequence(Qt::CTRL | Qt::Key_N));
+    openPort = addCommand(*file, QStringLiteral("OpenPort"), QStringLiteral("Open Portfolio"),
+                          QKeySequence(Qt::CTRL | Qt::Key_O));
+    savePort = addCommand(*file, QStringLiteral("SavePort"), QStringLiteral("Save Portfolio"),
+                          QKeySequence(Qt::CTRL | Qt::Key_S));
+    fileClose = addCommand(*file, QStringLiteral("FileClose"), QStringLiteral("Close Portfolio"),
+                           QKeySequence(Qt::CTRL | Qt::Key_W));
     file->addSeparator();
+    filePageSetup = addCommand(*file, QStringLiteral("FilePageSetup"), QStringLiteral("Page Setup"),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     filePrint = addCommand(*file, QStringLiteral("FilePrint"), QStringLiteral("Print"),
                            QKeySequence(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
@@ -99,6 +108,9 @@ AppMenus::AppMenus()
         addCommand(*view, QStringLiteral("ViewChainView"), QStringLiteral("Show Absolutes in Chain"));
     viewChainView->setCheckable(true);
 
+    appleAbout = addCommand(*help, QStringLiteral("AppleAbout"), QStringLiteral("About Options Vexa"));
+    appleAbout->setMenuRole(QAction::AboutRole);
+
     fontName.append(QStringLiteral("(none)"));
     fileName.append(QStringLiteral("Untitled Portfolio"));
 }
@@ -112,6 +124,14 @@ void AppMenus::attachTo(QMenuBar* bar) const {
     bar->addMenu(tools.get());
     bar->addMenu(view.get());
     bar->addMenu(window.get());
+    bar->addMenu(help.get());
+}
+
+QAction* AppMenus::action(const QString& id) const {
+    for (const auto* menu : {file.get(), edit.get(), data.get(), tools.get(), view.get(), window.get(), help.get()})
+        for (QAction* a : menu->findChildren<QAction*>(id))
+            return a;
+    return nullptr;
 }
 
 void AppMenus::fillFonts(const QStringList& families, const QString& userFont) {

@@ -15,7 +15,7 @@ namespace vexa {
 // the commands the application handles, Edit and Tools with commands for the front
 // window, View with the quote notation, the Font submenu (`FontName` items) and the
 // chain's form, and Window with the window list (`FileName` items; item k + 1 belongs to
-// window k). Actions carry the command identifiers as object names.
+// window k), and Help. Actions carry the command identifiers as object names.
 class AppMenus {
 public:
     AppMenus();
@@ -35,11 +35,16 @@ public:
     std::unique_ptr<QMenu> tools;
     std::unique_ptr<QMenu> view;
     std::unique_ptr<QMenu> window;
+    std::unique_ptr<QMenu> help;
     QMenu* purchase = nullptr; // owned by `tools`
     QMenu* sell = nullptr;     // owned by `tools`
     QMenu* font = nullptr;     // owned by `view`
 
     QAction* newPort = nullptr;
+    QAction* openPort = nullptr;
+    QAction* savePort = nullptr;
+    QAction* fileClose = nullptr;
+    QAction* filePageSetup = nullptr;
     QAction* filePrint = nullptr;
     QAction* fileQuit = nullptr;
 
@@ -58,6 +63,11 @@ public:
 
     QAction* viewDecimal = nullptr;   // checkable
     QAction* viewChainView = nullptr; // checkable: "Show Absolutes in Chain"
+
+    QAction* appleAbout = nullptr;
+
+    // The command of that identifier; null when the menus have none.
+    QAction* action(const QString& id) const;
 
     ItemArray fileName;
     ItemArray fontName;

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "ui/FileTypes.h"
+#include "ui/MainWindow.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class QPrinter;
+
 namespace vexa {
 
 class PasswordStore;
-
-// A file type of the open and save dialogs.
-struct FileType {
-    QString name;
-    QStringList extensions; // with the dot: ".dat"
-};
 
 // "CBOE File 1": the exchange's delayed-quote file.
 FileType cboeFile1();
@@ -23,6 +22,17 @@ struct DesktopHooks {
     std::function<QString(const FileType& type)> chooseOpenFile;
     // Lets the user choose a folder, starting in `start`; empty when cancelled.
     std::function<QString(const QString& title, const QString& start)> chooseFolder;
+    // Lets the user choose where to save a file of `type`, proposing `proposed`; empty when cancelled.
+    std::function<QString(const FileType& type, const QString& proposed)> chooseSaveFile;
+    // Asks whether to save the changed portfolio named `title` before its window closes.
+    std::function<SaveAnswer(const QString& title)> askToSave;
+    // Opens a web page or a local file in the user's browser.
+    std::function<void(const QString& url)> openUrl;
+    // The page-setup dialog, pre-filled from `settings` (the platform's form, may be
+    // empty); the accepted settings, or an empty text when cancelled.
+    std::function<QString(const QString& settings)> pageSetup;
+    // The print dialog on `printer`; true when the user chose to print.
+    std::function<bool(QPrinter& printer)> choosePrinter;
     // Ends the application once control returns to the event loop.
     std::function<void()> quit;
     // The folder the application stands in ("QuoteData.dat" may stand there too).

@@ -4,8 +4,13 @@
 #include "storage/KeychainPasswordStore.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
 
 namespace vexa {
 
@@ -20,13 +25,57 @@ void MessageBoxMessenger::beep() {
 
 namespace {
 
-QString openDialog(const FileType& type) {
+QString filterOf(const FileType& type) {
     QStringList patterns;
     for (const QString& extension : type.extensions)
         patterns << QLatin1Char('*') + extension;
-    const QString filter =
-        type.name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+    return type.name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString openDialog(const FileType& type) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filterOf(type));
+}
+
+QString saveDialog(const FileType& type, const QString& proposed) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), proposed, filterOf(type));
+}
+
+SaveAnswer askToSave(const QString& title) {
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
+                    QStringLiteral("Do you want to save the changes made to the portfolio \"%1\"?").arg(title),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setInformativeText(QStringLiteral("Your trades will be lost if you don't save them."));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
+// The page setup is kept as "orientation;page size id;left top right bottom margins (mm)".
+QString pageSetupDialog(const QString& settings) {
+    QPrinter printer;
+    const QStringList parts = settings.split(QLatin1Char(';'));
+    if (settings.size() >= 3 && parts.size() == 3) {
+        printer.setPageOrientation(parts[0] == QLatin1String("landscape") ? QPageLayout::Landscape
+                                                                          : QPageLayout::Portrait);
+        printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(parts[1].toInt())));
+        const QStringList m = parts[2].split(QLatin1Char(' '));
+        if (m.size() == 4)
+            printer.setPageMargins(QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble()),
+                                   QPageLayout::Millimeter);
+    }
+    QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QPageLayout layout = printer.pageLayout();
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    return (layout.orientation() == QPageLayout::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")) +
+           QLatin1Char(';') + QString::number(static_cast<int>(layout.pageSize().id())) + QLatin1Char(';') +
+           QStringLiteral("%1 %2 %3 %4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
 }
 
 } // namespace
@@ -37,6 +86,14 @@ DesktopHooks desktopHooks() {
     hooks.chooseOpenFile = &openDialog;
     hooks.chooseFolder = [](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(nullptr, title, start);
+    };
+    hooks.chooseSaveFile = &saveDialog;
+    hooks.askToSave = &askToSave;
+    hooks.openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    hooks.pageSetup = &pageSetupDialog;
+    hooks.choosePrinter = [](QPrinter& printer) {
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        return dialog.exec() == QDialog::Accepted;
     };
     hooks.quit = [] { QCoreApplication::quit(); };
     hooks.applicationFolder = QCoreApplication::applicationDirPath();

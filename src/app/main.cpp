@@ -68,9 +68,10 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &app, &vexa::App::Close);
     application.setApp(&app);
 
-    app.Open();
+    // The first file opens in the first window; each further one in a window of its own.
     const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
+    app.Open(arguments.size() > 1 ? arguments[1] : QString());
+    for (qsizetype i = 2; i < arguments.size(); ++i)
         app.OpenDocument(arguments[i]);
     // A start-up that failed before its first window leaves nothing to quit from.
     if (app.globals.OW.empty() && QApplication::quitOnLastWindowClosed()) return 1;

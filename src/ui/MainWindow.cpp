@@ -2,23 +2,36 @@
 
 #include "model/Text.h"
 #include "ui/PortfolioTableModel.h"
+#include "ui/ProfitLossCanvas.h"
 #include "ui/QuoteBar.h"
 #include "ui/TableViews.h"
+#include "ui/pages/ExerciseChartPage.h"
+#include "ui/pages/OptionsChainPage.h"
+#include "ui/pages/PlaceholderChartPage.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
+#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -30,13 +43,6 @@ namespace {
 constexpr QSize kDefaultSize{810, 465};
 constexpr QSize kMaximumSize{1600, 1000};
 
-QWidget* placeholderPage(const char* name) {
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    return page;
-}
-
-// Words are separated by single spaces; symbols compare without regard to case.
 std::set<int> selectedRows(const QAbstractItemView& view) {
     std::set<int> rows;
     if (!view.selectionModel()) return rows;
@@ -45,25 +51,47 @@ std::set<int> selectedRows(const QAbstractItemView& view) {
     return rows;
 }
 
+// Adds `by` to the first number of a click text ("x y"), keeping the rest.
+QString movedClick(const QString& click, int by) {
+    if (click.isEmpty()) return click;
+    const qsizetype blank = click.indexOf(QLatin1Char(' '));
+    const QString first = blank < 0 ? click : click.left(blank);
+    const QString rest = blank < 0 ? QString() : click.mid(blank);
+    return QString::number(first.toDouble() + by) + rest;
+}
+
 } // namespace
 
 MainWindow::MainWindow(Preference& prefs, const WindowServices& services, bool placeAtOrigin, QWidget* parent)
-    : QMainWindow(parent), prefs_(prefs), services_(services) {
+    : QMainWindow(parent), prefs_(prefs), services_(services), doc_(prefs, services.clock.now()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Options Vexa"));
     setMinimumSize(kDefaultSize);
     setMaximumSize(kMaximumSize);
     resize(kDefaultSize);
-    myPortfolio.init();
     buildControls();
+    doc_.observe([this](DocumentChange what) { documentChanged(what); });
 
     if (placeAtOrigin) move(30, 70);
     applyOpeningSize();
+    dayMover_->setValue(dayMover_->maximum() / 2);
     shifter_->setCurrentIndex(prefs_.dataOptions > 1 ? Assets : OptionsChain);
+    state.stratEndPoint.clear();
     if (!prefs_.userFont.empty()) setUserFont(QString::fromStdString(prefs_.userFont));
+    // Keys are seen as they arrive, whichever control has the focus (see eventFilter).
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::addLabel(int n, QLabel* label) {
+    label->setObjectName(QStringLiteral("GenText_%1").arg(n));
+    genText_[static_cast<std::size_t>(n)] = label;
+}
+
+QLabel* MainWindow::genText(int n) const {
+    return n >= 0 && n < static_cast<int>(genText_.size()) ? genText_[static_cast<std::size_t>(n)] : nullptr;
+}
 
 void MainWindow::buildControls() {
     auto* central = new QWidget(this);
@@ -81,29 +109,41 @@ void MainWindow::buildControls() {
     quoteBar_->setObjectName(QStringLiteral("QuoteBar"));
     grid->addWidget(quoteBar_, 0, 1);
 
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
     summaryBox_ = new PortfolioView(central);
     summaryBox_->setObjectName(QStringLiteral("SummaryBox"));
     summaryBox_->setFixedWidth(190);
     portfolioModel_ = new PortfolioTableModel(summaryBox_);
     summaryBox_->setModel(portfolioModel_);
-    grid->addWidget(summaryBox_, 1, 0);
+    left->addWidget(summaryBox_, 1);
+    grid->addLayout(left, 1, 0);
+    buildStrategyMaker(grid);
 
+    const PageContext ctx{doc_, state, services_.clock};
     shifter_ = new QTabWidget(central);
     shifter_->setObjectName(QStringLiteral("Shifter"));
-    shifter_->addTab(buildExerciseChartPage(), QStringLiteral("Exercise Chart"));
-    shifter_->addTab(placeholderPage("TimeChart"), QStringLiteral("Time Chart"));
-    shifter_->addTab(placeholderPage("ValuePrice"), QStringLiteral("Exit Chart"));
-    dataTable_ = new ChainTableView;
-    dataTable_->setObjectName(QStringLiteral("DataTable"));
-    chainModel_ = new ChainTableModel(dataTable_);
-    dataTable_->setModel(chainModel_);
-    dataTable_->setColumnWidthsForm(prefs_.columnWidths.empty() ? "10%,5%,10%,10%,7%,7%,10%,10%,10%,10%,11%"
-                                                                : prefs_.columnWidths);
-    shifter_->addTab(dataTable_, QStringLiteral("Options Chain"));
-    assetTable_ = new QTableView;
-    assetTable_->setObjectName(QStringLiteral("AssetTable"));
-    shifter_->addTab(assetTable_, QStringLiteral("Assets"));
-    grid->addWidget(shifter_, 1, 1);
+    exercisePage_ = new ExerciseChartPage(ctx);
+    shifter_->addTab(exercisePage_, QStringLiteral("Exercise Chart"));
+    auto* timeHolder = new QWidget;
+    timeHolder->setObjectName(QStringLiteral("TimeChartPage"));
+    timePage_ = new PlaceholderChartPage(ctx, "TimeChart", QStringLiteral("time chart"), timeHolder);
+    dayMover_ = new QSlider(Qt::Horizontal, timeHolder);
+    dayMover_->setObjectName(QStringLiteral("DayMover"));
+    dayMover_->setRange(0, 2 * 580);
+    auto* timeLayout = new QVBoxLayout(timeHolder);
+    timeLayout->setContentsMargins(0, 0, 0, 0);
+    timeLayout->setSpacing(0);
+    timeLayout->addWidget(timePage_, 1);
+    timeLayout->addWidget(dayMover_);
+    shifter_->addTab(timeHolder, QStringLiteral("Time Chart"));
+    exitPage_ = new PlaceholderChartPage(ctx, "ValuePrice", QStringLiteral("exit chart"));
+    shifter_->addTab(exitPage_, QStringLiteral("Exit Chart"));
+    chainPage_ = new OptionsChainPage(ctx, prefs_.columnWidths);
+    shifter_->addTab(chainPage_, QStringLiteral("Options Chain"));
+    assetsPage_ = new AssetsPage(ctx);
+    shifter_->addTab(assetsPage_, QStringLiteral("Assets"));
+    grid->addWidget(shifter_, 1, 1, 2, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
@@ -120,33 +160,101 @@ void MainWindow::buildControls() {
     togo_->setTextVisible(false);
     togo_->setFixedSize(130, 12);
     togo_->hide();
-    loading_ = new QLabel(central);
-    loading_->setObjectName(QStringLiteral("LoadingText"));
-    loading_->hide();
+    auto* loading = new QLabel(QStringLiteral("Loading options from data..."), central);
+    addLabel(5, loading);
+    loading->hide();
     status->addWidget(arrows_);
     status->addWidget(togo_);
-    status->addWidget(loading_);
+    status->addWidget(loading);
     status->addStretch(1);
-    grid->addLayout(status, 2, 0, 1, 2);
+    grid->addLayout(status, 3, 0);
+    grid->addWidget(buildResultLabels(), 3, 1);
     // Keeps the status row's height whether or not its bars show.
-    grid->setRowMinimumHeight(2, 16);
+    grid->setRowMinimumHeight(3, 16);
 
     setCentralWidget(central);
 
-    connect(currentAsset_, &QComboBox::currentIndexChanged, this, [this] {
-        updateChainTable(ChainTableModel::Absolute);
+    connect(currentAsset_, &QComboBox::currentIndexChanged, this, [this](int row) { doc_.selectChain(row); });
+    connect(shifter_, &QTabWidget::currentChanged, this, [this] {
         doTheUpdateThing();
+        Q_EMIT commandsChanged();
     });
-    connect(shifter_, &QTabWidget::currentChanged, this, &MainWindow::doTheUpdateThing);
     connect(summaryBox_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::doTheUpdateThing);
-    connect(dataTable_, &ChainTableView::rowDoubleClicked, this, &MainWindow::chainRowDoubleClicked);
-    connect(dataTable_, &ChainTableView::quoteFileDropped, this,
+            &MainWindow::selectionChanged);
+    connect(dataTable(), &ChainTableView::rowDoubleClicked, this, &MainWindow::chainRowDoubleClicked);
+    connect(dataTable(), &ChainTableView::quoteFileDropped, this,
             [this](const QString& path) { Q_EMIT quoteFileDropped(this, path); });
+    connect(dataTable()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::commandsChanged);
     connect(summaryBox_, &PortfolioView::textDropped, this, &MainWindow::addDroppedOptions);
     connect(summaryBox_, &PortfolioView::rowPressed, this, &MainWindow::positionPressed);
     connect(summaryBox_, &PortfolioView::deletePressed, this, &MainWindow::deleteSelectedPositions);
     connect(summaryBox_, &PortfolioView::rowDoubleClicked, this, &MainWindow::positionDoubleClicked);
+}
+
+// The strategy maker's controls, hidden until strategy mode is switched on.
+void MainWindow::buildStrategyMaker(QGridLayout* grid) {
+    auto* selector = new QComboBox;
+    selector->setObjectName(QStringLiteral("StratSelector"));
+    selector->setFixedWidth(178);
+    auto* box = new QGroupBox(QStringLiteral("Strategy Maker"));
+    box->setObjectName(QStringLiteral("StratBox"));
+    box->setFixedWidth(178);
+    auto* risk = new QComboBox(box);
+    risk->setObjectName(QStringLiteral("RiskSelector"));
+    auto* amountText = new QLabel(QStringLiteral("Amount"), box);
+    amountText->setObjectName(QStringLiteral("StratText"));
+    auto* amount = new QLineEdit(QStringLiteral("0.00"), box);
+    amount->setObjectName(QStringLiteral("StratAmount"));
+    auto* unit = new QLabel(QStringLiteral("US$"), box);
+    auto* calculate = new QPushButton(QStringLiteral("Calculate"), box);
+    calculate->setObjectName(QStringLiteral("CalcStrat"));
+    auto* boxLayout = new QGridLayout(box);
+    boxLayout->addWidget(risk, 0, 0, 1, 3);
+    boxLayout->addWidget(amountText, 1, 0);
+    boxLayout->addWidget(unit, 1, 1);
+    boxLayout->addWidget(amount, 1, 2);
+    boxLayout->addWidget(calculate, 2, 1, 1, 2);
+    auto* holder = new QVBoxLayout;
+    holder->addWidget(selector);
+    holder->addWidget(box);
+    grid->addLayout(holder, 2, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{selector, box, risk, amountText, amount, calculate}) w->hide();
+}
+
+// The result figures: captions and values in two columns, "US$" beside the money.
+QWidget* MainWindow::buildResultLabels() {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("ResultLabels"));
+    auto* layout = new QGridLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setVerticalSpacing(0);
+    auto* operations = new QLabel(QStringLiteral("Operations"));
+    addLabel(20, operations);
+    layout->addWidget(operations, 0, 0);
+    struct Row {
+        int caption, value;
+        const char* text;
+        bool money;
+    };
+    const Row rows[] = {{41, 42, "Cash Outlay", true},
+                        {32, 33, "Profit (Loss) per Share", true},
+                        {35, 38, "Profit (Loss) per Operation", true},
+                        {36, 39, "Total Profit (Loss)", true},
+                        {43, 44, "Return on Investment (%)", false}};
+    int line = 1;
+    for (const Row& r : rows) {
+        auto* caption = new QLabel(QString::fromLatin1(r.text));
+        addLabel(r.caption, caption);
+        auto* value = new QLabel(QStringLiteral("0.00"));
+        addLabel(r.value, value);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        layout->addWidget(caption, line / 2, (line % 2) * 3);
+        layout->addWidget(value, line / 2, (line % 2) * 3 + 1);
+        if (r.money) layout->addWidget(new QLabel(QStringLiteral("US$")), line / 2, (line % 2) * 3 + 2);
+        ++line;
+    }
+    return panel;
 }
 
 void MainWindow::applyOpeningSize() {
@@ -161,51 +269,54 @@ void MainWindow::applyOpeningSize() {
            static_cast<int>(std::lround(available.height() * 0.85)));
 }
 
-ChainPtr MainWindow::selectedChain() const {
-    const int row = currentAsset_->currentIndex();
-    if (row < 0 || static_cast<std::size_t>(row) >= montages.size()) return nullptr;
-    return montages[static_cast<std::size_t>(row)];
-}
+ChainTableView* MainWindow::dataTable() const { return chainPage_->table(); }
+ChainTableModel* MainWindow::chainModel() const { return chainPage_->model(); }
+ProfitLossCanvas* MainWindow::callPGraph() const { return exercisePage_->canvas(); }
+QSlider* MainWindow::chartMover() const { return exercisePage_->slider(); }
 
 bool MainWindow::hasChainRows() const {
-    return chainModel_->rowCount() > 0;
+    return chainPage_->hasRows();
 }
 
 void MainWindow::addChain(const ChainPtr& chain) {
-    const QString caption = QString::fromStdString(chain->asset);
-    bool matched = false;
-    bool replacedSelected = false;
-    for (std::size_t i = 0; i < montages.size(); ++i) {
-        if (!text::equalsIgnoreCase(montages[i]->asset, chain->asset)) continue;
-        matched = true;
-        if (montages[i]->chainDate < chain->chainDate) {
-            montages[i] = chain;
-            currentAsset_->setItemText(static_cast<int>(i), caption);
-            replacedSelected = replacedSelected || static_cast<int>(i) == currentAsset_->currentIndex();
+    doc_.addChain(chain);
+}
+
+// Keeps the underlying pop-up in step with the document's chains, then shows the
+// selected chain when it is not the one on show.
+void MainWindow::documentChanged(DocumentChange what) {
+    if (what == DocumentChange::Chains) {
+        const QSignalBlocker quiet(currentAsset_);
+        for (std::size_t i = 0; i < doc_.montages.size(); ++i) {
+            const QString caption = QString::fromStdString(doc_.montages[i]->asset);
+            if (static_cast<int>(i) < currentAsset_->count())
+                currentAsset_->setItemText(static_cast<int>(i), caption);
+            else
+                currentAsset_->addItem(caption);
         }
+        currentAsset_->setCurrentIndex(doc_.selectedChainRow());
+        if (chainModel()->chain() != doc_.selectedChain()) {
+            updateChainTable(ChainTableModel::Absolute);
+            doTheUpdateThing();
+        }
+        Q_EMIT commandsChanged();
+    } else if (what == DocumentChange::Positions) {
+        updatePortfolioTable(false);
+    } else if (what == DocumentChange::Cleared) {
+        portfolioModel_->clear();
+        doc_.change = true;
+        selectionChanged();
     }
-    if (!matched) {
-        montages.push_back(chain);
-        currentAsset_->addItem(caption);
-    }
-    const int last = currentAsset_->count() - 1;
-    if (currentAsset_->currentIndex() != last)
-        currentAsset_->setCurrentIndex(last); // the selection change rebuilds the table
-    else if (replacedSelected || chainModel_->chain() != selectedChain())
-        updateChainTable(ChainTableModel::Absolute);
 }
 
 void MainWindow::updateChainTable(ChainTableModel::Form form) {
     const ChainPtr chain = selectedChain();
-    chainModel_->setChain(chain, form);
-    dataTable_->setToolTip(hasChainRows() ? QString::fromLatin1(kChainHelp) : QString());
+    chainPage_->showChain(form);
+    dataTable()->setToolTip(hasChainRows() ? QString::fromLatin1(kChainHelp) : QString());
     if (!chain) return;
     quoteBar_->showChain(*chain);
     settleUnderlyingKind(*chain);
-    if (!myPortfolio.assets.empty() || !myPortfolio.options.empty()) {
-        revaluePortfolio();
-        updatePortfolioTable(false);
-    }
+    if (doc_.hasPositions()) revaluePortfolio();
 }
 
 // The last known kind whose underlying has the chain's first word sets the contract size;
@@ -225,32 +336,62 @@ void MainWindow::settleUnderlyingKind(Chain& chain) {
         setWindowTitle(QStringLiteral("Options Vexa - ") + QString::fromStdString(found->description));
 }
 
+QString MainWindow::portfolioTitle() const {
+    const std::string& file = doc_.myPortfolio.filename;
+    return file.empty() ? QStringLiteral("Untitled") : QFileInfo(QString::fromStdString(file)).fileName();
+}
+
 void MainWindow::updatePortfolioTable(bool select) {
-    myPortfolio.summarize();
-    portfolioModel_->setTitle(myPortfolio.filename.empty()
-                                  ? QStringLiteral("Untitled")
-                                  : QFileInfo(QString::fromStdString(myPortfolio.filename)).fileName());
-    portfolioModel_->rebuild(myPortfolio);
-    if (select) {
-        QItemSelection rows;
-        for (int row = 0; row < portfolioModel_->rowCount(); ++row)
-            if (portfolioModel_->positionAt(row))
-                rows.select(portfolioModel_->index(row, 0), portfolioModel_->index(row, 0));
-        summaryBox_->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect |
-                                                        QItemSelectionModel::Rows);
+    Portfolio& portfolio = doc_.myPortfolio;
+    portfolio.summarize();
+    // Positions merged away leave the selection.
+    std::set<const Asset*> kept;
+    for (const AssetPtr& a : portfolio.assets)
+        if (doc_.selection().count(a.get())) kept.insert(a.get());
+    for (const OptionPtr& o : portfolio.options)
+        if (doc_.selection().count(o.get())) kept.insert(o.get());
+    doc_.setSelection(kept);
+
+    rebuildingTable_ = true;
+    portfolioModel_->setTitle(portfolioTitle());
+    portfolioModel_->rebuild(portfolio);
+    QItemSelection rows;
+    for (int row = 0; row < portfolioModel_->rowCount(); ++row) {
+        const AssetPtr position = portfolioModel_->positionAt(row);
+        if (position && (select || kept.count(position.get())))
+            rows.select(portfolioModel_->index(row, 0), portfolioModel_->index(row, 0));
     }
-    const bool expired = std::any_of(myPortfolio.options.begin(), myPortfolio.options.end(),
+    summaryBox_->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    rebuildingTable_ = false;
+    // Removed positions must not stay drawn; the charts follow the table at once.
+    selectionChanged();
+
+    const bool expired = std::any_of(portfolio.options.begin(), portfolio.options.end(),
                                      [](const OptionPtr& o) { return o->expired; });
     if (expired) services_.messenger.message(kExpiredWarning);
 }
 
-void MainWindow::revaluePortfolio() {
-    myPortfolio.updateData(montages, prefs_.rfRate);
+void MainWindow::printPortfolio(QPrinter& printer) const {
+    QPainter p(&printer);
+    if (!p.isActive()) return;
+    p.setFont(summaryBox_->font());
+    const QRect page = p.viewport();
+    const int line = p.fontMetrics().lineSpacing();
+    int y = line;
+    p.drawText(0, y, portfolioTitle());
+    y += line * 2;
+    for (int row = 0; row < portfolioModel_->rowCount(); ++row) {
+        if (y > page.height() - line) {
+            printer.newPage();
+            y = line;
+        }
+        p.drawText(0, y, portfolioModel_->index(row, 0).data().toString());
+        y += line;
+    }
 }
 
-void MainWindow::portfolioChanged() {
-    revaluePortfolio();
-    updatePortfolioTable(false);
+void MainWindow::revaluePortfolio() {
+    doc_.revalue();
 }
 
 bool MainWindow::showQuoteNotation(bool decimal) {
@@ -261,32 +402,14 @@ bool MainWindow::showQuoteNotation(bool decimal) {
 }
 
 void MainWindow::addDroppedOptions(const QString& codes, bool sale) {
-    if (const ChainPtr chain = selectedChain()) {
-        const QStringList symbols =
-            codes.split(QLatin1String(ChainTableModel::kDragSeparator), Qt::SkipEmptyParts);
-        for (const QString& symbol : symbols) {
-            const std::string code = symbol.trimmed().toStdString();
-            const auto& options = chain->loadedOptions;
-            const auto found = std::find_if(options.begin(), options.end(), [&](const OptionPtr& o) {
-                return o && text::equalsIgnoreCase(o->Ticker, code);
-            });
-            if (found == options.end()) continue;
-            const bool call = text::equalsIgnoreCase((*found)->type, "Call");
-            TradeTicket ticket;
-            ticket.kind = call ? (sale ? OpKind::SellCalls : OpKind::BuyCalls)
-                               : (sale ? OpKind::SellPuts : OpKind::BuyPuts);
-            ticket.optionIndex = static_cast<int>(found - options.begin());
-            ticket.quantity = 1;
-            ticket.price = proposedPrice(*chain, ticket);
-            ticket.commission = newCommission(prefs_, 1);
-            recordTrade(myPortfolio, *chain, ticket, now());
-        }
-    }
-    portfolioChanged();
+    std::vector<std::string> symbols;
+    for (const QString& symbol : codes.split(QLatin1String(ChainTableModel::kDragSeparator), Qt::SkipEmptyParts))
+        symbols.push_back(symbol.trimmed().toStdString());
+    doc_.addOptionsByCode(symbols, sale, now());
 }
 
 void MainWindow::chainRowDoubleClicked(int row) {
-    const OptionPtr option = chainModel_->optionAt(row);
+    const OptionPtr option = chainModel()->optionAt(row);
     if (row < 0 || !hasChainRows()) {
         services_.messenger.beep();
         services_.messenger.message(kNoOperationsFeasible);
@@ -306,15 +429,13 @@ void MainWindow::chainRowDoubleClicked(int row) {
 void MainWindow::positionPressed(int row) {
     const AssetPtr position = portfolioModel_->positionAt(row);
     if (!position) return;
-    const std::string& symbol = position->isOption() ? position->asset : position->Ticker;
-    const auto chain = std::find_if(montages.begin(), montages.end(),
-                                    [&](const ChainPtr& c) { return c && text::sameFirstWord(c->asset, symbol); });
-    if (chain == montages.end()) {
-        change = false;
+    const int at = doc_.chainRowFor(*position);
+    if (at < 0) {
+        doc_.change = false;
+        const std::string& symbol = position->isOption() ? position->asset : position->Ticker;
         services_.messenger.message("Please load the " + symbol + kLoadDataRequestEnd);
         return;
     }
-    const int at = static_cast<int>(chain - montages.begin());
     if (at != currentAsset_->currentIndex()) currentAsset_->setCurrentIndex(at);
 }
 
@@ -325,19 +446,18 @@ void MainWindow::positionDoubleClicked(int row) {
     updatePortfolioTable(false);
 }
 
-bool MainWindow::removeSelectedPositions() {
+std::set<const Asset*> MainWindow::selectedPositions() const {
     std::set<const Asset*> chosen;
-    const std::set<int> rows = selectedRows(*summaryBox_);
-    for (const int row : rows)
+    for (const int row : selectedRows(*summaryBox_))
         if (const AssetPtr position = portfolioModel_->positionAt(row)) chosen.insert(position.get());
-    auto drop = [&](auto& positions) {
-        positions.erase(std::remove_if(positions.begin(), positions.end(),
-                                       [&](const auto& p) { return chosen.count(p.get()) > 0; }),
-                        positions.end());
-    };
-    drop(myPortfolio.assets);
-    drop(myPortfolio.options);
-    return !rows.empty();
+    return chosen;
+}
+
+void MainWindow::selectionChanged() {
+    if (rebuildingTable_) return;
+    doc_.setSelection(selectedPositions());
+    doTheUpdateThing();
+    Q_EMIT commandsChanged();
 }
 
 void MainWindow::deleteSelectedPositions() {
@@ -345,9 +465,7 @@ void MainWindow::deleteSelectedPositions() {
         services_.messenger.beep();
         return;
     }
-    removeSelectedPositions();
-    change = true;
-    portfolioChanged();
+    doc_.removePositions(selectedPositions());
 }
 
 void MainWindow::copyCommand() {
@@ -357,7 +475,7 @@ void MainWindow::copyCommand() {
 QString MainWindow::selectedRowsText() const {
     const bool chainPage = shifter_->currentIndex() == OptionsChain;
     const QAbstractItemView& view =
-        chainPage ? static_cast<const QAbstractItemView&>(*dataTable_) : *summaryBox_;
+        chainPage ? static_cast<const QAbstractItemView&>(*dataTable()) : *summaryBox_;
     const QAbstractItemModel& model = *view.model();
     QString text;
     for (const int row : selectedRows(view)) {
@@ -369,48 +487,156 @@ QString MainWindow::selectedRowsText() const {
 }
 
 void MainWindow::clearCommand() {
-    if (!removeSelectedPositions()) return;
-    change = true;
-    portfolioChanged();
+    const std::set<const Asset*> chosen = selectedPositions();
+    if (chosen.empty()) return;
+    doc_.removePositions(chosen);
+    for (const int n : {42, 33, 38, 39, 44}) genText_[static_cast<std::size_t>(n)]->setText(QStringLiteral(".00"));
 }
 
 void MainWindow::clearAllCommand() {
     if (portfolioModel_->rowCount() == 0) return;
-    change = false;
-    myPortfolio.init();
-    myPortfolio.value = 0;
-    myPortfolio.earnings = 0;
-    portfolioModel_->clear();
-    change = true;
+    doc_.change = false;
+    doc_.clearAll();
 }
 
 void MainWindow::selectAllCommand() {
     if (shifter_->currentIndex() > ExitChart)
-        dataTable_->selectAll();
+        dataTable()->selectAll();
     else
         summaryBox_->selectAll();
 }
 
 void MainWindow::setUserFont(const QString& family) {
-    for (QWidget* widget : std::initializer_list<QWidget*>{dataTable_, summaryBox_, shifter_}) {
+    std::vector<QWidget*> widgets{dataTable(), summaryBox_, shifter_};
+    for (QLabel* label : findChildren<QLabel*>()) widgets.push_back(label);
+    for (QWidget* widget : widgets) {
         QFont font = widget->font();
         font.setFamily(family);
         widget->setFont(font);
     }
 }
 
+void MainWindow::doTheUpdateThing() {
+    if (!shifter_) return;
+    doc_.buildStrategy(shifter_->currentIndex());
+    redrawCurrentChart();
+}
+
+void MainWindow::redrawCurrentChart() {
+    switch (shifter_->currentIndex()) {
+    case ExerciseChart:
+        exercisePage_->refresh();
+        break;
+    case TimeChart:
+        timePage_->refresh();
+        break;
+    case ExitChart:
+        exitPage_->refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+QStringList MainWindow::EnableMenuItems() const {
+    QStringList on{QStringLiteral("LoadFromDIsk"),     QStringLiteral("LoadFromWWW"),
+                   QStringLiteral("FileClose"),        QStringLiteral("ExportGraphics"),
+                   QStringLiteral("SavePort"),         QStringLiteral("OpenPort"),
+                   QStringLiteral("ReadMarketVolatility"), QStringLiteral("ToolsReadTrend"),
+                   QStringLiteral("ToolsVolume"),      QStringLiteral("ReadImpliedV"),
+                   QStringLiteral("ToolsPurchase"),    QStringLiteral("ToolsSell"),
+                   QStringLiteral("PurchaseStocks"),   QStringLiteral("PurchaseCalls"),
+                   QStringLiteral("PurchasePuts"),     QStringLiteral("SellStocks"),
+                   QStringLiteral("SellCalls"),        QStringLiteral("SellPuts"),
+                   QStringLiteral("ViewChainView"),    QStringLiteral("ViewDecimal"),
+                   QStringLiteral("ViewTimeZone"),     QStringLiteral("TimeChartShow"),
+                   QStringLiteral("ViewWhiteBackground")};
+    // Commands that would do nothing in this state stay off.
+    const int tab = shifter_->currentIndex();
+    // Copy takes the chain table's rows on its page, Select All on the pages right of the charts.
+    const QAbstractItemView& copied =
+        tab == OptionsChain ? static_cast<const QAbstractItemView&>(*dataTable()) : *summaryBox_;
+    const QAbstractItemView& selectable =
+        tab > ExitChart ? static_cast<const QAbstractItemView&>(*dataTable()) : *summaryBox_;
+    if (!selectedRows(copied).empty()) on << QStringLiteral("EditCopy");
+    if (!doc_.selection().empty()) on << QStringLiteral("EditClear");
+    if (portfolioModel_->rowCount() > 0) on << QStringLiteral("EditClearAll");
+    if (selectable.model()->rowCount() > 0) on << QStringLiteral("EditSelectAll");
+    if (doc_.selectedChain()) on << QStringLiteral("ToolsLoadHistorical");
+    if (!doc_.montages.empty()) on << QStringLiteral("Strategies") << QStringLiteral("DataLoadChain");
+    if (tab == ExerciseChart || tab == ExitChart) {
+        if (state.pzoom > 1) on << QStringLiteral("ViewZoomOut");
+        if (state.pzoom < 16) on << QStringLiteral("ViewZoomIn");
+    } else if (tab == TimeChart) {
+        if (state.tzoom > 0.25) on << QStringLiteral("ViewZoomOut");
+        if (state.tzoom < 1) on << QStringLiteral("ViewZoomIn");
+    }
+    return on;
+}
+
+void MainWindow::moveClicks(int by) {
+    state.theClick = movedClick(state.theClick, by);
+    state.timeClick = movedClick(state.timeClick, by);
+}
+
+void MainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const int tab = shifter_->currentIndex();
+    const bool control = modifiers & Qt::ControlModifier;
+    // The command key of the keyboards this was first made for is Alt here: Control
+    // with the arrows already moves the chart.
+    const bool command = modifiers & Qt::AltModifier;
+    const bool horizontal = key == Qt::Key_Right || key == Qt::Key_Left;
+    const int sign = key == Qt::Key_Right ? 1 : -1;
+    const bool profitChart = tab == ExerciseChart || tab == ExitChart;
+    const bool rows = portfolioModel_->rowCount() > 0;
+
+    if (control && horizontal && profitChart)
+        chartMover()->setValue(chartMover()->value() + sign * chartMover()->pageStep());
+    if (key == Qt::Key_Y && !control && profitChart) redrawCurrentChart();
+    if (command && horizontal) shifter_->setCurrentIndex(std::clamp(tab + sign, 0, 4));
+    if (key == Qt::Key_Help || key == Qt::Key_F1) openHelp();
+    if (control && horizontal && rows) {
+        moveClicks(sign);
+        redrawCurrentChart();
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !control && rows) {
+        dayMover_->setValue(dayMover_->value() + (key == Qt::Key_Up ? -1 : 1));
+        redrawCurrentChart();
+    }
+}
+
+void MainWindow::openHelp() {
+    if (!services_.openUrl) return;
+    const QString local = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("VexaHelp/help.html"));
+    services_.openUrl(QFileInfo::exists(local) ? QUrl::fromLocalFile(local).toString()
+                                               : QString::fromLatin1(kOnlineHelpPage));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+        // The first delivery of a key goes to the focus widget; later ones are the same
+        // key handed on to its parents.
+        QWidget* focus = QApplication::focusWidget();
+        const bool first = watched == (focus ? static_cast<QObject*>(focus) : this);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool typing = qobject_cast<QLineEdit*>(focus) && !(key->modifiers() & ~Qt::ShiftModifier);
+        if (first && !typing && focus && focus->window() == this) KeyDown(key->key(), key->modifiers());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::beginLoad(const QString& what) {
     arrows_->show();
     if (!what.isEmpty()) {
-        loading_->setText(what);
-        loading_->show();
+        genText_[5]->setText(what);
+        genText_[5]->show();
     }
 }
 
 void MainWindow::endLoad() {
     togo_->hide();
     arrows_->hide();
-    loading_->hide();
+    genText_[5]->hide();
     show();
 }
 
@@ -419,10 +645,29 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) Q_EMIT activated(this);
 }
 
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    dayMover_->setMaximum(std::max(1, 2 * timePage_->width()));
+    state.charttextsize = width() >= 800 ? 10 : 8;
+    // Curves sampled for the old size are stale.
+    doTheUpdateThing();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (doc_.isModified()) {
+        const SaveAnswer answer = services_.askToSave ? services_.askToSave(portfolioTitle()) : SaveAnswer::Discard;
+        const bool saved = answer == SaveAnswer::Save && services_.savePortfolio && services_.savePortfolio(*this);
+        if (answer == SaveAnswer::Cancel || (answer == SaveAnswer::Save && !saved)) {
+            event->ignore();
+            return;
+        }
+    }
     prefs_.winWidth = width();
     prefs_.winHeight = height();
-    prefs_.columnWidths = dataTable_->columnWidthsText();
+    prefs_.columnWidths = dataTable()->columnWidthsText();
+    const std::string assetWidths = assetsPage_->columnWidthsText();
+    if (!assetWidths.empty()) prefs_.AssetTableWidths = assetWidths;
+    QCoreApplication::instance()->removeEventFilter(this);
     Q_EMIT closing(this);
     QMainWindow::closeEvent(event);
 }

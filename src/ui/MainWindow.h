@@ -3,17 +3,21 @@
 #include "model/Clock.h"
 #include "model/Platform.h"
 #include "model/Records.h"
-#include "portfolio/Portfolio.h"
+#include "portfolio/Document.h"
 #include "portfolio/Trade.h"
-#include "charts/ProfitLossChart.h"
-#include "portfolio/Strategy.h"
 #include "ui/ChainTableModel.h"
+#include "ui/pages/Page.h"
 
 #include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <functional>
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
+class QPrinter;
 class QProgressBar;
 class QSlider;
 class QTabWidget;
@@ -22,16 +26,30 @@ class QTableView;
 namespace vexa {
 
 class ChainTableView;
+class MainWindow;
+class ExerciseChartPage;
+class OptionsChainPage;
+class AssetsPage;
+class PlaceholderChartPage;
 class ProfitLossCanvas;
 class PortfolioTableModel;
 class PortfolioView;
 class QuoteBar;
+
+// The user's answer when a window with unsaved changes closes.
+enum class SaveAnswer { Save, Discard, Cancel };
 
 // What a document window takes from the application; every part outlives the window.
 struct WindowServices {
     const Clock& clock;
     Messenger& messenger;
     const std::vector<UnderlyingKindPtr>& kinds; // the known kinds of underlying
+    // Asks whether to save the portfolio named `title` before its window closes.
+    std::function<SaveAnswer(const QString& title)> askToSave;
+    // Saves the window's portfolio ("Save Portfolio"); false when nothing was saved.
+    std::function<bool(MainWindow& window)> savePortfolio;
+    // Opens a web page or a local file in the user's browser.
+    std::function<void(const QString& url)> openUrl;
 };
 
 inline constexpr const char* kNoOperationsFeasible =
@@ -44,12 +62,14 @@ inline constexpr const char* kChainHelp =
 // "Please load the " + symbol + kLoadDataRequestEnd.
 inline constexpr const char* kLoadDataRequestEnd =
     " data into Options Vexa to update your Portfolio values and charts.";
+// The online help page, when no local copy stands beside the application.
+inline constexpr const char* kOnlineHelpPage = "http://www.optionsvexa.example/vexa/VexaHelp/help.html";
 
-// A document window: one portfolio (`myPortfolio`) and the options chains loaded for any
-// number of underlyings (`montages`), the underlying pop-up (`CurrentAsset`), the quote
-// bar, the portfolio table (`SummaryBox`), the tab panel (`Shifter`) with the options
-// chain table (`DataTable`) on its "Options Chain" page, the file-reading progress bar
-// (`togo`) and the busy indicator (`Arrows`). Controls carry these names as object names.
+// A document window: it holds one document (portfolio, chains, selection, strategy) and
+// lays out the underlying pop-up (`CurrentAsset`), the quote bar, the portfolio table
+// (`SummaryBox`), the tab panel (`Shifter`) with its five pages, the strategy maker's
+// controls, the progress bar (`togo`), the busy indicator (`Arrows`) and the result
+// labels. Controls carry these names as object names.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -64,45 +84,38 @@ public:
 
     // Position in the window registry; the registry keeps it equal to that position.
     int myIndex = 0;
-    // The loaded chains, one per underlying, in the order of the rows of CurrentAsset.
-    std::vector<ChainPtr> montages;
-    Portfolio myPortfolio;
-    // The charts must compute their curves again.
-    bool change = true;
-    // The strategy drawn: the selected positions, rebuilt on every update.
-    std::shared_ptr<Strategy> stratego;
-    // The last click on the exercise or exit chart: picture x, a blank, canvas y.
-    QString theClick;
-    // Point size of chart labels.
-    int charttextsize = 8;
-    // The trading day of the end-of-day data in use (none until a day's folder is chosen).
-    DateTime when;
+    // Chart clicks, zooms and the chart text size.
+    WindowState state;
+
+    Document& doc() { return doc_; }
+    const Document& doc() const { return doc_; }
 
     QComboBox* currentAsset() const { return currentAsset_; }
     QTabWidget* shifter() const { return shifter_; }
     QProgressBar* togo() const { return togo_; }
     QProgressBar* arrows() const { return arrows_; }
-    ChainTableView* dataTable() const { return dataTable_; }
+    ChainTableView* dataTable() const;
     PortfolioView* summaryBox() const { return summaryBox_; }
-    ChainTableModel* chainModel() const { return chainModel_; }
+    ChainTableModel* chainModel() const;
     PortfolioTableModel* portfolioModel() const { return portfolioModel_; }
     QuoteBar* quoteBar() const { return quoteBar_; }
-    ProfitLossCanvas* callPGraph() const { return callPGraph_; }
-    QSlider* chartMover() const { return chartMover_; }
+    ProfitLossCanvas* callPGraph() const;
+    QSlider* chartMover() const;
+    QSlider* dayMover() const { return dayMover_; }
+    ExerciseChartPage* exercisePage() const { return exercisePage_; }
+    // The label of number `n` of the label array (`GenText`); null where there is none.
+    QLabel* genText(int n) const;
 
     const Preference& prefs() const { return prefs_; }
     DateTime now() const { return services_.clock.now(); }
 
     // The chain chosen in CurrentAsset; null when none is loaded.
-    ChainPtr selectedChain() const;
+    ChainPtr selectedChain() const { return doc_.selectedChain(); }
     // The options chain table has rows.
     bool hasChainRows() const;
 
-    // Takes a freshly read chain: it replaces every chain of the same underlying
-    // (case-insensitive) with an earlier quote date in place, together with that row of
-    // CurrentAsset; without a chain of that underlying it is appended as a new last row;
-    // an equally new or newer chain is kept. The last row is then selected and the chain
-    // table rebuilt in absolute form.
+    // Takes a freshly read chain into the document (see Document::addChain); the
+    // underlying pop-up follows and its last row is selected.
     void addChain(const ChainPtr& chain);
 
     // Rebuilds the chain table for the selected chain, fills the quote bar, settles the
@@ -120,13 +133,9 @@ public:
     // "____") as one-contract purchases, or sales, with a new operation's commission.
     void addDroppedOptions(const QString& codes, bool sale);
 
-    // The central update: builds `stratego` from the selected positions and samples its
-    // curve for the chart of the current tab, then redraws that chart.
+    // The central update: the document builds its strategy from the selected positions
+    // for the current page, which then draws it.
     void doTheUpdateThing();
-    // The chart geometry, the selected chain and the user's figures for the curves.
-    CurveContext curveContext() const;
-    // What the profit/loss chart draws.
-    Drafting::ChartInput chartInput() const;
 
     // Edit commands.
     void copyCommand();
@@ -137,8 +146,18 @@ public:
     // of the portfolio table otherwise; each cell followed by a tab, each row by a CR.
     QString selectedRowsText() const;
 
-    // The font of the tables and the tab panel.
+    // The font of the tables, the tab panel and every label.
     void setUserFont(const QString& family);
+
+    // The portfolio's title as its table heads it: the file's name, or "Untitled".
+    QString portfolioTitle() const;
+    // Prints the portfolio table, a row a line, onto `printer`.
+    void printPortfolio(QPrinter& printer) const;
+
+    // The commands this window enables while it is in front, by identifier.
+    QStringList EnableMenuItems() const;
+    // The window's keyboard commands; `key` and `modifiers` as the key event carries them.
+    void KeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     // Busy indicator and progress bar around a load: `beginLoad` shows Arrows (and, when
     // given, a line about what is loading), `endLoad` hides them and shows the window.
@@ -154,42 +173,52 @@ Q_SIGNALS:
     void tradeRequested(vexa::MainWindow* window, vexa::OpKind kind, int optionRow);
     // A CBOE quote file was dropped on the chain table.
     void quoteFileDropped(vexa::MainWindow* window, const QString& path);
+    // What the window's commands can do may have changed.
+    void commandsChanged();
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
-    QWidget* buildExerciseChartPage();
-    // Samples the exercise curve for the canvas as it is now.
-    void sampleExerciseCurve();
+    QWidget* buildResultLabels();
+    void buildStrategyMaker(QGridLayout* grid);
     void applyOpeningSize();
     void settleUnderlyingKind(Chain& chain);
     void chainRowDoubleClicked(int row);
     void positionPressed(int row);
     void positionDoubleClicked(int row);
     void deleteSelectedPositions();
-    // Removes the positions whose rows are selected; true when a row was selected.
-    bool removeSelectedPositions();
-    // After positions were added or removed: totals from the chains, table rebuilt.
-    void portfolioChanged();
+    void selectionChanged();
+    void documentChanged(DocumentChange change);
+    void redrawCurrentChart();
+    void moveClicks(int by);
+    void openHelp();
+    // The positions whose rows are selected in the portfolio table.
+    std::set<const Asset*> selectedPositions() const;
+    void addLabel(int n, QLabel* label);
 
     Preference& prefs_;
     WindowServices services_;
+    Document doc_;
     QComboBox* currentAsset_ = nullptr;
     QuoteBar* quoteBar_ = nullptr;
     QTabWidget* shifter_ = nullptr;
     QProgressBar* togo_ = nullptr;
     QProgressBar* arrows_ = nullptr;
-    QLabel* loading_ = nullptr;
     PortfolioView* summaryBox_ = nullptr;
     PortfolioTableModel* portfolioModel_ = nullptr;
-    ChainTableView* dataTable_ = nullptr;
-    ChainTableModel* chainModel_ = nullptr;
-    QTableView* assetTable_ = nullptr;
-    ProfitLossCanvas* callPGraph_ = nullptr;
-    QSlider* chartMover_ = nullptr;
+    ExerciseChartPage* exercisePage_ = nullptr;
+    PlaceholderChartPage* timePage_ = nullptr;
+    PlaceholderChartPage* exitPage_ = nullptr;
+    OptionsChainPage* chainPage_ = nullptr;
+    AssetsPage* assetsPage_ = nullptr;
+    QSlider* dayMover_ = nullptr;
+    std::array<QLabel*, 51> genText_{};
+    bool rebuildingTable_ = false;
 };
 
 } // namespace vexa

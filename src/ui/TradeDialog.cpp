@@ -282,7 +282,11 @@ void TradeDialog::recordOperation() {
         ticket.quantity = number(quantity_);
         ticket.price = number(price_);
         ticket.commission = number(commission_);
-        if (recordTrade(window->myPortfolio, *chain_, ticket, window->now())) addedSomething_ = true;
+        // A recorded trade reaches the portfolio table through the document.
+        if (window->doc().recordTrade(*chain_, ticket, window->now())) {
+            addedSomething_ = true;
+            return;
+        }
     }
     window->updatePortfolioTable(false);
 }
@@ -292,7 +296,6 @@ void TradeDialog::settle() {
     if (!addedSomething_ || !window) return;
     addedSomething_ = false;
     window->revaluePortfolio();
-    window->updatePortfolioTable(false);
 }
 
 void TradeDialog::closeEvent(QCloseEvent* event) {

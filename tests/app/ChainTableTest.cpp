@@ -273,18 +273,18 @@ TEST_F(ChainTable, AQuoteFileDroppedOnTheTableLoadsAsAChain) {
     text->setText(QStringLiteral("XYZ AJ____"));
     EXPECT_FALSE(drop(target, text));
     delete text;
-    EXPECT_TRUE(w->montages.empty());
+    EXPECT_TRUE(w->doc().montages.empty());
 
     auto* quotes = new QMimeData;
     quotes->setUrls({QUrl::fromLocalFile(writeQuotes(QStringLiteral("drop.dat"), "AAA INC (AAA)", 1))});
     EXPECT_TRUE(drop(target, quotes));
     delete quotes;
-    ASSERT_EQ(w->montages.size(), 1u);
+    ASSERT_EQ(w->doc().montages.size(), 1u);
     EXPECT_EQ(w->currentAsset()->currentText(), QStringLiteral("AAA INC (AAA)"));
     EXPECT_GT(w->chainModel()->rowCount(), 0);
     EXPECT_FALSE(control<QProgressBar>(*w, "togo")->isVisible());
     EXPECT_FALSE(control<QProgressBar>(*w, "Arrows")->isVisible());
-    EXPECT_FALSE(control<QLabel>(*w, "LoadingText")->isVisible());
+    EXPECT_FALSE(control<QLabel>(*w, "GenText_5")->isVisible());
     EXPECT_TRUE(messenger.seen.empty());
 }
 

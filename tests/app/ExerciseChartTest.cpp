@@ -28,7 +28,7 @@ protected:
         w->addChain(xyz);
         TradeTicket t{OpKind::BuyCalls, 0, 1, 0, newCommission(app->prifs, 1)};
         t.price = proposedPrice(*xyz, t);
-        ASSERT_NE(recordTrade(w->myPortfolio, *xyz, t, clock.now()), nullptr);
+        ASSERT_NE(recordTrade(w->doc().myPortfolio, *xyz, t, clock.now()), nullptr);
         w->updatePortfolioTable(false);
         w->shifter()->setCurrentIndex(MainWindow::ExerciseChart);
         QApplication::processEvents();
@@ -51,13 +51,13 @@ QRgb rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
 } // namespace
 
 TEST_F(ExerciseChart, SelectingAPositionBuildsAndDrawsItsStrategy) {
-    EXPECT_TRUE(!w->stratego || w->stratego->options.empty());
+    EXPECT_TRUE(!w->doc().stratego || w->doc().stratego->options.empty());
     selectPosition();
-    ASSERT_TRUE(w->stratego);
-    ASSERT_EQ(w->stratego->options.size(), 1u);
+    ASSERT_TRUE(w->doc().stratego);
+    ASSERT_EQ(w->doc().stratego->options.size(), 1u);
     const double width = w->callPGraph()->width();
-    EXPECT_NEAR(w->stratego->scaleX, 0.5 * (width - 100) / 49.9, 1e-9);
-    EXPECT_FALSE(w->stratego->points.empty());
+    EXPECT_NEAR(w->doc().stratego->scaleX, 0.5 * (width - 100) / 49.9, 1e-9);
+    EXPECT_FALSE(w->doc().stratego->points.empty());
     const QImage img = canvas();
     // The picture is drawn 25 pixels left and up: the current-price line stands at the
     // plot's centre, m + PW / 2 − 25 on the canvas.
@@ -71,7 +71,7 @@ TEST_F(ExerciseChart, AClickSetsThePredictedPriceAndTheStatusStrip) {
     selectPosition();
     const int x = w->callPGraph()->width() * 3 / 4;
     QTest::mouseClick(w->callPGraph(), Qt::LeftButton, {}, QPoint(x, 100));
-    EXPECT_EQ(w->theClick, QString::number(x + 25) + QStringLiteral(" 100"));
+    EXPECT_EQ(w->state.theClick, QString::number(x + 25) + QStringLiteral(" 100"));
     const QImage img = canvas();
     bool blue = false;
     for (int y = 40; y < 200 && !blue; ++y) blue = rgb(img, x, y) == 0x0000FFu;
@@ -82,10 +82,10 @@ TEST_F(ExerciseChart, NothingSelectedLeavesTheCanvasBlankAndTheSliderRescales) {
     const QImage blank = canvas();
     EXPECT_EQ(rgb(blank, blank.width() / 2, blank.height() / 2), 0xFFFFFFu);
     selectPosition();
-    const double before = w->stratego->scaleY;
+    const double before = w->doc().stratego->scaleY;
     w->chartMover()->setValue(199); // slid down: zoomed out
-    EXPECT_LT(w->stratego->scaleY, before);
+    EXPECT_LT(w->doc().stratego->scaleY, before);
     // With no chain for the selected position nothing is drawn.
     w->summaryBox()->clearSelection();
-    EXPECT_TRUE(w->stratego->options.empty());
+    EXPECT_TRUE(w->doc().stratego->options.empty());
 }

@@ -28,9 +28,9 @@ protected:
 
     // The window's chains and rows agree, one row per chain in the same order.
     void expectRowsMatchChains(MainWindow& w) {
-        ASSERT_EQ(rows(w).count(), static_cast<int>(w.montages.size()));
-        for (std::size_t i = 0; i < w.montages.size(); ++i)
-            EXPECT_EQ(rows(w).itemText(static_cast<int>(i)).toStdString(), w.montages[i]->asset) << i;
+        ASSERT_EQ(rows(w).count(), static_cast<int>(w.doc().montages.size()));
+        for (std::size_t i = 0; i < w.doc().montages.size(); ++i)
+            EXPECT_EQ(rows(w).itemText(static_cast<int>(i)).toStdString(), w.doc().montages[i]->asset) << i;
     }
 
     void expectIdle(MainWindow& w) {
@@ -80,8 +80,8 @@ TEST_F(LoadData, MergesEachChainIntoTheWindowByUnderlyingAndDate) {
         MainWindow& w = openWindow();
         for (const Quote& q : c.before)
             load(w, fileFor(q));
-        ASSERT_EQ(w.montages.size(), c.before.size());
-        const std::vector<ChainPtr> previous = w.montages;
+        ASSERT_EQ(w.doc().montages.size(), c.before.size());
+        const std::vector<ChainPtr> previous = w.doc().montages;
         tabs(w).setCurrentIndex(0);
 
         load(w, fileFor(c.loaded));
@@ -89,9 +89,9 @@ TEST_F(LoadData, MergesEachChainIntoTheWindowByUnderlyingAndDate) {
         EXPECT_TRUE(messenger.seen.empty());
         EXPECT_EQ(rowTexts(w), c.rows);
         expectRowsMatchChains(w);
-        for (std::size_t i = 0; i < w.montages.size(); ++i) {
+        for (std::size_t i = 0; i < w.doc().montages.size(); ++i) {
             const bool isNew = static_cast<int>(i) == c.newAt;
-            const bool wasThere = i < previous.size() && w.montages[i] == previous[i];
+            const bool wasThere = i < previous.size() && w.doc().montages[i] == previous[i];
             EXPECT_EQ(wasThere, !isNew) << i;
         }
         EXPECT_EQ(rows(w).currentIndex(), rows(w).count() - 1);
@@ -131,8 +131,8 @@ TEST_F(LoadData, RejectedFileKeepsEveryWindowsChainsAndTheApplicationRuns) {
     load(other, writeQuotes(QStringLiteral("other.dat"), kBbb, 1));
     MainWindow& w = openWindow();
     load(w, writeQuotes(QStringLiteral("mine.dat"), kAaa, 1));
-    const std::vector<ChainPtr> otherChains = other.montages;
-    const std::vector<ChainPtr> myChains = w.montages;
+    const std::vector<ChainPtr> otherChains = other.doc().montages;
+    const std::vector<ChainPtr> myChains = w.doc().montages;
     const QuoteReader realReader = app->readQuotes;
 
     for (const Case& c : cases) {
@@ -144,9 +144,9 @@ TEST_F(LoadData, RejectedFileKeepsEveryWindowsChainsAndTheApplicationRuns) {
         load(w, c.path);
 
         EXPECT_EQ(messenger.seen, std::vector<std::string>{c.message});
-        EXPECT_EQ(w.montages, myChains);
+        EXPECT_EQ(w.doc().montages, myChains);
         EXPECT_EQ(rowTexts(w), std::vector<std::string>{kAaa});
-        EXPECT_EQ(other.montages, otherChains);
+        EXPECT_EQ(other.doc().montages, otherChains);
         EXPECT_EQ(rowTexts(other), std::vector<std::string>{kBbb});
         EXPECT_EQ(tabs(w).currentIndex(), 3); // a file was read, if in vain
         expectIdle(w);
@@ -192,7 +192,7 @@ TEST_F(LoadData, SourcesAndMissingFiles) {
         app->LoadData(w.myIndex, c.source, c.source == 2 ? given : QString());
 
         const bool loaded = c.dialogGivesFile.empty() || c.dialogGivesFile.back();
-        EXPECT_EQ(w.montages.size(), loaded ? 1u : 0u);
+        EXPECT_EQ(w.doc().montages.size(), loaded ? 1u : 0u);
         EXPECT_EQ(tabs(w).currentIndex(), loaded ? 3 : 0);
         EXPECT_EQ(dialogTypes, std::vector<QString>(c.dialogGivesFile.size(), QStringLiteral("CBOE File 1")));
         const std::vector<std::string> expected =
@@ -244,7 +244,7 @@ TEST_F(LoadData, WindowClosedWhileItsFileIsReadIsLeftAlone) {
 
     EXPECT_TRUE(closes.isNull());
     ASSERT_EQ(app->globals.OW.size(), 1u);
-    EXPECT_TRUE(stays.montages.empty());
+    EXPECT_TRUE(stays.doc().montages.empty());
     EXPECT_EQ(rows(stays).count(), 0);
     EXPECT_TRUE(messenger.seen.empty());
 }
@@ -265,8 +265,8 @@ TEST_F(LoadData, OpenDocumentNeverRunsTheDataActionAndRestoresIt) {
         EXPECT_TRUE(dialogTypes.empty());
         EXPECT_TRUE(messenger.seen.empty());
         MainWindow& w = window(static_cast<int>(app->globals.OW.size()) - 1);
-        ASSERT_EQ(w.montages.size(), 1u);
-        EXPECT_EQ(w.montages[0]->asset, kAaa);
+        ASSERT_EQ(w.doc().montages.size(), 1u);
+        EXPECT_EQ(w.doc().montages[0]->asset, kAaa);
         EXPECT_EQ(tabs(w).currentIndex(), 3);
         EXPECT_EQ(windowList().back(), QStringLiteral("Options Vexa - Untitled %1").arg(dataOptions + 1));
     }
@@ -295,6 +295,6 @@ TEST_F(LoadData, NewWindowPerformsTheDataActionOfThePreferences) {
         EXPECT_EQ(messenger.seen, c.asksForAFile ? std::vector<std::string>{kFindQuoteFilePrompt}
                                                  : std::vector<std::string>{});
         EXPECT_EQ(dialogTypes.size(), c.asksForAFile ? 1u : 0u);
-        EXPECT_EQ(w.montages.size(), c.asksForAFile ? 1u : 0u);
+        EXPECT_EQ(w.doc().montages.size(), c.asksForAFile ? 1u : 0u);
     }
 }

@@ -48,7 +48,7 @@ protected:
     void trade(const Chain& chain, OpKind kind, int option, double quantity) {
         TradeTicket t{kind, option, quantity, 0, newCommission(app->prifs, quantity)};
         t.price = proposedPrice(chain, t);
-        ASSERT_NE(recordTrade(w->myPortfolio, chain, t, clock.now()), nullptr);
+        ASSERT_NE(recordTrade(w->doc().myPortfolio, chain, t, clock.now()), nullptr);
     }
 
     void selectRows(std::initializer_list<int> chosen) {
@@ -109,8 +109,8 @@ TEST_F(PortfolioTable, DraggingTwoChainRowsRecordsPurchasesOrWithControlSales) {
 
         ASSERT_TRUE(dropMime(view().viewport(), mime.get(), c.keys));
 
-        ASSERT_EQ(w->myPortfolio.options.size(), 2u);
-        for (const OptionPtr& o : w->myPortfolio.options) {
+        ASSERT_EQ(w->doc().myPortfolio.options.size(), 2u);
+        for (const OptionPtr& o : w->doc().myPortfolio.options) {
             const OptionPtr& quoted = o->Ticker == "XYZ AJ" ? xyz->loadedOptions[0] : xyz->loadedOptions[3];
             EXPECT_EQ(o->op_type, c.opType);
             EXPECT_EQ(o->op_amount, 1);
@@ -120,13 +120,13 @@ TEST_F(PortfolioTable, DraggingTwoChainRowsRecordsPurchasesOrWithControlSales) {
             EXPECT_EQ(o->operation, clock.now());
         }
         // Each position loses its spread (10 and 20 US$) and its commission (12 US$).
-        EXPECT_DOUBLE_EQ(w->myPortfolio.value, -(10 + 12) - (20 + 12));
+        EXPECT_DOUBLE_EQ(w->doc().myPortfolio.value, -(10 + 12) - (20 + 12));
         EXPECT_EQ(rows(), c.rows);
     }
     // Codes the selected chain does not list add nothing.
     w->clearAllCommand();
     EXPECT_TRUE(dropText(view().viewport(), QStringLiteral("QQQ ZZ____"), Qt::NoModifier));
-    EXPECT_TRUE(w->myPortfolio.options.empty());
+    EXPECT_TRUE(w->doc().myPortfolio.options.empty());
 }
 
 TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
@@ -137,7 +137,7 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
     trade(*xyz, OpKind::BuyCalls, 0, 2);
     trade(*xyz, OpKind::BuyStock, -1, 100);
     trade(*xyz, OpKind::SellPuts, 3, 1);
-    w->myPortfolio.filename = "/somewhere/My Plan.xml";
+    w->doc().myPortfolio.filename = "/somewhere/My Plan.xml";
     w->updatePortfolioTable(false);
 
     EXPECT_EQ(rows(), QStringList({QStringLiteral("Value = US$ .00"), QStringLiteral("Profit/Loss = US$ .00"),
@@ -146,7 +146,7 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
                                    QStringLiteral("Sell 1 Apr 24 55.00 Put"), QStringLiteral("ABC INC (ABC)"),
                                    QStringLiteral("Buy 1 Apr 24 50.00 Put")}));
     EXPECT_EQ(model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("My Plan.xml"));
-    EXPECT_EQ(w->myPortfolio.tickers, (std::vector<std::string>{"XYZ CORP (XYZ)", "ABC INC (ABC)"}));
+    EXPECT_EQ(w->doc().myPortfolio.tickers, (std::vector<std::string>{"XYZ CORP (XYZ)", "ABC INC (ABC)"}));
     const std::vector<Kind> kinds = {Kind::Value,    Kind::Earnings, Kind::Group, Kind::Position,
                                      Kind::Position, Kind::Position, Kind::Group, Kind::Position};
     for (int row = 0; row < model().rowCount(); ++row) {
@@ -155,15 +155,15 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
             EXPECT_EQ(p->index, row);
         }
     }
-    EXPECT_EQ(w->myPortfolio.assets.front()->index, 3);
-    EXPECT_EQ(w->myPortfolio.options.front()->index, 7);
+    EXPECT_EQ(w->doc().myPortfolio.assets.front()->index, 3);
+    EXPECT_EQ(w->doc().myPortfolio.options.front()->index, 7);
     EXPECT_EQ(model().index(3, 0).data(Qt::ToolTipRole).toString().toStdString(),
-              w->myPortfolio.assets.front()->description);
+              w->doc().myPortfolio.assets.front()->description);
 
     // Totals in red for a loss and green for a profit, once revalued.
     w->revaluePortfolio();
     w->updatePortfolioTable(false);
-    const double value = w->myPortfolio.value, earnings = w->myPortfolio.earnings;
+    const double value = w->doc().myPortfolio.value, earnings = w->doc().myPortfolio.earnings;
     EXPECT_DOUBLE_EQ(model().index(0, 0).data(PortfolioTableModel::RawValueRole).toDouble(), value);
     EXPECT_DOUBLE_EQ(model().index(1, 0).data(PortfolioTableModel::RawValueRole).toDouble(), earnings);
     EXPECT_GT(value, 0);    // the stock is worth its bid
@@ -173,13 +173,13 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
     EXPECT_TRUE(rows()[1].startsWith(QStringLiteral("Profit/Loss = (")));
 
     // Markers: stock bought above the bid is not (yet) favourable; an in-the-money option is.
-    EXPECT_EQ(PortfolioTableModel::markerColor(*w->myPortfolio.assets.front()), QColor(255, 133, 35));
-    EXPECT_EQ(PortfolioTableModel::markerColor(*w->myPortfolio.options[1]), QColor(0, 169, 0));
-    w->myPortfolio.options[1]->expired = true;
-    EXPECT_EQ(PortfolioTableModel::markerColor(*w->myPortfolio.options[1]), QColor(217, 0, 0));
-    w->myPortfolio.options[1]->expired = false;
-    w->myPortfolio.assets.front()->bid = 51;
-    EXPECT_EQ(PortfolioTableModel::markerColor(*w->myPortfolio.assets.front()), QColor(0, 169, 0));
+    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.assets.front()), QColor(255, 133, 35));
+    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.options[1]), QColor(0, 169, 0));
+    w->doc().myPortfolio.options[1]->expired = true;
+    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.options[1]), QColor(217, 0, 0));
+    w->doc().myPortfolio.options[1]->expired = false;
+    w->doc().myPortfolio.assets.front()->bid = 51;
+    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.assets.front()), QColor(0, 169, 0));
 
     // A double click marks a position as saved (a filled marker) and back.
     auto markerCentre = [&](int row) {
@@ -189,10 +189,10 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
     EXPECT_EQ(markerCentre(4), 0);
     const QRect cell = view().visualRect(model().index(4, 0));
     QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_TRUE(w->myPortfolio.options[1]->saved);
+    EXPECT_TRUE(w->doc().myPortfolio.options[1]->saved);
     EXPECT_GT(markerCentre(4), 200);
     QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_FALSE(w->myPortfolio.options[1]->saved);
+    EXPECT_FALSE(w->doc().myPortfolio.options[1]->saved);
 }
 
 TEST_F(PortfolioTable, DeleteClearAndClearAllRemovePositions) {
@@ -208,13 +208,13 @@ TEST_F(PortfolioTable, DeleteClearAndClearAllRemovePositions) {
     view().setFocus();
     QTest::keyClick(&view(), Qt::Key_Delete);
     EXPECT_EQ(messenger.beeps, 1);
-    EXPECT_EQ(w->myPortfolio.options.size(), 3u);
+    EXPECT_EQ(w->doc().myPortfolio.options.size(), 3u);
 
     // Clear with the second and third positions selected leaves the first.
     selectRows({4, 5});
     app->menus.editClear->trigger();
-    ASSERT_EQ(w->myPortfolio.options.size(), 1u);
-    EXPECT_EQ(w->myPortfolio.options.front()->Ticker, "XYZ AJ");
+    ASSERT_EQ(w->doc().myPortfolio.options.size(), 1u);
+    EXPECT_EQ(w->doc().myPortfolio.options.front()->Ticker, "XYZ AJ");
     EXPECT_EQ(rows().mid(2),
               QStringList({QStringLiteral("XYZ CORP (XYZ)"), QStringLiteral("Buy 1 Apr 24 50.00 Call")}));
     EXPECT_EQ(rows().front(), QStringLiteral("Value = (22.00)")); // the totals follow
@@ -224,15 +224,15 @@ TEST_F(PortfolioTable, DeleteClearAndClearAllRemovePositions) {
     w->updatePortfolioTable(false);
     selectRows({3});
     QTest::keyClick(&view(), Qt::Key_Backspace);
-    ASSERT_EQ(w->myPortfolio.options.size(), 1u);
-    EXPECT_EQ(w->myPortfolio.options.front()->op_type, "Sell");
+    ASSERT_EQ(w->doc().myPortfolio.options.size(), 1u);
+    EXPECT_EQ(w->doc().myPortfolio.options.front()->op_type, "Sell");
     EXPECT_EQ(messenger.beeps, 1);
 
     app->menus.editClearAll->trigger();
     EXPECT_EQ(model().rowCount(), 0);
-    EXPECT_TRUE(w->myPortfolio.options.empty());
-    EXPECT_DOUBLE_EQ(w->myPortfolio.value, 0);
-    EXPECT_DOUBLE_EQ(w->myPortfolio.earnings, 0);
+    EXPECT_TRUE(w->doc().myPortfolio.options.empty());
+    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.value, 0);
+    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.earnings, 0);
     app->menus.editClearAll->trigger(); // nothing left: nothing happens
     EXPECT_EQ(model().rowCount(), 0);
 }
@@ -260,20 +260,20 @@ TEST_F(PortfolioTable, WarnsAboutExpiredOptionsAndMissingChains) {
     const QRect abcRow = view().visualRect(model().index(3, 0));
     ASSERT_EQ(model().index(3, 0).data().toString(), QStringLiteral("Buy 1 Apr 24 50.00 Call"));
     ASSERT_EQ(model().positionAt(3)->asset, "ABC INC (ABC)");
-    w->change = true;
+    w->doc().change = true;
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, abcRow.center());
     EXPECT_EQ(messenger.seen,
               std::vector<std::string>{
                   "Please load the ABC INC (ABC) data into Options Vexa to update your Portfolio "
                   "values and charts."});
-    ASSERT_TRUE(w->stratego);
-    EXPECT_TRUE(w->stratego->options.empty() && w->stratego->assets.empty());
+    ASSERT_TRUE(w->doc().stratego);
+    EXPECT_TRUE(w->doc().stratego->options.empty() && w->doc().stratego->assets.empty());
 
     // Clicking a position of a loaded chain that is not the selected one selects it.
     messenger.seen.clear();
     w->addChain(tinyChain("ABC INC (ABC)", 20, 20.2));
     ASSERT_EQ(w->currentAsset()->currentIndex(), 1);
-    const int xyzRow = w->myPortfolio.options.back()->index;
+    const int xyzRow = w->doc().myPortfolio.options.back()->index;
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {},
                       view().visualRect(model().index(xyzRow, 0)).center());
     EXPECT_EQ(w->currentAsset()->currentIndex(), 0);
@@ -285,5 +285,5 @@ TEST_F(PortfolioTable, WarnsAboutExpiredOptionsAndMissingChains) {
     later->chainDate = DateTime::fromFields(2024, 4, 22, 10, 0, 0);
     w->addChain(later);
     EXPECT_EQ(messenger.seen, std::vector<std::string>{kExpiredWarning});
-    EXPECT_EQ(PortfolioTableModel::markerColor(*w->myPortfolio.options.back()), QColor(217, 0, 0));
+    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.options.back()), QColor(217, 0, 0));
 }

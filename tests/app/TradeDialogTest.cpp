@@ -213,8 +213,8 @@ TEST_F(TradeDialogTest, OkRecordsEachOperationAndDoneRevaluesThePortfolio) {
     click(d, "Cool");
 
     // Both purchases were entered from the same chain: one position of two contracts.
-    ASSERT_EQ(w->myPortfolio.options.size(), 1u);
-    const Option& held = *w->myPortfolio.options.front();
+    ASSERT_EQ(w->doc().myPortfolio.options.size(), 1u);
+    const Option& held = *w->doc().myPortfolio.options.front();
     EXPECT_EQ(held.op_type, "Buy");
     EXPECT_EQ(held.op_amount, 2);
     EXPECT_DOUBLE_EQ(held.op_ask, 3.20);
@@ -230,8 +230,8 @@ TEST_F(TradeDialogTest, OkRecordsEachOperationAndDoneRevaluesThePortfolio) {
     click(d, "Ready");
     flushDeletes();
     EXPECT_EQ(app->tradeDialog(), nullptr);
-    EXPECT_DOUBLE_EQ(w->myPortfolio.value, 2 * 100 * (3.10 - 3.20) - 24);
-    EXPECT_DOUBLE_EQ(w->myPortfolio.earnings, w->myPortfolio.value);
+    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.value, 2 * 100 * (3.10 - 3.20) - 24);
+    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.earnings, w->doc().myPortfolio.value);
     EXPECT_EQ(table.index(0, 0).data().toString(), QStringLiteral("Value = (44.00)"));
     EXPECT_EQ(table.index(1, 0).data().toString(), QStringLiteral("Profit/Loss = (44.00)"));
 }
@@ -241,27 +241,27 @@ TEST_F(TradeDialogTest, ATypedPriceIsTheOneRecorded) {
     QTest::keyClick(&field(d, "Quantity"), Qt::Key_Down);
     retype(field(d, "Price"), "1.25");
     click(d, "Cool");
-    ASSERT_EQ(w->myPortfolio.options.size(), 1u);
-    EXPECT_DOUBLE_EQ(w->myPortfolio.options.front()->op_ask, 1.25);
-    EXPECT_DOUBLE_EQ(w->myPortfolio.options.front()->op_bid, 1.50);
-    EXPECT_EQ(w->myPortfolio.options.front()->Ticker, "XYZ MJ");
+    ASSERT_EQ(w->doc().myPortfolio.options.size(), 1u);
+    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.options.front()->op_ask, 1.25);
+    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.options.front()->op_bid, 1.50);
+    EXPECT_EQ(w->doc().myPortfolio.options.front()->Ticker, "XYZ MJ");
 }
 
 TEST_F(TradeDialogTest, NothingIsRecordedWithoutAQuantityOrAnOption) {
-    w->myPortfolio.value = 123; // stays as long as nothing revalues the portfolio
+    w->doc().myPortfolio.value = 123; // stays as long as nothing revalues the portfolio
     TradeDialog& d = open(OpKind::BuyCalls);
     click(d, "Cool"); // no option chosen
     QTest::keyClick(&field(d, "Quantity"), Qt::Key_Down);
     retype(field(d, "Quantity"), "0");
     click(d, "Cool");
-    EXPECT_TRUE(w->myPortfolio.options.empty());
+    EXPECT_TRUE(w->doc().myPortfolio.options.empty());
     EXPECT_FALSE(d.addedSomething());
     // The table was refreshed all the same.
     EXPECT_EQ(w->portfolioModel()->index(0, 0).data().toString(), QStringLiteral("Value = US$ 123.00"));
     click(d, "Ready");
     flushDeletes();
     EXPECT_EQ(app->tradeDialog(), nullptr);
-    EXPECT_DOUBLE_EQ(w->myPortfolio.value, 123);
+    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.value, 123);
 }
 
 TEST_F(TradeDialogTest, DHidesTheDialogAndTheCommandBringsItBack) {
@@ -269,7 +269,7 @@ TEST_F(TradeDialogTest, DHidesTheDialogAndTheCommandBringsItBack) {
     click(d, "Cool");
     QTest::keyClick(&field(d, "Quantity"), Qt::Key_D);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(w->myPortfolio.assets.size(), 1u);
+    EXPECT_EQ(w->doc().myPortfolio.assets.size(), 1u);
     EXPECT_EQ(open(OpKind::SellStock).isVisible(), true);
     EXPECT_EQ(app->tradeDialog(), &d);
     EXPECT_TRUE(d.addedSomething());
@@ -365,5 +365,5 @@ TEST_F(TradeDialogTest, EditToolsAndViewCommandsCarryTheirCaptionsAndShortcuts) 
     for (QAction* menu : w->menuBar()->actions())
         bar << menu->text();
     EXPECT_EQ(bar, QStringList({QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Data"),
-                                QStringLiteral("Tools"), QStringLiteral("View"), QStringLiteral("Window")}));
+                                QStringLiteral("Tools"), QStringLiteral("View"), QStringLiteral("Window"), QStringLiteral("Help")}));
 }

@@ -46,8 +46,8 @@ TEST_F(WindowPicture, ChainPageAndPortfolioShowReadableRightAlignedFigures) {
     const QString quotes = writeFile(QStringLiteral("XYZ.dat"), makeSampleQuotes(sample));
     MainWindow& w = openWindow();
     app->LoadData(w.myIndex, 2, quotes);
-    ASSERT_EQ(w.montages.size(), 1u);
-    const ChainPtr chain = w.montages.front();
+    ASSERT_EQ(w.doc().montages.size(), 1u);
+    const ChainPtr chain = w.doc().montages.front();
 
     // Two calls bought and a put sold by dropping their codes, and 100 shares.
     std::vector<QString> calls, puts;
@@ -58,7 +58,7 @@ TEST_F(WindowPicture, ChainPageAndPortfolioShowReadableRightAlignedFigures) {
     w.addDroppedOptions(puts[3] + QStringLiteral("____"), true);
     TradeTicket stock{OpKind::BuyStock, -1, 100, 0, newCommission(app->prifs, 100)};
     stock.price = proposedPrice(*chain, stock);
-    recordTrade(w.myPortfolio, *chain, stock, clock.now());
+    recordTrade(w.doc().myPortfolio, *chain, stock, clock.now());
     w.revaluePortfolio();
     w.updatePortfolioTable(false);
     ASSERT_EQ(w.portfolioModel()->rowCount(), 7);

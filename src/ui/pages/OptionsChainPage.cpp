@@ -1,0 +1,52 @@
+#include "ui/pages/OptionsChainPage.h"
+
+#include "ui/TableViews.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace vexa {
+namespace {
+
+constexpr const char* kDefaultChainWidths = "10%,5%,10%,10%,7%,7%,10%,10%,10%,10%,11%";
+
+void fill(QWidget* page, QWidget* child) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+}
+
+} // namespace
+
+OptionsChainPage::OptionsChainPage(const PageContext& ctx, const std::string& widths, QWidget* parent)
+    : Page(ctx, "OptionsChainPage", parent) {
+    table_ = new ChainTableView(this);
+    table_->setObjectName(QStringLiteral("DataTable"));
+    model_ = new ChainTableModel(table_);
+    table_->setModel(model_);
+    table_->setColumnWidthsForm(widths.empty() ? kDefaultChainWidths : widths);
+    fill(this, table_);
+}
+
+void OptionsChainPage::showChain(ChainTableModel::Form form) {
+    model_->setChain(ctx_.doc.selectedChain(), form);
+}
+
+AssetsPage::AssetsPage(const PageContext& ctx, QWidget* parent) : Page(ctx, "AssetsPage", parent) {
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("AssetTable"));
+    fill(this, table_);
+}
+
+std::string AssetsPage::columnWidthsText() const {
+    std::string text;
+    const QHeaderView* header = table_->horizontalHeader();
+    for (int column = 0; table_->model() && column < table_->model()->columnCount(); ++column) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(header->sectionSize(column));
+    }
+    return text;
+}
+
+} // namespace vexa
