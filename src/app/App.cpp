@@ -424,6 +424,7 @@ void App::aboutCommand() {
     about->setInformativeText(QStringLiteral("Version ") + QStringLiteral(VEXA_VERSION) +
                               QStringLiteral("\nOptions chains, trades and strategies for the private investor."));
     about->setAttribute(Qt::WA_DeleteOnClose);
+    about->setWindowModality(Qt::NonModal);
     about->show();
 }
 

@@ -613,6 +613,13 @@ void MainWindow::openHelp() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == shifter_->widget(TimeChart)) {
+        // The slider keeps its place relative to its range, so a centred slider stays centred.
+        const int maximum = std::max(1, 2 * static_cast<QWidget*>(watched)->width());
+        const double at = dayMover_->maximum() > 0 ? static_cast<double>(dayMover_->value()) / dayMover_->maximum() : 0.5;
+        dayMover_->setMaximum(maximum);
+        dayMover_->setValue(static_cast<int>(std::lround(at * maximum)));
+    }
     if (event->type() == QEvent::KeyPress && isActiveWindow()) {
         // The first delivery of a key goes to the focus widget; later ones are the same
         // key handed on to its parents.
@@ -647,7 +654,6 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    dayMover_->setMaximum(std::max(1, 2 * timePage_->width()));
     state.charttextsize = width() >= 800 ? 10 : 8;
     // Curves sampled for the old size are stale.
     doTheUpdateThing();

@@ -4,8 +4,12 @@
 #include "marketdata/SampleQuotes.h"
 #include "ui/MainWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
@@ -30,6 +34,10 @@ protected:
     RecordingMessenger messenger;
     std::deque<QString> dialogAnswers; // an empty answer is a cancel
     std::vector<QString> dialogTypes;  // the file type of every dialog shown
+    std::deque<QString> saveAnswers;   // the save dialog's answers; an empty one cancels
+    std::deque<vexa::SaveAnswer> askAnswers; // answers to "save the changes?", Discard when none are left
+    std::vector<QString> askedFor;     // the portfolio named by every such question
+    std::vector<QString> opened;       // addresses handed to the browser
     int quits = 0;
     std::unique_ptr<vexa::App> app;
 
@@ -55,6 +63,21 @@ protected:
             dialogAnswers.pop_front();
             return answer;
         };
+        hooks.chooseSaveFile = [this](const vexa::FileType& type, const QString&) {
+            dialogTypes.push_back(type.name);
+            if (saveAnswers.empty()) return QString();
+            QString answer = saveAnswers.front();
+            saveAnswers.pop_front();
+            return answer;
+        };
+        hooks.askToSave = [this](const QString& title) {
+            askedFor.push_back(title);
+            if (askAnswers.empty()) return vexa::SaveAnswer::Discard;
+            const vexa::SaveAnswer answer = askAnswers.front();
+            askAnswers.pop_front();
+            return answer;
+        };
+        hooks.openUrl = [this](const QString& url) { opened.push_back(url); };
         hooks.quit = [this] { ++quits; };
         hooks.applicationFolder = dir.path();
         return std::make_unique<A>(clock, messenger, hooks);
@@ -94,6 +117,22 @@ protected:
         T* found = w.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+
+    // Drops `text` on `target` as a drag from another control would, with `keys` held.
+    static bool dropText(QWidget* target, const QString& text, Qt::KeyboardModifiers keys) {
+        QMimeData mime;
+        mime.setText(text);
+        return dropMime(target, &mime, keys);
+    }
+    static bool dropMime(QWidget* target, QMimeData* mime, Qt::KeyboardModifiers keys) {
+        const QPoint at(target->width() / 2, target->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, keys);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, keys);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
     }
 
     QStringList windowList() const {

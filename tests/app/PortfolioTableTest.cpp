@@ -58,20 +58,6 @@ protected:
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    static bool dropText(QWidget* target, const QString& text, Qt::KeyboardModifiers keys) {
-        QMimeData mime;
-        mime.setText(text);
-        return dropMime(target, &mime, keys);
-    }
-    static bool dropMime(QWidget* target, QMimeData* mime, Qt::KeyboardModifiers keys) {
-        const QPoint at(target->width() / 2, target->height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, keys);
-        QApplication::sendEvent(target, &enter);
-        if (!enter.isAccepted()) return false;
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, keys);
-        QApplication::sendEvent(target, &dropped);
-        return dropped.isAccepted();
-    }
 };
 
 } // namespace

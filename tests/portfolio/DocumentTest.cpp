@@ -1,0 +1,178 @@
+#include "app/TinyChain.h"
+#include "portfolio/Document.h"
+
+#include <gtest/gtest.h>
+
+using namespace vexa;
+
+namespace {
+
+const DateTime kNow = DateTime::fromFields(2024, 3, 15, 12, 0, 0);
+
+// A document on the tiny chain of "XYZ CORP (XYZ)", recording what it tells its observers.
+struct DocumentFixture : ::testing::Test {
+    Preference prefs;
+    std::unique_ptr<Document> doc;
+    std::vector<DocumentChange> told;
+
+    void SetUp() override {
+        prefs.setFirstStartValues({});
+        doc = std::make_unique<Document>(prefs, kNow);
+        doc->observe([this](DocumentChange c) { told.push_back(c); });
+    }
+
+    ChainPtr chainOn(const std::string& asset, int hour) {
+        ChainPtr c = tinyChain(asset);
+        c->chainDate = DateTime::fromFields(2024, 3, 15, hour, 0, 0);
+        return c;
+    }
+
+    AssetPtr buy(OpKind kind, int option, double quantity = 1) {
+        const ChainPtr chain = doc->selectedChain();
+        TradeTicket t{kind, option, quantity, 0, newCommission(prefs, quantity)};
+        t.price = proposedPrice(*chain, t);
+        return doc->recordTrade(*chain, t, kNow);
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentFixture, ChainsReplaceOlderOnesInPlaceAndTheLastIsSelected) {
+    const ChainPtr xyz10 = chainOn("XYZ CORP (XYZ)", 10);
+    const ChainPtr abc = chainOn("ABC INC (ABC)", 10);
+    EXPECT_TRUE(doc->addChain(xyz10).appended);
+    EXPECT_TRUE(doc->addChain(abc).appended);
+    EXPECT_EQ(doc->selectedChainRow(), 1);
+
+    struct Case {
+        const char* asset;
+        int hour;
+        bool replaces;
+    };
+    for (const Case c : {Case{"xyz corp (xyz)", 10, false}, Case{"XYZ CORP (XYZ)", 9, false},
+                         Case{"XYZ Corp (XYZ)", 11, true}}) {
+        SCOPED_TRACE(c.hour);
+        const ChainPtr before = doc->montages[0];
+        const ChainPtr fresh = chainOn(c.asset, c.hour);
+        const Document::ChainMerge merge = doc->addChain(fresh);
+        EXPECT_FALSE(merge.appended);
+        EXPECT_EQ(merge.kept, !c.replaces);
+        ASSERT_EQ(doc->montages.size(), 2u);
+        EXPECT_EQ(doc->montages[0], c.replaces ? fresh : before);
+        EXPECT_EQ(doc->montages[1], abc);
+        EXPECT_EQ(doc->selectedChainRow(), 1); // the last row, in all cases
+    }
+    EXPECT_EQ(told.back(), DocumentChange::Chains);
+
+    doc->selectChain(0);
+    EXPECT_EQ(doc->selectedChain(), doc->montages[0]);
+    doc->selectChain(7);
+    EXPECT_EQ(doc->selectedChain(), nullptr);
+}
+
+TEST_F(DocumentFixture, PositionsFindTheirChainByTheFirstWord) {
+    doc->addChain(chainOn("XYZ CORP (XYZ)", 10));
+    const AssetPtr stock = buy(OpKind::BuyStock, -1, 100);
+    const AssetPtr call = buy(OpKind::BuyCalls, 0);
+    ASSERT_TRUE(stock && call);
+    EXPECT_EQ(doc->chainRowFor(*stock), 0);
+    EXPECT_EQ(doc->chainRowFor(*call), 0);
+    call->asset = "XYZW HOLDINGS";
+    EXPECT_EQ(doc->chainRowFor(*call), -1);
+    call->asset = "xyz";
+    EXPECT_EQ(doc->chainRowFor(*call), 0);
+}
+
+TEST_F(DocumentFixture, ChangesSinceTheLastSaveAreTracked) {
+    doc->addChain(chainOn("XYZ CORP (XYZ)", 10));
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_EQ(buy(OpKind::BuyCalls, 2, 0), nullptr); // nothing recorded: nothing changed
+    EXPECT_FALSE(doc->isModified());
+    ASSERT_TRUE(buy(OpKind::BuyCalls, 0));
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(told.back(), DocumentChange::Positions);
+    doc->markSaved();
+    EXPECT_FALSE(doc->isModified());
+
+    EXPECT_EQ(doc->addOptionsByCode({"XYZ MJ", "NOPE", "xyz mk"}, true, kNow), 2);
+    EXPECT_TRUE(doc->isModified());
+    ASSERT_EQ(doc->myPortfolio.options.size(), 3u);
+    EXPECT_EQ(doc->myPortfolio.options[1]->op_type, "Sell");
+    EXPECT_DOUBLE_EQ(doc->myPortfolio.options[1]->op_commission, prefs.flatFee + prefs.CperT);
+    doc->markSaved();
+
+    EXPECT_FALSE(doc->removePositions({}));
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_TRUE(doc->removePositions({doc->myPortfolio.options[0].get()}));
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(doc->myPortfolio.options.size(), 2u);
+    doc->markSaved();
+
+    doc->clearAll();
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_FALSE(doc->hasPositions());
+    EXPECT_DOUBLE_EQ(doc->myPortfolio.value, 0);
+    EXPECT_EQ(told.back(), DocumentChange::Cleared);
+}
+
+TEST_F(DocumentFixture, PositionsReadFromAFileCountAsSavedOnlyInAnEmptyPortfolio) {
+    doc->addChain(chainOn("XYZ CORP (XYZ)", 10));
+    buy(OpKind::BuyCalls, 0);
+    EXPECT_DOUBLE_EQ(doc->myPortfolio.value, 0); // a trade alone does not revalue
+    doc->markSaved();
+    doc->positionsRead(true);
+    EXPECT_FALSE(doc->isModified());
+    doc->positionsRead(false); // added to positions the file does not hold
+    EXPECT_TRUE(doc->isModified());
+    // Revalued from the chain: one call bought at the ask of 3.20 and quoted 3.10 bid,
+    // 100 shares a contract, less the commission of 12.
+    EXPECT_NEAR(doc->myPortfolio.value, -22, 1e-9);
+}
+
+TEST_F(DocumentFixture, TheStrategyHoldsTheSelectionOnChartPagesOnly) {
+    doc->addChain(chainOn("XYZ CORP (XYZ)", 10));
+    const AssetPtr stock = buy(OpKind::BuyStock, -1, 100);
+    const AssetPtr put = buy(OpKind::BuyPuts, 1);
+    const AssetPtr call = buy(OpKind::BuyCalls, 0);
+
+    EXPECT_FALSE(doc->buildStrategy(0)); // nothing selected
+    EXPECT_TRUE(doc->stratego->options.empty() && doc->stratego->assets.empty());
+
+    doc->setSelection({call.get(), put.get(), stock.get()});
+    for (const int tab : {0, 1, 2}) {
+        SCOPED_TRACE(tab);
+        doc->change = false;
+        EXPECT_TRUE(doc->buildStrategy(tab));
+        EXPECT_TRUE(doc->change);
+        ASSERT_EQ(doc->stratego->options.size(), 2u);
+        EXPECT_EQ(doc->stratego->options[0].get(), put.get()); // portfolio order
+        EXPECT_EQ(doc->stratego->options[1].get(), call.get());
+        ASSERT_EQ(doc->stratego->assets.size(), 1u);
+    }
+    for (const int tab : {3, 4}) {
+        EXPECT_FALSE(doc->buildStrategy(tab));
+        EXPECT_TRUE(doc->stratego->options.empty());
+    }
+    // A selected position whose chain is not loaded leaves the strategy empty.
+    put->asset = "ABC INC (ABC)";
+    EXPECT_FALSE(doc->selectionHasChains());
+    EXPECT_FALSE(doc->buildStrategy(0));
+    EXPECT_TRUE(doc->stratego->options.empty() && doc->stratego->assets.empty());
+    EXPECT_EQ(told.back(), DocumentChange::Strategy);
+
+    // Removed positions leave the selection.
+    put->asset = "XYZ CORP (XYZ)";
+    doc->removePositions({put.get()});
+    EXPECT_EQ(doc->selection().count(put.get()), 0u);
+    EXPECT_TRUE(doc->buildStrategy(0));
+    EXPECT_EQ(doc->stratego->options.size(), 1u);
+}
+
+TEST(Document, ThePredictionDateIsNowMovedOnByTheWholeHoursOfTheLag) {
+    Preference prefs;
+    for (const auto& [lag, hour] : {std::pair{0.0, 12}, {1.5, 13}, {14.0, 26}}) {
+        prefs.lag = lag;
+        const Document doc(prefs, kNow);
+        EXPECT_EQ(doc.preddate, DateTime::fromFields(2024, 3, 15, hour, 0, 0)) << lag;
+    }
+}
