@@ -87,13 +87,14 @@ protected:
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // A generated quote file for `underlying`, quoted `hoursAgo` hours before the clock.
-    QString writeQuotes(const QString& name, const std::string& underlying, int hoursAgo = 0) {
+    QString writeQuotes(const QString& name, const std::string& underlying, int hoursAgo = 0, int expirations = 2,
+                        int strikes = 5) {
         vexa::SampleSpec sample;
         sample.underlying = underlying;
         sample.now = clock.now();
         sample.now.setHour(sample.now.hour() - hoursAgo);
-        sample.expirations = 2;
-        sample.strikes = 5;
+        sample.expirations = expirations;
+        sample.strikes = strikes;
         return writeFile(name, vexa::makeSampleQuotes(sample));
     }
 

@@ -40,13 +40,7 @@ protected:
         AppFixture::SetUp();
         app->prifs.winWidth = 1000;
         app->prifs.winHeight = 600;
-        SampleSpec sample;
-        sample.underlying = "XYZ CORP (XYZ)";
-        sample.now = clock.now();
-        sample.now.setHour(sample.now.hour() - 1);
-        sample.expirations = 3;
-        sample.strikes = 7;
-        quotes = writeFile(QStringLiteral("XYZ.dat"), makeSampleQuotes(sample));
+        quotes = writeQuotes(QStringLiteral("XYZ.dat"), "XYZ CORP (XYZ)", 1, 3, 7);
         w = &loadedWindow();
     }
 

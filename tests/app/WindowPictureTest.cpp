@@ -37,13 +37,7 @@ std::pair<int, int> inkSpan(const QImage& image, const QRect& cell) {
 TEST_F(WindowPicture, ChainPageAndPortfolioShowReadableRightAlignedFigures) {
     app->prifs.winWidth = 1100;
     app->prifs.winHeight = 620;
-    SampleSpec sample;
-    sample.underlying = "XYZ CORP (XYZ)";
-    sample.now = clock.now();
-    sample.now.setHour(sample.now.hour() - 1);
-    sample.expirations = 3;
-    sample.strikes = 7;
-    const QString quotes = writeFile(QStringLiteral("XYZ.dat"), makeSampleQuotes(sample));
+    const QString quotes = writeQuotes(QStringLiteral("XYZ.dat"), "XYZ CORP (XYZ)", 1, 3, 7);
     MainWindow& w = openWindow();
     app->LoadData(w.myIndex, 2, quotes);
     ASSERT_EQ(w.doc().montages.size(), 1u);
