@@ -100,6 +100,8 @@ void App::Open(const QString& file) {
         prifs = Preference{};
         LoadPrefs();
         menus.viewDecimal->setChecked(prifs.viewDecimal);
+        menus.timeChartShow[0]->setChecked(!marks.showExitProfits);
+        menus.timeChartShow[1]->setChecked(marks.showExitProfits);
         menus.fillFonts(QFontDatabase::families(), QString::fromStdString(prifs.userFont));
         menus.fileName.checkOnly(0);
         setPrintCaption(true);
@@ -150,6 +152,8 @@ void App::OpenNewDoc() {
     connect(window, &MainWindow::tradeRequested, this, &App::openTrade);
     connect(window, &MainWindow::quoteFileDropped, this, &App::loadDroppedFile);
     menus.viewChainView->setChecked(true);
+    menus.viewWhiteBackground->setChecked(prifs.background);
+    window->state.exitBands = marks.showExitProfits;
     menus.attachTo(window->menuBar());
 
     globals.OW.push_back(window);
@@ -447,6 +451,34 @@ void App::openPortfolioCommand(MainWindow& w) {
     if (!window) return;
     w.doc().positionsRead(wasEmpty && result.ok);
     w.endLoad();
+}
+
+void App::exportGraphicsCommand(MainWindow& window) {
+    if (!hooks_.chooseSaveFile) return;
+    const QString path = hooks_.chooseSaveFile({QStringLiteral("Picture"), {QStringLiteral(".png"), QStringLiteral(".svg")}},
+                                               QStringLiteral("Chart.png"));
+    if (path.isEmpty()) return;
+    QString error;
+    try {
+        error = window.exportChart(path);
+    } catch (const std::bad_alloc&) {
+        error = QString::fromLatin1(kExportNoMemory);
+    }
+    if (!error.isEmpty()) messenger_.message(error.toStdString());
+}
+
+void App::whiteBackgroundCommand() {
+    prifs.background = menus.viewWhiteBackground->isChecked();
+    for (MainWindow* window : globals.OW) window->backgroundChanged();
+}
+
+void App::timeChartShowCommand(int item) {
+    const bool exit = item == 1 ? menus.timeChartShow[1]->isChecked() : !menus.timeChartShow[0]->isChecked();
+    // Triggering toggled the item's own mark; the pair always has exactly one.
+    menus.timeChartShow[0]->setChecked(!exit);
+    menus.timeChartShow[1]->setChecked(exit);
+    marks.showExitProfits = exit;
+    for (MainWindow* window : globals.OW) window->showExitBands(exit);
 }
 
 bool App::savePortfolio(MainWindow& window) {

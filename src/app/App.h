@@ -27,6 +27,8 @@ class HistoryFeed;
 class MainWindow;
 
 inline constexpr const char* kStartUpFailed = "Error #1";
+inline constexpr const char* kExportNoMemory =
+    "Please increase the memory allocation to the application to allow this operation.";
 inline constexpr const char* kFindQuoteFilePrompt =
     "Please find the quotetable.dat file with the data from the stock you prefer so it can be loaded onto "
     "the front-most window.";
@@ -93,6 +95,14 @@ public:
     // "Open Portfolio": the positions of a portfolio file the user chooses are added to
     // the window's portfolio.
     void openPortfolioCommand(MainWindow& window);
+    // "Export Graphics": the chart of the front window's page into a PNG or SVG file.
+    void exportGraphicsCommand(MainWindow& window);
+    // "Use White Background": the item's check mark is the preference.
+    void whiteBackgroundCommand();
+    // "Show Exercise Profits/Losses" (0) or "Show Exit Profits/Losses" (1): choosing the
+    // marked item marks the other one.
+    void timeChartShowCommand(int item);
+
     // "Save Portfolio": back to the file the portfolio came from, or where the user
     // chooses. False when nothing was saved (cancelled, or the file could not be written).
     bool savePortfolio(MainWindow& window);

@@ -51,6 +51,9 @@ AppMenus::AppMenus()
     fileClose = addCommand(*file, QStringLiteral("FileClose"), QStringLiteral("Close Portfolio"),
                            QKeySequence(Qt::CTRL | Qt::Key_W));
     file->addSeparator();
+    exportGraphics = addCommand(*file, QStringLiteral("ExportGraphics"), QStringLiteral("Export Graphics"),
+                                QKeySequence(Qt::CTRL | Qt::Key_E));
+    file->addSeparator();
     filePageSetup = addCommand(*file, QStringLiteral("FilePageSetup"), QStringLiteral("Page Setup"),
                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     filePrint = addCommand(*file, QStringLiteral("FilePrint"), QStringLiteral("Print"),
@@ -97,6 +100,17 @@ AppMenus::AppMenus()
     trade[5] = addCommand(*sell, QStringLiteral("SellPuts"), QStringLiteral("Puts"),
                           QKeySequence(Qt::CTRL | Qt::Key_6));
 
+    tools->addSeparator();
+    const char* readingIds[] = {"ReadMarketVolatility", "ToolsReadTrend", "ToolsVolume", "ReadImpliedV"};
+    const char* readingCaptions[] = {"Read Market Volatility", "Read Stock Trend", "Read Traded Volume",
+                                     "Read Implied Volatility"};
+    const QKeySequence readingKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_7), QKeySequence(Qt::CTRL | Qt::Key_8),
+                                        QKeySequence(Qt::CTRL | Qt::Key_9),
+                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)};
+    for (int i = 0; i < 4; ++i)
+        readings[i] = addCommand(*tools, QString::fromLatin1(readingIds[i]), QString::fromLatin1(readingCaptions[i]),
+                                 readingKeys[i]);
+
     // View: the notation before the Font submenu, the chain's form after it.
     viewDecimal = new QAction(QStringLiteral("Use Decimal Notation"), view.get());
     viewDecimal->setObjectName(QStringLiteral("ViewDecimal"));
@@ -107,6 +121,23 @@ AppMenus::AppMenus()
     viewChainView =
         addCommand(*view, QStringLiteral("ViewChainView"), QStringLiteral("Show Absolutes in Chain"));
     viewChainView->setCheckable(true);
+    view->addSeparator();
+    timeChartMenu = addSubmenu(*view, QStringLiteral("ViewTimeZone"), QStringLiteral("Time Chart"));
+    timeChartShow[0] = addCommand(*timeChartMenu, QStringLiteral("TimeChartShow0"),
+                                  QStringLiteral("Show Exercise Profits/Losses"));
+    timeChartShow[1] = addCommand(*timeChartMenu, QStringLiteral("TimeChartShow1"),
+                                  QStringLiteral("Show Exit Profits/Losses"));
+    for (QAction* item : timeChartShow) item->setCheckable(true);
+    timeChartShow[0]->setChecked(true);
+    view->addSeparator();
+    viewZoomIn = addCommand(*view, QStringLiteral("ViewZoomIn"), QStringLiteral("Zoom In"),
+                            QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    viewZoomOut = addCommand(*view, QStringLiteral("ViewZoomOut"), QStringLiteral("Zoom Out"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    view->addSeparator();
+    viewWhiteBackground =
+        addCommand(*view, QStringLiteral("ViewWhiteBackground"), QStringLiteral("Use White Background"));
+    viewWhiteBackground->setCheckable(true);
 
     appleAbout = addCommand(*help, QStringLiteral("AppleAbout"), QStringLiteral("About Options Vexa"));
     appleAbout->setMenuRole(QAction::AboutRole);

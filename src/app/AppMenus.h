@@ -45,6 +45,7 @@ public:
     QAction* savePort = nullptr;
     QAction* fileClose = nullptr;
     QAction* filePageSetup = nullptr;
+    QAction* exportGraphics = nullptr;
     QAction* filePrint = nullptr;
     QAction* fileQuit = nullptr;
 
@@ -60,9 +61,16 @@ public:
     QAction* trade[6] = {};
     QAction* loadFromDisk = nullptr;   // "Load CBOE Data from Disk": the data-source window
     QAction* loadHistorical = nullptr; // "Load Historical Data" for the selected chain
+    // Read Market Volatility, Read Stock Trend, Read Traded Volume, Read Implied Volatility.
+    QAction* readings[4] = {};
 
     QAction* viewDecimal = nullptr;   // checkable
     QAction* viewChainView = nullptr; // checkable: "Show Absolutes in Chain"
+    QMenu* timeChartMenu = nullptr;   // "Time Chart", owned by `view`
+    QAction* timeChartShow[2] = {};   // checkable: exercise or exit profits in the bands
+    QAction* viewZoomIn = nullptr;
+    QAction* viewZoomOut = nullptr;
+    QAction* viewWhiteBackground = nullptr; // checkable
 
     QAction* appleAbout = nullptr;
 

@@ -38,6 +38,7 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("OpenPort", [](App& app, MainWindow& w) { app.openPortfolioCommand(w); }),
         toWindow("SavePort", [](App& app, MainWindow& w) { app.savePortfolio(w); }),
         toWindow("FileClose", [](App&, MainWindow& w) { w.close(); }),
+        toWindow("ExportGraphics", [](App& app, MainWindow& w) { app.exportGraphicsCommand(w); }),
         toApp("FilePageSetup", [](App& app) { app.pageSetupCommand(); }),
         toApp("FilePrint", [](App& app) { app.printCommand(); }),
         toApp("FileQuit", [](App& app) { app.quitCommand(); }),
@@ -59,10 +60,19 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("SellCalls", trade(OpKind::SellCalls)),
         toWindow("PurchasePuts", trade(OpKind::BuyPuts)),
         toWindow("SellPuts", trade(OpKind::SellPuts)),
+        toWindow("ReadMarketVolatility", [](App&, MainWindow& w) { w.readingCommand(0); }),
+        toWindow("ToolsReadTrend", [](App&, MainWindow& w) { w.readingCommand(1); }),
+        toWindow("ToolsVolume", [](App&, MainWindow& w) { w.readingCommand(2); }),
+        toWindow("ReadImpliedV", [](App&, MainWindow& w) { w.readingCommand(3); }),
         // View
         toApp("ViewDecimal", [](App& app) { app.decimalCommand(app.menus.viewDecimal->isChecked()); }),
         toWindow("ViewChainView",
                  [](App& app, MainWindow&) { app.chainViewCommand(app.menus.viewChainView->isChecked()); }),
+        toWindow("TimeChartShow0", [](App& app, MainWindow&) { app.timeChartShowCommand(0); }),
+        toWindow("TimeChartShow1", [](App& app, MainWindow&) { app.timeChartShowCommand(1); }),
+        toWindow("ViewZoomIn", [](App&, MainWindow& w) { w.zoomIn(); }),
+        toWindow("ViewZoomOut", [](App&, MainWindow& w) { w.zoomOut(); }),
+        toWindow("ViewWhiteBackground", [](App& app, MainWindow&) { app.whiteBackgroundCommand(); }),
         // Help
         toApp("AppleAbout", [](App& app) { app.aboutCommand(); }),
     };

@@ -3,7 +3,9 @@
 #include "model/Format.h"
 #include "pricing/NormalTable.h"
 
+#include <QDate>
 #include <QFont>
+#include <QLocale>
 #include <QPainter>
 #include <QPolygon>
 
@@ -62,11 +64,19 @@ void drawFrame(QPainter& painter, const std::vector<curvePoint>& points, int bas
 QImage pl_chart(int width, int height, const ChartInput& in) {
     QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
     image.fill(Qt::white);
-    const Strategy* s = in.strategy;
-    if (!s) return image;
-    const ChartColours colours = coloursFor(in.whiteBackground);
+    if (!in.strategy) return image;
     QPainter p(&image);
-    if (!in.whiteBackground) image.fill(Qt::black);
+    paintPlChart(p, width, height, in);
+    return image;
+}
+
+void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
+    const Strategy* s = in.strategy;
+    if (!s) return;
+    const ChartColours colours = coloursFor(in.whiteBackground);
+    p.save();
+    p.setClipRect(QRect(0, 0, width, height), Qt::IntersectClip);
+    p.fillRect(QRect(0, 0, width, height), colours.background);
 
     const double m = margin, W = width, Hp = height;
     const double PW = W - 2 * m, PH = Hp - 2 * m;
@@ -128,7 +138,7 @@ QImage pl_chart(int width, int height, const ChartInput& in) {
         p.setPen(QPen(QColor(0, 0, 255), 1));
         p.drawLine(QPointF(*in.clickX, m), QPointF(*in.clickX, Hp - m));
     }
-    return image;
+    p.restore();
 }
 
 StatusTexts statusTexts(double P, double b, double a, double result, double cost) {
@@ -148,27 +158,44 @@ StatusTexts statusTexts(double P, double b, double a, double result, double cost
     return t;
 }
 
-void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool draw, const DateTime& now) {
+void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool draw, const DateTime& now,
+                 const ExitCanvas* exit) {
     const ChartColours colours = coloursFor(in.whiteBackground);
     p.fillRect(canvas, colours.background);
     const Strategy* s = in.strategy;
     if (!draw || !s || (s->assets.empty() && s->options.empty())) return;
+    if (exit && !(exit->ctx && s->canDraw(*exit->ctx))) return;
     const int W = canvas.width(), H = canvas.height();
     p.save();
+    p.setClipRect(canvas, Qt::IntersectClip);
     p.translate(canvas.topLeft());
-    p.drawImage(QPoint(-margin / 2, -margin / 2), pl_chart(W, H - kStatusStrip, in));
+    p.save();
+    p.translate(-margin / 2, -margin / 2);
+    paintPlChart(p, W, H - kStatusStrip, in);
+    p.restore();
     p.setPen(QPen(colours.axis, 1));
     p.setBrush(Qt::NoBrush);
+    if (exit && exit->chartDate) {
+        p.setFont(chartFont(in, in.textSize));
+        p.drawText(QPointF(5, H - 30), QStringLiteral("Chart Date: ") + longDateText(*exit->chartDate));
+    }
     p.drawRect(QRect(0, H - kStatusStrip, W - 1, kStatusStrip - 1));
     if (in.clickX && s->scaleX != 0) {
         const double P = (*in.clickX - margin) / s->scaleX;
-        const StatusTexts t = statusTexts(P, in.bid, in.aveVol, s->findResult(P, now), s->findCost());
+        const double result = exit ? s->findExitResult(P, exit->chartDate.value_or(now), *exit->ctx) : s->findResult(P, now);
+        StatusTexts t = statusTexts(P, in.bid, in.aveVol, result, s->findCost());
+        if (exit && !s->checkValidness(now)) t.total = QStringLiteral("At least one of the selected options  has expired.");
         p.setFont(chartFont(in, in.textSize + 2));
         centredText(p, 0.2 * W, H - 8, t.price);
         centredText(p, 0.8 * W, H - 8, t.total);
         centredText(p, 0.5 * W, H - 8, t.probability);
     }
     p.restore();
+}
+
+QString longDateText(const DateTime& date) {
+    const QDate day(date.year(), date.month(), date.day());
+    return QLocale(QLocale::English).toString(day, QLocale::LongFormat);
 }
 
 } // namespace vexa::Drafting

@@ -42,6 +42,9 @@ ChartColours coloursFor(bool whiteBackground);
 // The chart picture of `width` × `height` pixels: grid, likelihood outline, zero line,
 // frame, current-price line, labels, curve and predicted-price line.
 QImage pl_chart(int width, int height, const ChartInput& input);
+// The same painted with its top-left corner at the painter's origin, onto any surface
+// (a picture, a widget, an SVG file, a printer).
+void paintPlChart(QPainter& painter, int width, int height, const ChartInput& input);
 
 // The closed outline of a sampled curve moved onto a baseline: axis "y" lowers it to the
 // row `baseline`, "x" moves it left to the column `baseline`, anything else leaves it.
@@ -54,9 +57,21 @@ struct StatusTexts {
 };
 StatusTexts statusTexts(double predictedPrice, double bid, double aveVol, double result, double cost);
 
+// What the exit chart adds to a canvas: results if everything were closed on the chart
+// date (now when none is set), and the chart date above the status strip.
+struct ExitCanvas {
+    const CurveContext* ctx = nullptr;
+    std::optional<DateTime> chartDate;
+};
+
 // A whole canvas of the given size: the picture 25 pixels up and left, the status strip
-// below it and, after a click, its texts (the strategy valued at `now`).
-// `draw` false leaves the canvas blank (nothing to show yet).
-void paintCanvas(QPainter& painter, const QRect& canvas, const ChartInput& input, bool draw, const DateTime& now);
+// below it and, after a click, its texts (the strategy valued at `now`, or on exit when
+// `exit` is given). `draw` false leaves the canvas blank (nothing to show yet); so does an
+// exit chart whose strategy cannot be valued on exit.
+void paintCanvas(QPainter& painter, const QRect& canvas, const ChartInput& input, bool draw, const DateTime& now,
+                 const ExitCanvas* exit = nullptr);
+
+// "Friday, 15 March 2024": the long form of a date.
+QString longDateText(const DateTime& date);
 
 } // namespace vexa::Drafting

@@ -2,12 +2,14 @@
 #include "cli/Json.h"
 #include "cli/Positions.h"
 #include "charts/ProfitLossChart.h"
+#include "charts/TimeChart.h"
 #include "model/Format.h"
 #include "model/Text.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSvgGenerator>
 
 #include <cstdio>
 #include <iostream>
@@ -34,7 +36,8 @@ bool parseSize(const std::string& text, double& w, double& h) {
     return w >= 120 && h >= 120 && w <= 20000 && h <= 20000;
 }
 
-bool buildCurve(const Args& args, Session& session, Curve& c, std::string& error) {
+// `mode` 0 samples the curve at exercise, 1 on exit; --mode chooses when `mode` is -1.
+bool buildCurve(const Args& args, Session& session, Curve& c, std::string& error, int mode = -1) {
     if (!loadChains(args, session, c.chains, error) || !buildPortfolio(args, session, c.chains, c.portfolio, error))
         return false;
     if (c.chains.empty()) {
@@ -50,12 +53,12 @@ bool buildCurve(const Args& args, Session& session, Curve& c, std::string& error
         error = "--size takes WxH, 120 to 20000 pixels each";
         return false;
     }
-    const std::string mode = args.value("mode", "exercise");
-    if (mode != "exercise" && mode != "exit") {
+    const std::string modeName = args.value("mode", "exercise");
+    if (mode < 0 && modeName != "exercise" && modeName != "exit") {
         error = "--mode is exercise or exit";
         return false;
     }
-    c.mode = mode == "exit" ? 1 : 0;
+    c.mode = mode >= 0 ? mode : (modeName == "exit" ? 1 : 0);
     c.date = c.ctx.now;
     if (args.has("date")) {
         c.date = DateTime::fromIso(args.value("date"));
@@ -136,15 +139,67 @@ int runCurve(const Args& args) {
     return 0;
 }
 
+// Paints the canvas of the chart `kind` exactly as the document window's page does.
+void paintChartCanvas(QPainter& painter, const QSize& size, const std::string& kind, Curve& c, const Args& args,
+                      const Session& session) {
+    const QRect canvas(QPoint(0, 0), size);
+    const Preference& prefs = session.prefs;
+    if (kind == "time") {
+        Drafting::TimeChartInput in;
+        in.strategy = &c.strategy;
+        in.chain = c.chains.back().get();
+        in.curve = c.ctx;
+        in.exitMode = args.has("exit-bands");
+        in.whiteBackground = prefs.background;
+        in.font = QString::fromStdString(prefs.userFont);
+        // The day slider stands in the middle of its range: today mid-canvas.
+        const int offset = size.width();
+        if (args.has("click"))
+            in.timeClick = QString::number(offset + text::val(args.value("click"))) + QLatin1Char(' ') +
+                           QString::number(size.height() / 2);
+        Drafting::TimeChartState state;
+        const QImage picture = Drafting::t_chart(3 * size.width(), size.height(), in, &state);
+        Drafting::TimeCanvas tc;
+        tc.picture = &picture;
+        tc.offset = offset;
+        tc.bid = in.chain->bid;
+        tc.tScaleY = state.tScaleY;
+        tc.whiteBackground = in.whiteBackground;
+        tc.font = in.font;
+        Drafting::paintTimeCanvas(painter, canvas, tc);
+        return;
+    }
+    Drafting::ChartInput in;
+    in.strategy = &c.strategy;
+    in.bid = c.ctx.bid();
+    in.aveVol = c.ctx.aveVol();
+    in.histVol = c.ctx.chain->histVol;
+    in.whiteBackground = prefs.background;
+    in.font = QString::fromStdString(prefs.userFont);
+    // The window is never narrower than 800 pixels, where labels are 10 pixels high.
+    in.textSize = 10;
+    if (args.has("click")) in.clickX = text::val(args.value("click")) + Drafting::margin / 2.0;
+    if (kind == "exit") {
+        Drafting::ExitCanvas exit{&c.ctx, {}};
+        if (args.has("date")) exit.chartDate = c.date;
+        Drafting::paintCanvas(painter, canvas, in, true, c.ctx.now, &exit);
+    } else {
+        Drafting::paintCanvas(painter, canvas, in, true, c.ctx.now);
+    }
+}
+
 int runChart(const Args& args) {
-    if (args.positional().size() != 1 || args.positional().front() != "exercise")
-        return fail("chart takes the kind of chart: exercise");
-    if (!args.has("png")) return fail("chart needs --png FILE");
+    const std::string kind = args.positional().size() == 1 ? args.positional().front() : std::string();
+    if (kind != "exercise" && kind != "exit" && kind != "time")
+        return fail("chart takes the kind of chart: exercise, exit or time");
+    if (!args.has("png") && !args.has("svg")) return fail("chart needs --png FILE or --svg FILE");
     std::string error;
     auto session = makeSession(args, error);
     if (!session) return fail(error);
     Curve c;
-    if (!buildCurve(args, *session, c, error)) return fail(error);
+    if (kind == "time") c.ctx.width = 580, c.ctx.height = 325; // the time chart's canvas
+    if (!buildCurve(args, *session, c, error, kind == "exit" ? 1 : 0)) return fail(error);
+    const QSize size(static_cast<int>(c.ctx.width), static_cast<int>(c.ctx.height));
 
     // Text needs a GUI application; the offscreen platform needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -153,19 +208,23 @@ int runChart(const Args& args) {
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
 
-    Drafting::ChartInput in;
-    in.strategy = &c.strategy;
-    in.bid = c.ctx.bid();
-    in.aveVol = c.ctx.aveVol();
-    in.histVol = c.ctx.chain->histVol;
-    in.whiteBackground = session->prefs.background;
-    in.font = QString::fromStdString(session->prefs.userFont);
-    if (args.has("click")) in.clickX = text::val(args.value("click")) + Drafting::margin / 2.0;
-    QImage image(static_cast<int>(c.ctx.width), static_cast<int>(c.ctx.height), QImage::Format_RGB32);
-    QPainter painter(&image);
-    Drafting::paintCanvas(painter, image.rect(), in, true, c.ctx.now);
-    painter.end();
-    if (!image.save(QString::fromStdString(args.value("png")), "PNG")) return fail("Cannot write " + args.value("png"));
+    if (args.has("png")) {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        paintChartCanvas(painter, size, kind, c, args, *session);
+        painter.end();
+        if (!image.save(QString::fromStdString(args.value("png")), "PNG")) return fail("Cannot write " + args.value("png"));
+    }
+    if (args.has("svg")) {
+        QSvgGenerator svg;
+        svg.setFileName(QString::fromStdString(args.value("svg")));
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        QPainter painter;
+        if (!painter.begin(&svg)) return fail("Cannot write " + args.value("svg"));
+        paintChartCanvas(painter, size, kind, c, args, *session);
+        if (!painter.end()) return fail("Cannot write " + args.value("svg"));
+    }
     return 0;
 }
 

@@ -29,7 +29,7 @@ const std::vector<Command>& commands() {
          {"json"}, runValue},
         {"curve", "curve --chain FILE ... [--portfolio FILE] --buy/--sell ... [--mode exercise|exit] [--date ...] [--size WxH] [--json]",
          {"json"}, runCurve},
-        {"chart", "chart exercise --chain FILE ... [--portfolio FILE] --buy/--sell ... --png FILE [--size WxH] [--click X] [--date ...]",
+        {"chart", "chart exercise|exit|time --chain FILE ... [--portfolio FILE] --buy/--sell ... --png FILE [--svg FILE] [--size WxH] [--click X] [--date ...] [--exit-bands]",
          {}, runChart},
         {"timeblocks", "timeblocks --chain FILE ... [--portfolio FILE] --buy/--sell ... [--exit] [--size WxH] [--json]",
          {"json", "exit"}, runTimeBlocks},

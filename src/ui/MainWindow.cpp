@@ -5,9 +5,11 @@
 #include "ui/ProfitLossCanvas.h"
 #include "ui/QuoteBar.h"
 #include "ui/TableViews.h"
-#include "ui/pages/ExerciseChartPage.h"
+#include "portfolio/Readings.h"
+#include "ui/DataWindow.h"
 #include "ui/pages/OptionsChainPage.h"
-#include "ui/pages/PlaceholderChartPage.h"
+#include "ui/pages/ProfitLossPage.h"
+#include "ui/pages/TimeChartPage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSvgGenerator>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
@@ -74,7 +77,7 @@ MainWindow::MainWindow(Preference& prefs, const WindowServices& services, bool p
 
     if (placeAtOrigin) move(30, 70);
     applyOpeningSize();
-    dayMover_->setValue(dayMover_->maximum() / 2);
+    dayMover()->setValue(dayMover()->maximum() / 2);
     shifter_->setCurrentIndex(prefs_.dataOptions > 1 ? Assets : OptionsChain);
     state.stratEndPoint.clear();
     if (!prefs_.userFont.empty()) setUserFont(QString::fromStdString(prefs_.userFont));
@@ -123,22 +126,24 @@ void MainWindow::buildControls() {
     const PageContext ctx{doc_, state, services_.clock};
     shifter_ = new QTabWidget(central);
     shifter_->setObjectName(QStringLiteral("Shifter"));
-    exercisePage_ = new ExerciseChartPage(ctx);
+    exercisePage_ = new ProfitLossPage(ctx, ProfitLossPage::Exercise);
     shifter_->addTab(exercisePage_, QStringLiteral("Exercise Chart"));
-    auto* timeHolder = new QWidget;
-    timeHolder->setObjectName(QStringLiteral("TimeChartPage"));
-    timePage_ = new PlaceholderChartPage(ctx, "TimeChart", QStringLiteral("time chart"), timeHolder);
-    dayMover_ = new QSlider(Qt::Horizontal, timeHolder);
-    dayMover_->setObjectName(QStringLiteral("DayMover"));
-    dayMover_->setRange(0, 2 * 580);
-    auto* timeLayout = new QVBoxLayout(timeHolder);
-    timeLayout->setContentsMargins(0, 0, 0, 0);
-    timeLayout->setSpacing(0);
-    timeLayout->addWidget(timePage_, 1);
-    timeLayout->addWidget(dayMover_);
-    shifter_->addTab(timeHolder, QStringLiteral("Time Chart"));
-    exitPage_ = new PlaceholderChartPage(ctx, "ValuePrice", QStringLiteral("exit chart"));
+    timePage_ = new TimeChartPage(ctx);
+    shifter_->addTab(timePage_, QStringLiteral("Time Chart"));
+    exitPage_ = new ProfitLossPage(ctx, ProfitLossPage::Exit);
     shifter_->addTab(exitPage_, QStringLiteral("Exit Chart"));
+    for (ProfitLossPage* page : {exercisePage_, exitPage_})
+        connect(page, &ProfitLossPage::resultsRequested, this, [this, page](const QPoint& at, double x) {
+            showResults(at, x, page->kind() == ProfitLossPage::Exit);
+        });
+    connect(timePage_, &TimeChartPage::busy, this, [this](bool on) {
+        if (on) {
+            beginLoad(QStringLiteral("Please wait, updating drawing..."));
+        } else {
+            arrows_->hide();
+            genText_[5]->hide();
+        }
+    });
     chainPage_ = new OptionsChainPage(ctx, prefs_.columnWidths);
     shifter_->addTab(chainPage_, QStringLiteral("Options Chain"));
     assetsPage_ = new AssetsPage(ctx);
@@ -175,7 +180,9 @@ void MainWindow::buildControls() {
     setCentralWidget(central);
 
     connect(currentAsset_, &QComboBox::currentIndexChanged, this, [this](int row) { doc_.selectChain(row); });
-    connect(shifter_, &QTabWidget::currentChanged, this, [this] {
+    connect(shifter_, &QTabWidget::currentChanged, this, [this](int tab) {
+        // Today in the middle of the canvas.
+        if (tab == TimeChart) dayMover()->setValue((dayMover()->maximum() - dayMover()->minimum()) / 2);
         doTheUpdateThing();
         Q_EMIT commandsChanged();
     });
@@ -273,6 +280,11 @@ ChainTableView* MainWindow::dataTable() const { return chainPage_->table(); }
 ChainTableModel* MainWindow::chainModel() const { return chainPage_->model(); }
 ProfitLossCanvas* MainWindow::callPGraph() const { return exercisePage_->canvas(); }
 QSlider* MainWindow::chartMover() const { return exercisePage_->slider(); }
+ProfitLossCanvas* MainWindow::valuePrice() const { return exitPage_->canvas(); }
+QSlider* MainWindow::exitMover() const { return exitPage_->slider(); }
+QSlider* MainWindow::dayMover() const { return timePage_->dayMover(); }
+QWidget* MainWindow::timeChart() const { return timePage_->canvas(); }
+DataWindow* MainWindow::dataWindow() const { return dataWindow_.data(); }
 
 bool MainWindow::hasChainRows() const {
     return chainPage_->hasRows();
@@ -538,9 +550,129 @@ void MainWindow::redrawCurrentChart() {
     }
 }
 
+void MainWindow::zoomIn() {
+    const int tab = shifter_->currentIndex();
+    if (tab == ExerciseChart || tab == ExitChart) {
+        if (state.pzoom < 16) state.pzoom *= 2;
+    } else if (tab == TimeChart) {
+        const ChainPtr chain = selectedChain();
+        if (chain && state.tzoom < 1) {
+            state.tzoom *= 2;
+            chain->span = static_cast<std::int32_t>(chain->span * 2);
+            dayMover()->setMaximum(static_cast<int>(dayMover()->maximum() * 2));
+        }
+    }
+    redrawCurrentChart();
+    Q_EMIT commandsChanged();
+}
+
+void MainWindow::zoomOut() {
+    const int tab = shifter_->currentIndex();
+    if (tab == ExerciseChart || tab == ExitChart) {
+        if (state.pzoom > 1) state.pzoom /= 2;
+    } else if (tab == TimeChart) {
+        const ChainPtr chain = selectedChain();
+        if (chain && state.tzoom > 0.25) {
+            state.tzoom /= 2;
+            chain->span = static_cast<std::int32_t>(chain->span * 0.5);
+            dayMover()->setMaximum(static_cast<int>(dayMover()->maximum() * 0.5));
+        }
+    }
+    redrawCurrentChart();
+    Q_EMIT commandsChanged();
+}
+
+void MainWindow::backgroundChanged() {
+    timePage_->forgetPicture();
+    redrawCurrentChart();
+}
+
+void MainWindow::showExitBands(bool exit) {
+    state.exitBands = exit;
+    doTheUpdateThing();
+}
+
+QString MainWindow::exportChart(const QString& path, int scale) {
+    const int tab = shifter_->currentIndex();
+    if (tab > ExitChart) return QStringLiteral("Only a chart can be exported as a picture.");
+    QWidget* canvas = tab == ExerciseChart ? static_cast<QWidget*>(callPGraph())
+                      : tab == ExitChart   ? static_cast<QWidget*>(valuePrice())
+                                           : timeChart();
+    const QSize size = canvas->size();
+    auto paint = [&](QPainter& p) {
+        if (tab == TimeChart)
+            timePage_->paintChart(p, size);
+        else
+            (tab == ExerciseChart ? exercisePage_ : exitPage_)->paintChart(p, size);
+    };
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(windowTitle());
+        QPainter p;
+        if (!p.begin(&svg)) return QStringLiteral("The file \"%1\" could not be written.").arg(path);
+        paint(p);
+        if (!p.end()) return QStringLiteral("The file \"%1\" could not be written.").arg(path);
+        return {};
+    }
+    // Painted afresh at a multiple of the canvas's size: sharp on any screen.
+    QImage image(size * std::max(1, scale), QImage::Format_RGB32);
+    image.setDevicePixelRatio(std::max(1, scale));
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(p);
+    }
+    if (!image.save(path)) return QStringLiteral("The picture could not be saved as \"%1\".").arg(path);
+    return {};
+}
+
+void MainWindow::readingCommand(int which) {
+    const ChainPtr chain = selectedChain();
+    const std::string selector = currentAsset_->currentText().toStdString();
+    switch (which) {
+    case 0:
+        services_.messenger.message(readMarketVolatility(hasChainRows() ? chain.get() : nullptr, selector));
+        break;
+    case 1:
+        services_.messenger.message(readStockTrend(chain.get(), selector));
+        break;
+    case 2:
+        services_.messenger.message(readTradedVolume(chain.get()));
+        break;
+    default: {
+        const std::set<int> rows = selectedRows(*summaryBox_);
+        AssetPtr first;
+        for (const int row : rows)
+            if ((first = portfolioModel_->positionAt(row))) break;
+        if (const auto text = readImpliedVolatility(chain.get(), first.get(), services_.kinds))
+            services_.messenger.message(*text);
+        break;
+    }
+    }
+}
+
+void MainWindow::showResults(const QPoint& global, double pictureX, bool exit) {
+    if (!doc_.hasPositions()) return;
+    ProfitLossPage* page = exit ? exitPage_ : exercisePage_;
+    const Strategy& s = *doc_.stratego;
+    if (s.scaleX == 0) return;
+    const double price = (pictureX - Drafting::margin) / s.scaleX;
+    const CurveContext ctx = page->curveContext();
+    const double result = exit ? s.findExitResult(price, page->valuationDate(), ctx) : s.findResult(price, now());
+    if (!dataWindow_) {
+        dataWindow_ = new DataWindow(this);
+        // Closing it nudges the slider, which redraws the chart.
+        connect(dataWindow_, &DataWindow::closed, this, [this] { chartMover()->setValue(chartMover()->value() + 1); });
+    }
+    dataWindow_->showFigures(resultFigures(s, price, result), global);
+}
+
 QStringList MainWindow::EnableMenuItems() const {
     QStringList on{QStringLiteral("LoadFromDIsk"),     QStringLiteral("LoadFromWWW"),
-                   QStringLiteral("FileClose"),        QStringLiteral("ExportGraphics"),
+                   QStringLiteral("FileClose"),
                    QStringLiteral("SavePort"),         QStringLiteral("OpenPort"),
                    QStringLiteral("ReadMarketVolatility"), QStringLiteral("ToolsReadTrend"),
                    QStringLiteral("ToolsVolume"),      QStringLiteral("ReadImpliedV"),
@@ -549,7 +681,7 @@ QStringList MainWindow::EnableMenuItems() const {
                    QStringLiteral("PurchasePuts"),     QStringLiteral("SellStocks"),
                    QStringLiteral("SellCalls"),        QStringLiteral("SellPuts"),
                    QStringLiteral("ViewChainView"),    QStringLiteral("ViewDecimal"),
-                   QStringLiteral("ViewTimeZone"),     QStringLiteral("TimeChartShow"),
+                   QStringLiteral("ViewTimeZone"),     QStringLiteral("TimeChartShow0"), QStringLiteral("TimeChartShow1"),
                    QStringLiteral("ViewWhiteBackground")};
     // Commands that would do nothing in this state stay off.
     const int tab = shifter_->currentIndex();
@@ -564,6 +696,7 @@ QStringList MainWindow::EnableMenuItems() const {
     if (selectable.model()->rowCount() > 0) on << QStringLiteral("EditSelectAll");
     if (doc_.selectedChain()) on << QStringLiteral("ToolsLoadHistorical");
     if (!doc_.montages.empty()) on << QStringLiteral("Strategies") << QStringLiteral("DataLoadChain");
+    if (tab <= ExitChart) on << QStringLiteral("ExportGraphics");
     if (tab == ExerciseChart || tab == ExitChart) {
         if (state.pzoom > 1) on << QStringLiteral("ViewZoomOut");
         if (state.pzoom < 16) on << QStringLiteral("ViewZoomIn");
@@ -600,8 +733,13 @@ void MainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         redrawCurrentChart();
     }
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && !control && rows) {
-        dayMover_->setValue(dayMover_->value() + (key == Qt::Key_Up ? -1 : 1));
+        dayMover()->setValue(dayMover()->value() + (key == Qt::Key_Up ? -1 : 1));
         redrawCurrentChart();
+    }
+    if (key == Qt::Key_D && !control && rows) {
+        bool ok = false;
+        const double x = state.theClick.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+        showResults(callPGraph()->mapToGlobal(QPoint(0, 0)), ok ? x : Drafting::margin / 2.0, tab == ExitChart);
     }
 }
 
@@ -613,12 +751,13 @@ void MainWindow::openHelp() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == shifter_->widget(TimeChart)) {
+    if (event->type() == QEvent::Resize && watched == timeChart()) {
         // The slider keeps its place relative to its range, so a centred slider stays centred.
-        const int maximum = std::max(1, 2 * static_cast<QWidget*>(watched)->width());
-        const double at = dayMover_->maximum() > 0 ? static_cast<double>(dayMover_->value()) / dayMover_->maximum() : 0.5;
-        dayMover_->setMaximum(maximum);
-        dayMover_->setValue(static_cast<int>(std::lround(at * maximum)));
+        QSlider* slider = dayMover();
+        const int maximum = std::max(1, static_cast<int>(2 * timeChart()->width() * state.tzoom));
+        const double at = slider->maximum() > 0 ? static_cast<double>(slider->value()) / slider->maximum() : 0.5;
+        slider->setMaximum(maximum);
+        slider->setValue(static_cast<int>(std::lround(at * maximum)));
     }
     if (event->type() == QEvent::KeyPress && isActiveWindow()) {
         // The first delivery of a key goes to the focus widget; later ones are the same

@@ -9,6 +9,7 @@
 #include "ui/pages/Page.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -26,11 +27,12 @@ class QTableView;
 namespace vexa {
 
 class ChainTableView;
+class DataWindow;
 class MainWindow;
-class ExerciseChartPage;
+class ProfitLossPage;
 class OptionsChainPage;
 class AssetsPage;
-class PlaceholderChartPage;
+class TimeChartPage;
 class ProfitLossCanvas;
 class PortfolioTableModel;
 class PortfolioView;
@@ -101,8 +103,15 @@ public:
     QuoteBar* quoteBar() const { return quoteBar_; }
     ProfitLossCanvas* callPGraph() const;
     QSlider* chartMover() const;
-    QSlider* dayMover() const { return dayMover_; }
-    ExerciseChartPage* exercisePage() const { return exercisePage_; }
+    QSlider* dayMover() const;
+    QSlider* exitMover() const;
+    ProfitLossCanvas* valuePrice() const;
+    QWidget* timeChart() const;
+    ProfitLossPage* exercisePage() const { return exercisePage_; }
+    ProfitLossPage* exitPage() const { return exitPage_; }
+    TimeChartPage* timePage() const { return timePage_; }
+    // The result window while it is open; null otherwise.
+    DataWindow* dataWindow() const;
     // The label of number `n` of the label array (`GenText`); null where there is none.
     QLabel* genText(int n) const;
 
@@ -153,6 +162,24 @@ public:
     QString portfolioTitle() const;
     // Prints the portfolio table, a row a line, onto `printer`.
     void printPortfolio(QPrinter& printer) const;
+
+    // View commands on the chart of the current page: the zoom doubles or halves within
+    // its limits (1 to 16 on the profit/loss charts, 0.25 to 1 on the time chart).
+    void zoomIn();
+    void zoomOut();
+    // Redraws the charts after the background preference changed.
+    void backgroundChanged();
+    // The time chart's bands show results on exit (`exit`) or at exercise.
+    void showExitBands(bool exit);
+    // Writes the chart of the current page to `path`, a PNG or (ending in ".svg") an SVG
+    // file, painted afresh at the chart's size times `scale`. Empty on success, else why not.
+    QString exportChart(const QString& path, int scale = 2);
+    // The Tools readings on the selected chain: 0 market volatility, 1 stock trend,
+    // 2 traded volume, 3 implied volatility of the first selected position.
+    void readingCommand(int which);
+    // Opens the result window at `global` with the figures at picture x `pictureX` of the
+    // exercise chart (`exit` false) or the exit chart.
+    void showResults(const QPoint& global, double pictureX, bool exit);
 
     // The commands this window enables while it is in front, by identifier.
     QStringList EnableMenuItems() const;
@@ -211,12 +238,12 @@ private:
     QProgressBar* arrows_ = nullptr;
     PortfolioView* summaryBox_ = nullptr;
     PortfolioTableModel* portfolioModel_ = nullptr;
-    ExerciseChartPage* exercisePage_ = nullptr;
-    PlaceholderChartPage* timePage_ = nullptr;
-    PlaceholderChartPage* exitPage_ = nullptr;
+    ProfitLossPage* exercisePage_ = nullptr;
+    TimeChartPage* timePage_ = nullptr;
+    ProfitLossPage* exitPage_ = nullptr;
     OptionsChainPage* chainPage_ = nullptr;
     AssetsPage* assetsPage_ = nullptr;
-    QSlider* dayMover_ = nullptr;
+    QPointer<DataWindow> dataWindow_;
     std::array<QLabel*, 51> genText_{};
     bool rebuildingTable_ = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/ProfitLossCanvas.h"
 
+#include "charts/ProfitLossChart.h"
+
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -15,19 +17,18 @@ ProfitLossCanvas::ProfitLossCanvas(Hooks hooks, QWidget* parent) : QWidget(paren
 
 void ProfitLossCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const Drafting::ChartInput in = hooks_.input ? hooks_.input() : Drafting::ChartInput{};
-    const bool draw = hooks_.drawable ? hooks_.drawable() : true;
-    Drafting::paintCanvas(p, rect(), in, draw, hooks_.now ? hooks_.now() : DateTime());
+    if (hooks_.paint) hooks_.paint(p, size());
 }
 
 void ProfitLossCanvas::mousePressEvent(QMouseEvent* event) {
     if (hooks_.hasPositions && !hooks_.hasPositions()) return;
     const QPoint at = event->position().toPoint();
+    const double pictureX = at.x() + Drafting::margin / 2.0;
     const bool contextual = event->button() == Qt::RightButton || (event->modifiers() & Qt::ControlModifier);
     if (contextual) {
-        if (hooks_.contextClick) hooks_.contextClick(mapToGlobal(at));
+        if (hooks_.contextClick) hooks_.contextClick(mapToGlobal(at), pictureX);
     } else {
-        if (hooks_.clicked) hooks_.clicked(at.x() + Drafting::margin / 2.0, at.y());
+        if (hooks_.clicked) hooks_.clicked(pictureX, at.y());
         update();
     }
     // With Shift held the chart can be dropped into other applications as a picture.
@@ -40,8 +41,8 @@ void ProfitLossCanvas::resizeEvent(QResizeEvent* event) {
 }
 
 void ProfitLossCanvas::startDrag() {
-    const Drafting::ChartInput in = hooks_.input ? hooks_.input() : Drafting::ChartInput{};
-    const QImage picture = Drafting::pl_chart(width(), height() - Drafting::kStatusStrip, in);
+    if (!hooks_.picture) return;
+    const QImage picture = hooks_.picture(size());
     auto* mime = new QMimeData;
     mime->setImageData(picture);
     auto* drag = new QDrag(this);

@@ -2,7 +2,6 @@
 #include "ui/PortfolioTableModel.h"
 #include "ui/ProfitLossCanvas.h"
 #include "ui/TableViews.h"
-#include "ui/pages/PlaceholderChartPage.h"
 
 #include <QAction>
 #include <QDir>
@@ -341,7 +340,7 @@ TEST_F(DocumentWindow, ResizingSetsTheChartTextSizeAndTheDaySliderRange) {
     QApplication::processEvents();
     EXPECT_EQ(w->state.charttextsize, 10);
     w->shifter()->setCurrentIndex(MainWindow::TimeChart);
-    EXPECT_EQ(w->dayMover()->maximum(), 2 * w->findChild<QWidget*>(QStringLiteral("TimeChartPage"))->width());
+    EXPECT_EQ(w->dayMover()->maximum(), 2 * w->timeChart()->width());
     EXPECT_GT(w->dayMover()->maximum(), 1200);
     EXPECT_NEAR(w->dayMover()->value(), w->dayMover()->maximum() / 2, 2); // opened centred, still centred
     w->close();

@@ -1,5 +1,6 @@
 #include "app/TinyChain.h"
 #include "portfolio/Document.h"
+#include "portfolio/ResultFigures.h"
 
 #include <gtest/gtest.h>
 
@@ -175,4 +176,37 @@ TEST(Document, ThePredictionDateIsNowMovedOnByTheWholeHoursOfTheLag) {
         const Document doc(prefs, kNow);
         EXPECT_EQ(doc.preddate, DateTime::fromFields(2024, 3, 15, hour, 0, 0)) << lag;
     }
+}
+
+TEST_F(DocumentFixture, ResultFiguresOfABoughtCall) {
+    doc->addChain(chainOn("XYZ CORP (XYZ)", 10));
+    const AssetPtr call = buy(OpKind::BuyCalls, 0, 2); // two contracts at 3.20, commission 14
+    ASSERT_TRUE(call);
+    Strategy s;
+    s.init();
+    s.options.push_back(std::static_pointer_cast<Option>(call));
+    struct Case {
+        double price;
+        const char* perShare;
+        const char* total;
+        const char* beforeCommissions;
+        Rgb colour;
+    };
+    // At 60: 2 × 100 × (10 − 3.20) − 14 = 1346; at 50: −640 − 14 = −654.
+    for (const Case c : {Case{60, "6.73", "1,346.00", "1,360.00", 0x00A900}, Case{50, "(3.27)", "(654.00)", "(640.00)", 0xD90000}}) {
+        SCOPED_TRACE(c.price);
+        const ResultFigures f = resultFigures(s, c.price, s.findResult(c.price, kNow));
+        EXPECT_EQ(f.texts[0], "1");
+        EXPECT_EQ(f.texts[1], "654.00"); // paid: 640 and the commission
+        EXPECT_EQ(f.colours[1], 0xD90000u);
+        EXPECT_EQ(f.texts[2], c.perShare);
+        EXPECT_EQ(f.texts[5], c.total);
+        EXPECT_EQ(f.texts[4], c.beforeCommissions);
+        EXPECT_EQ(f.colours[5], c.colour);
+        EXPECT_EQ(f.texts[7], c.price == 60 ? "60.00" : "50.00");
+    }
+    // A sale brings cash in: black.
+    const ResultFigures sold = resultFigures(Strategy{}, 50, 0);
+    EXPECT_EQ(sold.colours[1], 0u);
+    EXPECT_EQ(sold.texts[0], "0");
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 namespace vexa {
@@ -20,11 +21,18 @@ struct WindowState {
     QString stratEndPoint;
     // The trend click on the time chart is under way.
     bool clickedTrend = false;
+    // Strategy mode ("Strategy Maker" checked): a click on the time chart sets the trend's end.
+    bool strategyMode = false;
     // Zoom of the exercise and exit charts (1 to 16) and of the time chart (0.25 to 1).
     double pzoom = 1;
     double tzoom = 1;
     // Point size of chart labels: 10 in a window 800 pixels wide or more, else 8.
     int charttextsize = 8;
+    // The day picked on the time chart (now after a pick in the past); the exit chart values
+    // the positions on it. None until the first pick.
+    std::optional<DateTime> chartDate;
+    // The time chart's bands show results on exit instead of at exercise.
+    bool exitBands = false;
     // The rows of the asset table.
     std::vector<StockQuotePtr> availables;
 };

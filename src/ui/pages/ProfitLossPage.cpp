@@ -1,29 +1,32 @@
-#include "ui/pages/ExerciseChartPage.h"
+#include "ui/pages/ProfitLossPage.h"
 
 #include "ui/ProfitLossCanvas.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSlider>
 
 namespace vexa {
 
-ExerciseChartPage::ExerciseChartPage(const PageContext& ctx, QWidget* parent)
-    : Page(ctx, "ExerciseChartPage", parent) {
+ProfitLossPage::ProfitLossPage(const PageContext& ctx, Kind kind, QWidget* parent)
+    : Page(ctx, kind == Exercise ? "ExerciseChartPage" : "ExitChartPage", parent), kind_(kind) {
     ProfitLossCanvas::Hooks hooks;
-    hooks.input = [this] { return chartInput(); };
-    hooks.drawable = [this] { return ctx_.doc.change; };
-    hooks.now = [this] { return ctx_.clock.now(); };
+    hooks.paint = [this](QPainter& p, const QSize& size) { paintChart(p, size); };
+    hooks.picture = [this](const QSize& size) {
+        return Drafting::pl_chart(size.width(), size.height() - Drafting::kStatusStrip, chartInput());
+    };
     hooks.hasPositions = [this] { return ctx_.doc.hasPositions(); };
     hooks.clicked = [this](double pictureX, int y) {
         ctx_.state.theClick = QString::number(pictureX) + QLatin1Char(' ') + QString::number(y);
     };
+    hooks.contextClick = [this](const QPoint& global, double pictureX) { Q_EMIT resultsRequested(global, pictureX); };
     hooks.resized = [this] {
         if (isVisible()) sample();
     };
     canvas_ = new ProfitLossCanvas(hooks, this);
-    canvas_->setObjectName(QStringLiteral("CallPGraph"));
+    canvas_->setObjectName(kind == Exercise ? QStringLiteral("CallPGraph") : QStringLiteral("ValuePrice"));
     slider_ = new QSlider(Qt::Vertical, this);
-    slider_->setObjectName(QStringLiteral("ChartMover"));
+    slider_->setObjectName(kind == Exercise ? QStringLiteral("ChartMover") : QStringLiteral("ExitMover"));
     slider_->setRange(1, 199);
     slider_->setSingleStep(1);
     slider_->setPageStep(5);
@@ -38,17 +41,18 @@ ExerciseChartPage::ExerciseChartPage(const PageContext& ctx, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(canvas_, 1);
     layout->addWidget(slider_);
-    connect(slider_, &QSlider::valueChanged, this, &ExerciseChartPage::refresh);
+    connect(slider_, &QSlider::valueChanged, this, &ProfitLossPage::refresh);
 }
 
-CurveContext ExerciseChartPage::curveContext() const {
+CurveContext ProfitLossPage::curveContext() const {
     CurveContext ctx;
     ctx.width = canvas_->width();
     ctx.height = canvas_->height();
     ctx.margin = Drafting::margin;
     ctx.chain = ctx_.doc.selectedChain().get();
-    ctx.chartMover = {slider_->minimum(), slider_->maximum(), slider_->value()};
-    ctx.exitMover = ctx.chartMover; // the exit chart's slider comes with the exit chart
+    const ZoomSlider zoom{slider_->minimum(), slider_->maximum(), slider_->value()};
+    ctx.chartMover = zoom;
+    ctx.exitMover = zoom;
     const Preference& prefs = ctx_.doc.prefs();
     ctx.rfRate = prefs.rfRate;
     ctx.flatFee = prefs.flatFee;
@@ -57,7 +61,7 @@ CurveContext ExerciseChartPage::curveContext() const {
     return ctx;
 }
 
-Drafting::ChartInput ExerciseChartPage::chartInput() const {
+Drafting::ChartInput ProfitLossPage::chartInput() const {
     Drafting::ChartInput in;
     in.strategy = ctx_.doc.stratego.get();
     if (const ChainPtr chain = ctx_.doc.selectedChain()) {
@@ -77,16 +81,37 @@ Drafting::ChartInput ExerciseChartPage::chartInput() const {
     return in;
 }
 
-void ExerciseChartPage::sample() {
+DateTime ProfitLossPage::valuationDate() const {
+    return ctx_.state.chartDate.value_or(ctx_.clock.now());
+}
+
+void ProfitLossPage::paintChart(QPainter& p, const QSize& size) const {
+    const Drafting::ChartInput in = chartInput();
+    const QRect area(QPoint(0, 0), size);
+    if (kind_ == Exercise) {
+        Drafting::paintCanvas(p, area, in, ctx_.doc.change, ctx_.clock.now());
+        return;
+    }
+    const CurveContext curve = curveContext();
+    Drafting::ExitCanvas exit{&curve, ctx_.state.chartDate};
+    Drafting::paintCanvas(p, area, in, ctx_.doc.change, ctx_.clock.now(), &exit);
+}
+
+void ProfitLossPage::sample() {
     Strategy* strategy = ctx_.doc.stratego.get();
     const CurveContext ctx = curveContext();
     if (!strategy || (strategy->assets.empty() && strategy->options.empty()) || !(ctx.bid() > 0)) return;
     strategy->scaleX = 0.5 * (ctx.width - 2 * ctx.margin) / ctx.bid();
-    strategy->getScaleY(0, ctx);
-    strategy->findPoints(0, ctx.now, ctx);
+    if (kind_ == Exercise) {
+        strategy->getScaleY(0, ctx);
+        strategy->findPoints(0, ctx.now, ctx);
+    } else if (strategy->canDraw(ctx)) {
+        strategy->getScaleY(2, ctx);
+        strategy->findPoints(1, valuationDate(), ctx);
+    }
 }
 
-void ExerciseChartPage::refresh() {
+void ProfitLossPage::refresh() {
     sample();
     canvas_->update();
 }
