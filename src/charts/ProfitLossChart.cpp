@@ -1,5 +1,7 @@
 #include "charts/ProfitLossChart.h"
 
+#include "charts/ChartText.h"
+
 #include "model/Format.h"
 #include "pricing/NormalTable.h"
 
@@ -14,26 +16,6 @@
 #include <limits>
 
 namespace vexa::Drafting {
-namespace {
-
-QColor rgb(Rgb c) { return QColor(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF)); }
-
-QString fmt(double v, const char* mask) { return QString::fromStdString(formatNumber(v, mask)); }
-
-// A text horizontally centred on x with its baseline at y.
-void centredText(QPainter& p, double x, double y, const QString& text) {
-    const int w = p.fontMetrics().horizontalAdvance(text);
-    p.drawText(QPointF(x - w / 2.0, y), text);
-}
-
-QFont chartFont(const ChartInput& in, int size) {
-    QFont f(in.font.isEmpty() ? QStringLiteral("DejaVu Sans") : in.font);
-    f.setPixelSize(std::max(1, size));
-    return f;
-}
-
-} // namespace
-
 ChartColours coloursFor(bool white) {
     if (white) return {Qt::white, QColor(204, 204, 204), Qt::black};
     return {Qt::black, QColor(50, 50, 50), Qt::white};
@@ -111,7 +93,7 @@ void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
     p.drawLine(QPointF(m + 0.5 * PW, m), QPointF(m + 0.5 * PW, Hp - m));
 
     p.setPen(QPen(colours.axis, 1));
-    p.setFont(chartFont(in, in.textSize));
+    p.setFont(chartFont(in.font, in.textSize));
     for (int j = 0; j <= 20; ++j) {
         if (s->scaleX != 0) {
             const QString price = fmt(j / 20.0 * PW / s->scaleX, "#.00;(#.00)");
@@ -176,7 +158,7 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
     p.setPen(QPen(colours.axis, 1));
     p.setBrush(Qt::NoBrush);
     if (exit && exit->chartDate) {
-        p.setFont(chartFont(in, in.textSize));
+        p.setFont(chartFont(in.font, in.textSize));
         p.drawText(QPointF(5, H - 30), QStringLiteral("Chart Date: ") + longDateText(*exit->chartDate));
     }
     p.drawRect(QRect(0, H - kStatusStrip, W - 1, kStatusStrip - 1));
@@ -185,7 +167,7 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
         const double result = exit ? s->findExitResult(P, exit->chartDate.value_or(now), *exit->ctx) : s->findResult(P, now);
         StatusTexts t = statusTexts(P, in.bid, in.aveVol, result, s->findCost());
         if (exit && !s->checkValidness(now)) t.total = QStringLiteral("At least one of the selected options  has expired.");
-        p.setFont(chartFont(in, in.textSize + 2));
+        p.setFont(chartFont(in.font, in.textSize + 2));
         centredText(p, 0.2 * W, H - 8, t.price);
         centredText(p, 0.8 * W, H - 8, t.total);
         centredText(p, 0.5 * W, H - 8, t.probability);

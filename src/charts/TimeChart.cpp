@@ -2,6 +2,7 @@
 // history of closes to its left and the strategy's profit and loss bands to its right.
 #include "charts/TimeChart.h"
 
+#include "charts/ChartText.h"
 #include "charts/ProfitLossChart.h"
 #include "marketdata/Historical.h"
 #include "model/Format.h"
@@ -38,26 +39,6 @@ const QColor kArrowRed(255, 0, 0);
 const QColor kExpirationText(217, 0, 0);
 const QColor kEndPoint(0, 153, 204);
 
-// A private copy of the profit/loss chart's helpers of the same names.
-QColor rgb(Rgb c) {
-    return QColor(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>(c & 0xFF));
-}
-
-QString fmt(double v, const char* mask) {
-    return QString::fromStdString(formatNumber(v, mask));
-}
-
-void centredText(QPainter& p, double x, double y, const QString& text) {
-    const int w = p.fontMetrics().horizontalAdvance(text);
-    p.drawText(QPointF(x - w / 2.0, y), text);
-}
-
-QFont chartFont(const QString& font, int size) {
-    QFont f(font.isEmpty() ? QStringLiteral("DejaVu Sans") : font);
-    f.setPixelSize(std::max(1, size));
-    return f;
-}
 
 // A coordinate as a whole pixel; coordinates far off any picture are held at a distance
 // that integer arithmetic survives.
