@@ -1,6 +1,7 @@
 // The charts as a user sees them refresh: the time chart's picture built for a 60-day
 // two-leg strategy (a bull call spread at a bid of 100) on the 580 × 325 canvas, bands
 // included, and the exit and exercise charts sampled and painted on the 564 × 340 canvas.
+#include "support/OptionLeg.h"
 #include "charts/ProfitLossChart.h"
 #include "charts/TimeChart.h"
 
@@ -13,18 +14,9 @@ namespace {
 
 const vexa::DateTime kNow = vexa::DateTime::fromFields(2026, 12, 14, 10, 0);
 
-vexa::OptionPtr call(double strike, const char* op, double price, vexa::DateTime expiry) {
-    auto o = std::make_shared<vexa::Option>();
-    o->type = "Call";
+vexa::OptionPtr call(double strike, const char* op, double price, const vexa::DateTime& expiry) {
+    vexa::OptionPtr o = optionLeg("Call", strike, op, price, expiry);
     o->asset = "XYZ CORP (XYZ)";
-    o->strike = strike;
-    o->multiple = 100;
-    o->expiration = expiry;
-    o->implied = 0.3;
-    o->op_type = op;
-    o->op_amount = 1;
-    (std::string(op) == "Buy" ? o->op_ask : o->op_bid) = price;
-    o->op_commission = 12;
     return o;
 }
 

@@ -1,5 +1,6 @@
 // One chart refresh (scaleX, getScaleY, findPoints) for a four-leg position at a bid of
 // 100 on the 564 × 340 canvas, and the time chart's bands over 60 days.
+#include "support/OptionLeg.h"
 #include "portfolio/Strategy.h"
 
 #include <benchmark/benchmark.h>
@@ -9,19 +10,9 @@ namespace {
 const vexa::DateTime kNow = vexa::DateTime::fromFields(2026, 12, 14, 10, 0);
 
 vexa::OptionPtr leg(const char* type, double strike, const char* op, double price, int daysOut) {
-    auto o = std::make_shared<vexa::Option>();
-    o->type = type;
-    o->strike = strike;
-    o->multiple = 100;
     vexa::DateTime expiry = kNow;
     expiry.setDay(kNow.day() + daysOut);
-    o->expiration = expiry;
-    o->implied = 0.3;
-    o->op_type = op;
-    o->op_amount = 1;
-    (std::string(op) == "Buy" ? o->op_ask : o->op_bid) = price;
-    o->op_commission = 12;
-    return o;
+    return optionLeg(type, strike, op, price, expiry);
 }
 
 struct Setup {

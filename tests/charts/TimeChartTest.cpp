@@ -1,3 +1,4 @@
+#include "support/OptionLeg.h"
 #include "charts/TimeChart.h"
 
 #include <QImage>
@@ -38,19 +39,7 @@ DateTime daysFromNow(int days) {
     return d;
 }
 
-OptionPtr call(double strike, const char* op, double price) {
-    auto o = std::make_shared<Option>();
-    o->type = "Call";
-    o->strike = strike;
-    o->multiple = 100;
-    o->expiration = kExpiry;
-    o->implied = 0.3;
-    o->op_type = op;
-    o->op_amount = 1;
-    (std::string(op) == "Buy" ? o->op_ask : o->op_bid) = price;
-    o->op_commission = 12;
-    return o;
-}
+OptionPtr call(double strike, const char* op, double price) { return optionLeg("Call", strike, op, price, kExpiry); }
 
 StockQuotePtr close(int daysBack, double price) {
     auto q = std::make_shared<stockQuote>();

@@ -1,3 +1,4 @@
+#include "support/OptionLeg.h"
 #include "portfolio/TimeBlocks.h"
 
 #include "model/Text.h"
@@ -13,19 +14,7 @@ namespace {
 const DateTime kNow = DateTime::fromFields(2006, 12, 15, 10, 0);
 const DateTime kExpiry = DateTime::fromFields(2007, 1, 14, 23, 59); // 30 days and 14 hours ahead
 
-OptionPtr call(double strike, const char* op, double price) {
-    auto o = std::make_shared<Option>();
-    o->type = "Call";
-    o->strike = strike;
-    o->multiple = 100;
-    o->expiration = kExpiry;
-    o->implied = 0.3;
-    o->op_type = op;
-    o->op_amount = 1;
-    (std::string(op) == "Buy" ? o->op_ask : o->op_bid) = price;
-    o->op_commission = 12;
-    return o;
-}
+OptionPtr call(double strike, const char* op, double price) { return optionLeg("Call", strike, op, price, kExpiry); }
 
 struct Bands : ::testing::Test {
     Chain chain;
