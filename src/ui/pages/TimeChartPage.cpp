@@ -1,6 +1,9 @@
 #include "ui/pages/TimeChartPage.h"
 
+#include <QDrag>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPainter>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -14,7 +17,7 @@ namespace {
 class TimeCanvasWidget : public QWidget {
 public:
     std::function<void(QPainter&, const QSize&)> paint;
-    std::function<void(const QPoint&, bool contextual)> pressed;
+    std::function<void(const QPoint&, bool contextual, bool shift)> pressed;
 
     explicit TimeCanvasWidget(QWidget* parent) : QWidget(parent) { setMinimumSize(240, 160); }
     QSize sizeHint() const override { return {580, 325}; }
@@ -26,7 +29,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override {
         const bool contextual = event->button() == Qt::RightButton || (event->modifiers() & Qt::ControlModifier);
-        if (pressed) pressed(event->position().toPoint(), contextual);
+        if (pressed) pressed(event->position().toPoint(), contextual, event->modifiers() & Qt::ShiftModifier);
     }
 };
 
@@ -36,7 +39,7 @@ TimeChartPage::TimeChartPage(const PageContext& ctx, QWidget* parent) : Page(ctx
     auto* canvas = new TimeCanvasWidget(this);
     canvas->setObjectName(QStringLiteral("TimeChart"));
     canvas->paint = [this](QPainter& p, const QSize& size) { paintCanvas(p, size); };
-    canvas->pressed = [this](const QPoint& at, bool contextual) { pressed(at, contextual); };
+    canvas->pressed = [this](const QPoint& at, bool contextual, bool shift) { pressed(at, contextual, shift); };
     canvas_ = canvas;
     dayMover_ = new QSlider(Qt::Horizontal, this);
     dayMover_->setObjectName(QStringLiteral("DayMover"));
@@ -139,7 +142,7 @@ void TimeChartPage::pick(double pictureX, int y) {
     canvas_->update();
 }
 
-void TimeChartPage::pressed(const QPoint& at, bool contextual) {
+void TimeChartPage::pressed(const QPoint& at, bool contextual, bool shift) {
     if (!contextual) {
         const double pictureX = dayMover_->value() + at.x();
         if (ctx_.state.strategyMode) {
@@ -148,6 +151,15 @@ void TimeChartPage::pressed(const QPoint& at, bool contextual) {
             canvas_->update();
         } else {
             pick(pictureX, at.y());
+        }
+        // With Shift held the picture can be dropped into other applications.
+        if (shift) {
+            auto* mime = new QMimeData;
+            mime->setImageData(picture());
+            auto* drag = new QDrag(canvas_);
+            drag->setMimeData(mime);
+            drag->setPixmap(QPixmap::fromImage(picture().scaledToWidth(std::max(1, canvas_->width() / 3))));
+            drag->exec(Qt::CopyAction);
         }
     }
     if (ctx_.state.strategyMode) ctx_.state.clickedTrend = true;

@@ -44,7 +44,7 @@ private:
     Drafting::TimeChartInput input();
     void build();
     void paintCanvas(QPainter& painter, const QSize& size);
-    void pressed(const QPoint& at, bool contextual);
+    void pressed(const QPoint& at, bool contextual, bool shift);
 
     QWidget* canvas_ = nullptr;
     QSlider* dayMover_ = nullptr;
