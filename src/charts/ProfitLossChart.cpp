@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
 #include <QPolygon>
@@ -94,8 +95,14 @@ void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
 
     p.setPen(QPen(colours.axis, 1));
     p.setFont(chartFont(in.font, in.textSize));
+    // Price labels that would run into each other are thinned to every second or fourth one.
+    int every = 1;
+    if (s->scaleX != 0) {
+        const int widest = p.fontMetrics().horizontalAdvance(fmt(PW / s->scaleX, "#.00;(#.00)"));
+        while (every < 20 && widest + 4 > every * PW / 20) every *= 2;
+    }
     for (int j = 0; j <= 20; ++j) {
-        if (s->scaleX != 0) {
+        if (s->scaleX != 0 && j % every == 0) {
             const QString price = fmt(j / 20.0 * PW / s->scaleX, "#.00;(#.00)");
             centredText(p, m + j * PW / 20, (Hp - m) + in.textSize + price.size(), price);
         }
@@ -167,7 +174,16 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
         const double result = exit ? s->findExitResult(P, exit->chartDate.value_or(now), *exit->ctx) : s->findResult(P, now);
         StatusTexts t = statusTexts(P, in.bid, in.aveVol, result, s->findCost());
         if (exit && !s->checkValidness(now)) t.total = QStringLiteral("At least one of the selected options  has expired.");
-        p.setFont(chartFont(in.font, in.textSize + 2));
+        // Each text has a third of the strip; a narrow canvas writes them smaller rather
+        // than over one another.
+        int size = in.textSize + 2;
+        auto widest = [&] {
+            const QFontMetrics metrics(chartFont(in.font, size));
+            return std::max({metrics.horizontalAdvance(t.price), metrics.horizontalAdvance(t.probability),
+                             metrics.horizontalAdvance(t.total)});
+        };
+        while (size > 6 && widest() > W * 0.3 - 4) --size;
+        p.setFont(chartFont(in.font, size));
         centredText(p, 0.2 * W, H - 8, t.price);
         centredText(p, 0.8 * W, H - 8, t.total);
         centredText(p, 0.5 * W, H - 8, t.probability);
