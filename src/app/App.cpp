@@ -141,8 +141,9 @@ void App::LoadWebData() {
 }
 
 void App::OpenNewDoc() {
-    WindowServices services{clock_, messenger_, kinds, hooks_.askToSave,
-                            [this](MainWindow& w) { return savePortfolio(w); }, hooks_.openUrl};
+    WindowServices services{clock_,          messenger_,  kinds, hooks_.askToSave,
+                            [this](MainWindow& w) { return savePortfolio(w); },
+                            hooks_.openUrl, stratTypes, hooks_.confirmReplace};
     auto* window = new MainWindow(prifs, services, globals.aw == 0);
     connect(window, &MainWindow::activated, this, &App::windowActivated);
     connect(window, &MainWindow::commandsChanged, this, [this, window] {

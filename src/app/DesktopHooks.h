@@ -28,6 +28,8 @@ struct DesktopHooks {
     std::function<SaveAnswer(const QString& title)> askToSave;
     // Opens a web page or a local file in the user's browser.
     std::function<void(const QString& url)> openUrl;
+    // Asks whether changed positions may be replaced by a found strategy.
+    std::function<bool()> confirmReplace;
     // The page-setup dialog, pre-filled from `settings` (the platform's form, may be
     // empty); the accepted settings, or an empty text when cancelled.
     std::function<QString(const QString& settings)> pageSetup;

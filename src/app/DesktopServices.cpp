@@ -10,6 +10,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QUrl>
 
 namespace vexa {
@@ -89,6 +90,16 @@ DesktopHooks desktopHooks() {
     };
     hooks.chooseSaveFile = &saveDialog;
     hooks.askToSave = &askToSave;
+    hooks.confirmReplace = [] {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
+                        QStringLiteral("Replace the portfolio by the strategy you chose?"), QMessageBox::Cancel,
+                        QApplication::activeWindow());
+        box.setInformativeText(QStringLiteral("Its positions changed since they were last saved."));
+        QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.exec();
+        return box.clickedButton() == replace;
+    };
     hooks.openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     hooks.pageSetup = &pageSetupDialog;
     hooks.choosePrinter = [](QPrinter& printer) {

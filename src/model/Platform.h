@@ -28,6 +28,9 @@ public:
     virtual void advance(std::int64_t amount) = 0;
     // Lets pending interface events run once.
     virtual void letEventsRun() {}
+    // The user asked to stop; long work checks it between its steps. May be asked from
+    // any thread.
+    virtual bool cancelled() const { return false; }
 };
 
 } // namespace vexa

@@ -127,6 +127,19 @@ void Document::positionsRead(bool wasEmpty) {
     revalue();
 }
 
+void Document::replacePortfolio(const Strategy& strategy) {
+    Portfolio fresh;
+    fresh.init();
+    for (const AssetPtr& a : strategy.assets)
+        if (a) fresh.assets.push_back(a->clone());
+    for (const OptionPtr& o : strategy.options)
+        if (o) fresh.options.push_back(o->cloneOption());
+    myPortfolio = std::move(fresh);
+    selection_.clear();
+    modified_ = hasPositions();
+    revalue();
+}
+
 void Document::revalue() {
     myPortfolio.updateData(montages, prefs_.rfRate);
     notify(DocumentChange::Positions);

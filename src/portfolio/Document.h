@@ -81,6 +81,8 @@ public:
     void positionsRead(bool wasEmpty);
     // Refreshes every position from the chains and sets the totals.
     void revalue();
+    // A found strategy becomes the portfolio: a new one holding copies of its positions.
+    void replacePortfolio(const Strategy& strategy);
 
     // ---- changes since the last save
     bool isModified() const { return modified_; }

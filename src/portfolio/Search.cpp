@@ -103,8 +103,10 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
     std::vector<search::Outcome> outcomes(n);
     std::atomic<std::size_t> next{0}, finished{0};
     std::exception_ptr helperFailure;
+    // A cancelled search takes no further template.
+    auto stopped = [&] { return progress && progress->cancelled(); };
     auto work = [&] {
-        for (std::size_t i = next++; i < n; i = next++) {
+        for (std::size_t i = next++; i < n && !stopped(); i = next++) {
             if (searches[i]) outcomes[i] = searches[i]->run();
             ++finished;
         }
@@ -138,13 +140,14 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
             progress->letEventsRun();
         }
     };
-    for (std::size_t i = next++; i < n; i = next++) {
+    for (std::size_t i = next++; i < n && !stopped(); i = next++) {
         if (searches[i]) outcomes[i] = searches[i]->run();
         ++finished;
         report(finished.load());
     }
     if (helper.joinable()) helper.join();
     if (helperFailure) std::rethrow_exception(helperFailure);
+    if (stopped()) return {};
     report(n);
 
     std::vector<StrategyPtr> kept;

@@ -68,7 +68,8 @@ namespace Globals {
 
 // Searches every enabled template of `stratTypes`, in library order, for its best
 // combination, and ranks the winners. `progress` advances by one after each template,
-// enabled or not, and lets pending events run.
+// enabled or not, and lets pending events run; once it says the search is cancelled no
+// further template is taken and the result is empty.
 SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input, double budget,
                            ProgressSink* progress = nullptr);
 

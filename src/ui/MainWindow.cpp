@@ -7,6 +7,7 @@
 #include "ui/TableViews.h"
 #include "portfolio/Readings.h"
 #include "ui/DataWindow.h"
+#include "ui/StrategyMakerPanel.h"
 #include "ui/pages/OptionsChainPage.h"
 #include "ui/pages/ProfitLossPage.h"
 #include "ui/pages/TimeChartPage.h"
@@ -120,8 +121,7 @@ void MainWindow::buildControls() {
     portfolioModel_ = new PortfolioTableModel(summaryBox_);
     summaryBox_->setModel(portfolioModel_);
     left->addWidget(summaryBox_, 1);
-    grid->addLayout(left, 1, 0);
-    buildStrategyMaker(grid);
+    grid->addLayout(left, 1, 0, 2, 1);
 
     const PageContext ctx{doc_, state, services_.clock};
     shifter_ = new QTabWidget(central);
@@ -136,6 +136,8 @@ void MainWindow::buildControls() {
         connect(page, &ProfitLossPage::resultsRequested, this, [this, page](const QPoint& at, double x) {
             showResults(at, x, page->kind() == ProfitLossPage::Exit);
         });
+    buildStrategyMaker(left);
+    connect(timePage_, &TimeChartPage::trendClicked, strategyMaker_, &StrategyMakerPanel::trendClicked);
     connect(timePage_, &TimeChartPage::busy, this, [this](bool on) {
         if (on) {
             beginLoad(QStringLiteral("Please wait, updating drawing..."));
@@ -199,34 +201,35 @@ void MainWindow::buildControls() {
     connect(summaryBox_, &PortfolioView::rowDoubleClicked, this, &MainWindow::positionDoubleClicked);
 }
 
-// The strategy maker's controls, hidden until strategy mode is switched on.
-void MainWindow::buildStrategyMaker(QGridLayout* grid) {
-    auto* selector = new QComboBox;
-    selector->setObjectName(QStringLiteral("StratSelector"));
-    selector->setFixedWidth(178);
-    auto* box = new QGroupBox(QStringLiteral("Strategy Maker"));
-    box->setObjectName(QStringLiteral("StratBox"));
-    box->setFixedWidth(178);
-    auto* risk = new QComboBox(box);
-    risk->setObjectName(QStringLiteral("RiskSelector"));
-    auto* amountText = new QLabel(QStringLiteral("Amount"), box);
-    amountText->setObjectName(QStringLiteral("StratText"));
-    auto* amount = new QLineEdit(QStringLiteral("0.00"), box);
-    amount->setObjectName(QStringLiteral("StratAmount"));
-    auto* unit = new QLabel(QStringLiteral("US$"), box);
-    auto* calculate = new QPushButton(QStringLiteral("Calculate"), box);
-    calculate->setObjectName(QStringLiteral("CalcStrat"));
-    auto* boxLayout = new QGridLayout(box);
-    boxLayout->addWidget(risk, 0, 0, 1, 3);
-    boxLayout->addWidget(amountText, 1, 0);
-    boxLayout->addWidget(unit, 1, 1);
-    boxLayout->addWidget(amount, 1, 2);
-    boxLayout->addWidget(calculate, 2, 1, 1, 2);
-    auto* holder = new QVBoxLayout;
-    holder->addWidget(selector);
-    holder->addWidget(box);
-    grid->addLayout(holder, 2, 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{selector, box, risk, amountText, amount, calculate}) w->hide();
+// The strategy maker's controls under the portfolio, hidden until strategy mode is on.
+void MainWindow::buildStrategyMaker(QVBoxLayout* column) {
+    StrategyMakerPanel::Hooks hooks;
+    hooks.showTimeChart = [this] {
+        if (shifter_->currentIndex() != TimeChart)
+            shifter_->setCurrentIndex(TimeChart);
+        else
+            timePage_->refresh();
+    };
+    hooks.redrawTimeChart = [this] {
+        timePage_->forgetPicture();
+        timePage_->canvas()->update();
+    };
+    hooks.busy = [this](bool on) {
+        arrows_->setVisible(on);
+        togo_->setVisible(on);
+    };
+    hooks.progress = [this](int done, int total) {
+        togo_->setRange(0, std::max(1, total));
+        togo_->setValue(std::min(done, std::max(1, total)));
+    };
+    hooks.confirmReplace = services_.confirmReplace;
+    strategyMaker_ = new StrategyMakerPanel(doc_, state, services_.templates, services_.clock, services_.messenger,
+                                            hooks);
+    column->addWidget(strategyMaker_);
+}
+
+void MainWindow::setStrategyMode(bool on) {
+    strategyMaker_->setMode(on);
 }
 
 // The result figures: captions and values in two columns, "US$" beside the money.

@@ -4,6 +4,7 @@
 #include "model/Platform.h"
 #include "model/Records.h"
 #include "portfolio/Document.h"
+#include "portfolio/Strategy.h"
 #include "portfolio/Trade.h"
 #include "ui/ChainTableModel.h"
 #include "ui/pages/Page.h"
@@ -17,6 +18,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QVBoxLayout;
 class QLabel;
 class QPrinter;
 class QProgressBar;
@@ -37,6 +39,7 @@ class ProfitLossCanvas;
 class PortfolioTableModel;
 class PortfolioView;
 class QuoteBar;
+class StrategyMakerPanel;
 
 // The user's answer when a window with unsaved changes closes.
 enum class SaveAnswer { Save, Discard, Cancel };
@@ -52,6 +55,10 @@ struct WindowServices {
     std::function<bool(MainWindow& window)> savePortfolio;
     // Opens a web page or a local file in the user's browser.
     std::function<void(const QString& url)> openUrl;
+    // The strategy templates the strategy maker searches.
+    const std::vector<StrategyPtr>& templates;
+    // Whether positions changed since the last save may be replaced by a found strategy.
+    std::function<bool()> confirmReplace;
 };
 
 inline constexpr const char* kNoOperationsFeasible =
@@ -110,6 +117,9 @@ public:
     ProfitLossPage* exercisePage() const { return exercisePage_; }
     ProfitLossPage* exitPage() const { return exitPage_; }
     TimeChartPage* timePage() const { return timePage_; }
+    StrategyMakerPanel* strategyMaker() const { return strategyMaker_; }
+    // Strategy mode: the strategy maker's controls show and the time chart takes the trend.
+    void setStrategyMode(bool on);
     // The result window while it is open; null otherwise.
     DataWindow* dataWindow() const;
     // The label of number `n` of the label array (`GenText`); null where there is none.
@@ -212,7 +222,7 @@ protected:
 private:
     void buildControls();
     QWidget* buildResultLabels();
-    void buildStrategyMaker(QGridLayout* grid);
+    void buildStrategyMaker(QVBoxLayout* column);
     void applyOpeningSize();
     void settleUnderlyingKind(Chain& chain);
     void chainRowDoubleClicked(int row);
@@ -244,6 +254,7 @@ private:
     OptionsChainPage* chainPage_ = nullptr;
     AssetsPage* assetsPage_ = nullptr;
     QPointer<DataWindow> dataWindow_;
+    StrategyMakerPanel* strategyMaker_ = nullptr;
     std::array<QLabel*, 51> genText_{};
     bool rebuildingTable_ = false;
 };

@@ -19,7 +19,8 @@ struct Services {
     FixedClock clock{DateTime::fromFields(2024, 3, 15, 12, 0, 0)};
     SilentMessenger messenger;
     std::vector<UnderlyingKindPtr> kinds;
-    WindowServices get() { return {clock, messenger, kinds, {}, {}, {}}; }
+    std::vector<StrategyPtr> templates;
+    WindowServices get() { return {clock, messenger, kinds, {}, {}, {}, templates, {}}; }
 };
 
 } // namespace

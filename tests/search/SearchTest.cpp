@@ -140,6 +140,20 @@ TEST_F(SearchFixture, BestRowComesFirstAndAgainAmongTheRanked) {
     EXPECT_EQ(r.foundStrategies[2]->name, "Long Put");
 }
 
+TEST_F(SearchFixture, ACancelledSearchTakesNoFurtherTemplateAndFindsNothing) {
+    // Cancels once the first template has been reported.
+    struct CancelAfterOne : Counting {
+        bool cancelled() const override { return advanced >= 1; }
+    } progress;
+    const std::vector<StrategyPtr> library = {makeTemplate("Long Call", {"Buy,Call,-1,,,"}),
+                                              makeTemplate("Long Put", {"Buy,Put,-1,,,"}),
+                                              makeTemplate("Long Call Again", {"Buy,Call,-1,,,"})};
+    const SearchResult r = Globals::runStrategies(library, input(), 1, &progress);
+    EXPECT_EQ(progress.advanced, 1);
+    EXPECT_TRUE(r.rows.empty());
+    EXPECT_TRUE(r.foundStrategies.empty());
+}
+
 TEST_F(SearchFixture, NothingProfitableListsNothing) {
     chain.stratPrice = 40;
     const SearchResult r = Globals::runStrategies({makeTemplate("Long Call", {"Buy,Call,-1,,,"})}, input(), 1);

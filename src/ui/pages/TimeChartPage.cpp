@@ -149,6 +149,8 @@ void TimeChartPage::pressed(const QPoint& at, bool contextual, bool shift) {
             // The strategy maker takes the point as the trend's end; its timer confirms it.
             ctx_.state.stratEndPoint = QString::number(pictureX) + QLatin1Char(' ') + QString::number(at.y());
             canvas_->update();
+            ctx_.state.clickedTrend = true;
+            Q_EMIT trendClicked();
         } else {
             pick(pictureX, at.y());
         }

@@ -39,6 +39,8 @@ Q_SIGNALS:
     void busy(bool on);
     // A pick set the chart date.
     void chartDateChanged();
+    // A click in strategy mode set the trend's end point.
+    void trendClicked();
 
 private:
     Drafting::TimeChartInput input();

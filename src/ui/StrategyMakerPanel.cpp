@@ -1,0 +1,231 @@
+#include "ui/StrategyMakerPanel.h"
+
+#include "model/Text.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vexa {
+namespace {
+
+constexpr int kTimerPeriod = 2000; // ms from the trend click to its confirmation
+
+const char* const kCriteria[] = {"Maximum Profit", "Minimize Risk", "Best Average Profits"};
+const char* const kCriteriaTags[] = {
+    "This selection picks the best strategy based on the maximum profit that you may obtain at any given point.",
+    "This selection chooses the strategy with the smallest loss at any given moment.",
+    "This selection picks the strategy with the best average profits along the predicted price."};
+
+// A chain the search may read while the window goes on changing its own.
+ChainPtr deepCopy(const Chain& chain) {
+    auto copy = std::make_shared<Chain>(chain);
+    for (OptionPtr& o : copy->loadedOptions)
+        if (o) o = o->cloneOption();
+    if (chain.underlying) copy->underlying = chain.underlying->clone();
+    return copy;
+}
+
+} // namespace
+
+// One search on its own thread. Progress is handed to the panel on the interface thread.
+struct StrategyMakerPanel::Job : ProgressSink {
+    StrategyMakerPanel* panel = nullptr;
+    ChainPtr startedFor; // the document's chain when the search began
+    ChainPtr chain;      // the copy the search reads
+    std::vector<StrategyPtr> templates;
+    Preference prefs;
+    std::atomic<bool> stop{false};
+    std::atomic<int> done{0};
+    int total = 0;
+    std::thread thread;
+
+    void advance(std::int64_t amount) override {
+        const int now = done += static_cast<int>(amount);
+        QMetaObject::invokeMethod(
+            panel, [p = panel, now, total = total] { p->hooks_.progress ? p->hooks_.progress(now, total) : void(); },
+            Qt::QueuedConnection);
+    }
+    bool cancelled() const override { return stop.load(); }
+};
+
+StrategyMakerPanel::StrategyMakerPanel(Document& doc, WindowState& state, const std::vector<StrategyPtr>& templates,
+                                       const Clock& clock, Messenger& messenger, Hooks hooks, QWidget* parent)
+    : QWidget(parent), doc_(doc), state_(state), templates_(templates), clock_(clock), messenger_(messenger),
+      hooks_(std::move(hooks)) {
+    setObjectName(QStringLiteral("StrategyMaker"));
+    selector_ = new QComboBox(this);
+    selector_->setObjectName(QStringLiteral("StratSelector"));
+    box_ = new QGroupBox(QStringLiteral("Strategy Maker"), this);
+    box_->setObjectName(QStringLiteral("StratBox"));
+    risk_ = new QComboBox(box_);
+    risk_->setObjectName(QStringLiteral("RiskSelector"));
+    for (int i = 0; i < 3; ++i) risk_->addItem(QString::fromLatin1(kCriteria[i]), QString::fromLatin1(kCriteriaTags[i]));
+    risk_->setCurrentIndex(0);
+    auto* amountText = new QLabel(QStringLiteral("Amount"), box_);
+    amountText->setObjectName(QStringLiteral("StratText"));
+    auto* unit = new QLabel(QStringLiteral("US$"), box_);
+    unit->setObjectName(QStringLiteral("GenText_2"));
+    amount_ = new QLineEdit(QStringLiteral("0.00"), box_);
+    amount_->setObjectName(QStringLiteral("StratAmount"));
+    amount_->setAlignment(Qt::AlignRight);
+    calculate_ = new QPushButton(QStringLiteral("Calculate"), box_);
+    calculate_->setObjectName(QStringLiteral("CalcStrat"));
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), box_);
+    cancel_->setObjectName(QStringLiteral("CancelStrat"));
+    cancel_->hide();
+    auto* grid = new QGridLayout(box_);
+    grid->addWidget(risk_, 0, 0, 1, 3);
+    grid->addWidget(amountText, 1, 0);
+    grid->addWidget(unit, 1, 1);
+    grid->addWidget(amount_, 1, 2);
+    grid->addWidget(cancel_, 2, 0, 1, 2);
+    grid->addWidget(calculate_, 2, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(selector_);
+    layout->addWidget(box_);
+    setFixedWidth(190);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("StratTimer"));
+    timer_->setSingleShot(true);
+    timer_->setInterval(kTimerPeriod);
+    connect(timer_, &QTimer::timeout, this, &StrategyMakerPanel::endPointConfirmed);
+    connect(calculate_, &QPushButton::clicked, this, &StrategyMakerPanel::calculate);
+    connect(cancel_, &QPushButton::clicked, this, &StrategyMakerPanel::cancel);
+    connect(selector_, &QComboBox::activated, this, &StrategyMakerPanel::choose);
+    // The help tags follow the selected row when the pointer comes over the menus.
+    risk_->installEventFilter(this);
+    selector_->installEventFilter(this);
+    risk_->setToolTip(risk_->currentData().toString());
+    connect(risk_, &QComboBox::currentIndexChanged, this, [this] { risk_->setToolTip(risk_->currentData().toString()); });
+    hide();
+}
+
+StrategyMakerPanel::~StrategyMakerPanel() {
+    if (job_) {
+        job_->stop = true;
+        if (job_->thread.joinable()) job_->thread.join();
+    }
+}
+
+bool StrategyMakerPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter) {
+        auto* menu = qobject_cast<QComboBox*>(watched);
+        if (menu && menu->count() > 0 && menu->currentIndex() >= 0)
+            menu->setToolTip(menu->itemData(menu->currentIndex()).toString());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StrategyMakerPanel::setMode(bool on) {
+    state_.strategyMode = on;
+    state_.clickedTrend = false;
+    if (on) {
+        if (hooks_.showTimeChart) hooks_.showTimeChart();
+        selector_->clear();
+        selector_->hide();
+        box_->show();
+        show();
+    } else {
+        hide();
+    }
+}
+
+void StrategyMakerPanel::trendClicked() {
+    timer_->start();
+}
+
+void StrategyMakerPanel::endPointConfirmed() {
+    QString& end = state_.stratEndPoint;
+    if (!end.isEmpty() && text::field(end.toStdString(), ' ', 3) != "Full") end += QStringLiteral(" Full");
+    if (hooks_.redrawTimeChart) hooks_.redrawTimeChart();
+}
+
+void StrategyMakerPanel::calculate() {
+    if (!state_.clickedTrend) {
+        messenger_.message(kClickTrendFirst);
+        return;
+    }
+    const ChainPtr chain = doc_.selectedChain();
+    if (!chain || job_) return;
+    bool ok = false;
+    const double budget = amount_->text().toDouble(&ok);
+
+    auto job = std::make_unique<Job>();
+    job->panel = this;
+    job->startedFor = chain;
+    job->chain = deepCopy(*chain);
+    for (const StrategyPtr& t : templates_)
+        if (t) job->templates.push_back(std::make_shared<Strategy>(*t));
+    job->prefs = doc_.prefs();
+    job->total = static_cast<int>(job->templates.size());
+    const auto criterion = static_cast<SearchCriterion>(std::max(0, risk_->currentIndex()));
+    const DateTime now = clock_.now();
+    Job* running = job.get();
+    job_ = std::move(job);
+    if (hooks_.busy) hooks_.busy(true);
+    if (hooks_.progress) hooks_.progress(0, running->total);
+    calculate_->setEnabled(false);
+    cancel_->show();
+    running->thread = std::thread([running, criterion, now, budget = ok ? budget : 0.0] {
+        SearchResult result;
+        try {
+            const SearchInput input{*running->chain, criterion, running->prefs, now};
+            result = Globals::runStrategies(running->templates, input, budget, running);
+        } catch (...) {
+            result = {};
+        }
+        QMetaObject::invokeMethod(
+            running->panel, [running, result = std::move(result)]() mutable { running->panel->finish(running, std::move(result)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void StrategyMakerPanel::cancel() {
+    if (job_) job_->stop = true;
+}
+
+void StrategyMakerPanel::finish(Job* job, SearchResult result) {
+    if (job != job_.get()) return;
+    std::unique_ptr<Job> done = std::move(job_);
+    if (done->thread.joinable()) done->thread.join();
+    calculate_->setEnabled(true);
+    cancel_->hide();
+    if (hooks_.busy) hooks_.busy(false);
+    // A search that was stopped, or that was made for a chain the window no longer shows,
+    // has nothing to offer.
+    const bool current = !done->stop && doc_.selectedChain() == done->startedFor;
+    if (current) showFound(result);
+    Q_EMIT searchFinished();
+}
+
+void StrategyMakerPanel::showFound(const SearchResult& result) {
+    doc_.foundStrategies = result.foundStrategies;
+    selector_->clear();
+    for (const FoundRow& row : result.rows)
+        selector_->addItem(QString::fromStdString(row.text), QString::fromStdString(row.tag));
+    selector_->show();
+    if (!result.foundStrategies.empty()) {
+        selector_->setCurrentIndex(0);
+        choose(0);
+    }
+}
+
+void StrategyMakerPanel::choose(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= doc_.foundStrategies.size()) return;
+    const StrategyPtr& chosen = doc_.foundStrategies[static_cast<std::size_t>(row)];
+    if (!chosen) return;
+    if (doc_.isModified() && doc_.hasPositions() && hooks_.confirmReplace && !hooks_.confirmReplace()) return;
+    doc_.replacePortfolio(*chosen);
+}
+
+} // namespace vexa
