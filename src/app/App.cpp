@@ -7,6 +7,9 @@
 #include "storage/FileHandling.h"
 #include "storage/SharedData.h"
 #include "ui/DataMonger.h"
+#include "ui/Disclaimer.h"
+#include "ui/PreferencesDialog.h"
+#include "storage/StrategiesFile.h"
 #include "ui/HistoryFeed.h"
 #include "ui/MainWindow.h"
 #include "ui/TradeDialog.h"
@@ -75,6 +78,10 @@ void App::updateMenus() {
         if (route.window && !route.application) enable(route.id);
     enable(QStringLiteral("ToolsPurchase"));
     enable(QStringLiteral("ToolsSell"));
+    // The Help pages need their addresses; "Synchronize Portfolio" has nothing to do.
+    for (QAction* page : {menus.webHelp, menus.theory, menus.cboeHelp, menus.helpBrindle, menus.appleRegister})
+        page->setEnabled(!webPageOf(page->objectName()).isEmpty());
+    menus.viewShowReport->setEnabled(false);
 }
 
 App::~App() {
@@ -106,6 +113,10 @@ void App::Open(const QString& file) {
         menus.fileName.checkOnly(0);
         setPrintCaption(true);
         if (WarnOrNot) showDisclaimer();
+        if (declined) {
+            if (hooks_.quit) hooks_.quit();
+            return;
+        }
         LoadWebData();
         if (file.isEmpty())
             OpenNewDoc();
@@ -128,7 +139,16 @@ void App::LoadPrefs() {
 }
 
 // The disclaimer window is not part of the application yet; nothing is shown.
-void App::showDisclaimer() {}
+void App::showDisclaimer() {
+    if (!hooks_.execModal) return;
+    Disclaimer dialog;
+    const int answer = hooks_.execModal(dialog);
+    if (answer != QDialog::Accepted) {
+        declined = true;
+        return;
+    }
+    WarnOrNot = !dialog.dontShowAgain();
+}
 
 void App::LoadWebData() {
     const QString settings =
@@ -433,6 +453,49 @@ void App::aboutCommand() {
     about->show();
 }
 
+void App::preferencesCommand() {
+    PreferencesDialog dialog(prifs, stratTypes, [this](const QString& start) {
+        return hooks_.chooseFolder ? hooks_.chooseFolder(QString(), start) : QString();
+    });
+    const int answer = hooks_.execModal ? hooks_.execModal(dialog) : dialog.exec();
+    if (answer != QDialog::Accepted)
+        if (MainWindow* front = frontWindow()) front->backgroundChanged(); // redraws the chart
+    // Saved at once, so that a crash or a killed session keeps what the user set; the
+    // template switches count even after Cancel.
+    if (hooks_.prefsFolder.isEmpty()) return;
+    marks.viewDecimal = menus.viewDecimal->isChecked();
+    FileResult saved = FileHandling::savePrefs(FileHandling::pathIn(hooks_.prefsFolder, FileHandling::kPrefsFileName),
+                                               prifs, marks);
+    if (saved.ok) {
+        const QString settings = FileHandling::settingsSubfolder(hooks_.prefsFolder);
+        QDir().mkpath(settings);
+        saved = FileHandling::writeXMLStrategies(FileHandling::pathIn(settings, FileHandling::kStrategiesFileName),
+                                                 stratTypes);
+    }
+    if (!saved.ok) messenger_.message(saved.message);
+    updateMenus();
+}
+
+QString App::webPageOf(const QString& id) const {
+    const auto join = [](const std::string& site, const char* path) -> QString {
+        if (site.empty()) return QString();
+        QString base = QString::fromStdString(site);
+        while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+        return base + QLatin1String(path);
+    };
+    if (id == QLatin1String("WebHelp")) return join(prifs.helpServer, "/vexa/VexaHelp/help.html");
+    if (id == QLatin1String("Theory")) return join(prifs.helpServer, "/vexa/VexaHelp/theory.html");
+    if (id == QLatin1String("CBOEHelp")) return join(prifs.exchangeSite, "/LearnCenter/");
+    if (id == QLatin1String("HelpBrindle")) return QString::fromStdString(prifs.dataServiceSite);
+    if (id == QLatin1String("AppleRegister")) return QString::fromStdString(prifs.subscribePage);
+    return {};
+}
+
+void App::webPageCommand(const QString& id) {
+    const QString url = webPageOf(id);
+    if (!url.isEmpty() && hooks_.openUrl) hooks_.openUrl(url);
+}
+
 void App::openPortfolioCommand(MainWindow& w) {
     const QPointer<MainWindow> window = &w;
     const QString path = hooks_.chooseOpenFile ? hooks_.chooseOpenFile(vexaPortfolioType()) : QString();
@@ -508,6 +571,8 @@ void App::quitCommand() {
 void App::windowActivated(MainWindow* window) {
     const int index = globals.indexOf(window);
     if (index >= 0) globals.aw = index;
+    // The mark shows the mode of the window in front.
+    menus.strategies->setChecked(window->state.strategyMode);
     updateMenus();
     // dataOptions 0 asks for a refresh from the data folder here; that refresh belongs to
     // the asset table, which the window does not have yet.
@@ -516,6 +581,7 @@ void App::windowActivated(MainWindow* window) {
 void App::windowClosing(MainWindow* window) {
     const int index = globals.indexOf(window);
     if (index < 0) return;
+    menus.strategies->setChecked(false);
     globals.RemoveWindow(index);
     globals.aw = static_cast<int>(globals.OW.size()) - 1;
     if (!globals.OW.empty()) bringForward(globals.OW.back());

@@ -56,6 +56,8 @@ public:
     // Check marks the preferences file keeps ("Use Decimal Notation", exit profits on the time chart).
     MenuMarks marks;
     bool WarnOrNot = true;
+    // The user declined the disclaimer: the application ends without opening a window.
+    bool declined = false;
     QString psetup; // the page-setup settings last accepted, in the platform's form
 
     AppMenus menus;
@@ -86,6 +88,11 @@ public:
     void pageSetupCommand();       // FilePageSetup
     void printCommand();           // FilePrint: the front window's portfolio table
     void aboutCommand();           // AppleAbout
+    void preferencesCommand();     // ToolsPrefs
+    // WebHelp, Theory, CBOEHelp, HelpBrindle, AppleRegister: the page in the browser.
+    void webPageCommand(const QString& id);
+    // The address a Help command opens; empty when its preference is not set.
+    QString webPageOf(const QString& id) const;
 
     // Runs the command `id` as its route says: on the front window, then on the application.
     void runCommand(const QString& id);

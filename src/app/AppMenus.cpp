@@ -79,9 +79,12 @@ AppMenus::AppMenus()
     editSelectAll = addCommand(*edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select All"),
                                QKeySequence(Qt::CTRL | Qt::Key_A));
 
+    loadFromWeb = addCommand(*data, QStringLiteral("LoadFromWWW"), QStringLiteral("Download EOD Data"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
     loadFromDisk = addCommand(*data, QStringLiteral("LoadFromDIsk"), QStringLiteral("Load CBOE Data from Disk"),
                               QKeySequence(Qt::CTRL | Qt::Key_L));
     data->addSeparator();
+    loadChain = addCommand(*data, QStringLiteral("DataLoadChain"), QStringLiteral("Load Options Chain"));
     loadHistorical =
         addCommand(*data, QStringLiteral("ToolsLoadHistorical"), QStringLiteral("Load Historical Data"));
 
@@ -111,6 +114,15 @@ AppMenus::AppMenus()
         readings[i] = addCommand(*tools, QString::fromLatin1(readingIds[i]), QString::fromLatin1(readingCaptions[i]),
                                  readingKeys[i]);
 
+    tools->addSeparator();
+    strategies = addCommand(*tools, QStringLiteral("Strategies"), QStringLiteral("Strategy Maker"),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    strategies->setCheckable(true);
+    tools->addSeparator();
+    toolsPrefs = addCommand(*tools, QStringLiteral("ToolsPrefs"), QStringLiteral("Preferences"),
+                            QKeySequence(Qt::CTRL | Qt::Key_Semicolon));
+    toolsPrefs->setMenuRole(QAction::PreferencesRole);
+
     // View: the notation before the Font submenu, the chain's form after it.
     viewDecimal = new QAction(QStringLiteral("Use Decimal Notation"), view.get());
     viewDecimal->setObjectName(QStringLiteral("ViewDecimal"));
@@ -135,12 +147,22 @@ AppMenus::AppMenus()
     viewZoomOut = addCommand(*view, QStringLiteral("ViewZoomOut"), QStringLiteral("Zoom Out"),
                              QKeySequence(Qt::CTRL | Qt::Key_Plus));
     view->addSeparator();
+    viewShowReport = addCommand(*view, QStringLiteral("ViewShowReport"), QStringLiteral("Synchronize Portfolio"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     viewWhiteBackground =
         addCommand(*view, QStringLiteral("ViewWhiteBackground"), QStringLiteral("Use White Background"));
     viewWhiteBackground->setCheckable(true);
 
+    webHelp = addCommand(*help, QStringLiteral("WebHelp"), QStringLiteral("Options Vexa Online Help"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    theory = addCommand(*help, QStringLiteral("Theory"), QStringLiteral("Basic Options Theory"));
+    help->addSeparator();
+    helpBrindle = addCommand(*help, QStringLiteral("HelpBrindle"), QStringLiteral("Brindle Data Web Site"));
+    help->addSeparator();
+    cboeHelp = addCommand(*help, QStringLiteral("CBOEHelp"), QStringLiteral("CBOE Options Education"));
     appleAbout = addCommand(*help, QStringLiteral("AppleAbout"), QStringLiteral("About Options Vexa"));
     appleAbout->setMenuRole(QAction::AboutRole);
+    appleRegister = addCommand(*help, QStringLiteral("AppleRegister"), QStringLiteral("Subscribe to EOD Data"));
 
     fontName.append(QStringLiteral("(none)"));
     fileName.append(QStringLiteral("Untitled Portfolio"));

@@ -59,10 +59,14 @@ public:
 
     // Indexed by OpKind: Purchase ▸ Stocks, Sell ▸ Stocks, Purchase ▸ Calls, …
     QAction* trade[6] = {};
+    QAction* loadFromWeb = nullptr;    // "Download EOD Data"
     QAction* loadFromDisk = nullptr;   // "Load CBOE Data from Disk": the data-source window
+    QAction* loadChain = nullptr;      // "Load Options Chain"
     QAction* loadHistorical = nullptr; // "Load Historical Data" for the selected chain
     // Read Market Volatility, Read Stock Trend, Read Traded Volume, Read Implied Volatility.
     QAction* readings[4] = {};
+    QAction* strategies = nullptr; // checkable: strategy mode
+    QAction* toolsPrefs = nullptr;
 
     QAction* viewDecimal = nullptr;   // checkable
     QAction* viewChainView = nullptr; // checkable: "Show Absolutes in Chain"
@@ -70,9 +74,15 @@ public:
     QAction* timeChartShow[2] = {};   // checkable: exercise or exit profits in the bands
     QAction* viewZoomIn = nullptr;
     QAction* viewZoomOut = nullptr;
+    QAction* viewShowReport = nullptr;      // "Synchronize Portfolio": does nothing
     QAction* viewWhiteBackground = nullptr; // checkable
 
+    QAction* webHelp = nullptr;
+    QAction* theory = nullptr;
+    QAction* helpBrindle = nullptr;
+    QAction* cboeHelp = nullptr;
     QAction* appleAbout = nullptr;
+    QAction* appleRegister = nullptr;
 
     // The command of that identifier; null when the menus have none.
     QAction* action(const QString& id) const;

@@ -51,6 +51,8 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("EditClearAll", [](App&, MainWindow& w) { w.clearAllCommand(); }),
         toWindow("EditSelectAll", [](App&, MainWindow& w) { w.selectAllCommand(); }),
         // Data
+        toWindow("LoadFromWWW", [](App&, MainWindow&) {}),
+        toWindow("DataLoadChain", [](App&, MainWindow&) {}),
         toWindow("LoadFromDIsk", [](App& app, MainWindow&) { app.loadFromDiskCommand(); }),
         toWindow("ToolsLoadHistorical", [](App& app, MainWindow& w) { app.updateHistory(&w); }),
         // Tools
@@ -64,6 +66,8 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("ToolsReadTrend", [](App&, MainWindow& w) { w.readingCommand(1); }),
         toWindow("ToolsVolume", [](App&, MainWindow& w) { w.readingCommand(2); }),
         toWindow("ReadImpliedV", [](App&, MainWindow& w) { w.readingCommand(3); }),
+        toWindow("Strategies", [](App& app, MainWindow& w) { w.setStrategyMode(app.menus.strategies->isChecked()); }),
+        toApp("ToolsPrefs", [](App& app) { app.preferencesCommand(); }),
         // View
         toApp("ViewDecimal", [](App& app) { app.decimalCommand(app.menus.viewDecimal->isChecked()); }),
         toWindow("ViewChainView",
@@ -73,8 +77,14 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("ViewZoomIn", [](App&, MainWindow& w) { w.zoomIn(); }),
         toWindow("ViewZoomOut", [](App&, MainWindow& w) { w.zoomOut(); }),
         toWindow("ViewWhiteBackground", [](App& app, MainWindow&) { app.whiteBackgroundCommand(); }),
+        toApp("ViewShowReport", [](App&) {}),
         // Help
+        toApp("WebHelp", [](App& app) { app.webPageCommand(QStringLiteral("WebHelp")); }),
+        toApp("Theory", [](App& app) { app.webPageCommand(QStringLiteral("Theory")); }),
+        toApp("HelpBrindle", [](App& app) { app.webPageCommand(QStringLiteral("HelpBrindle")); }),
+        toApp("CBOEHelp", [](App& app) { app.webPageCommand(QStringLiteral("CBOEHelp")); }),
         toApp("AppleAbout", [](App& app) { app.aboutCommand(); }),
+        toApp("AppleRegister", [](App& app) { app.webPageCommand(QStringLiteral("AppleRegister")); }),
     };
 }
 

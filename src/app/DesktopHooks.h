@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+class QDialog;
 class QPrinter;
 
 namespace vexa {
@@ -28,6 +29,9 @@ struct DesktopHooks {
     std::function<SaveAnswer(const QString& title)> askToSave;
     // Opens a web page or a local file in the user's browser.
     std::function<void(const QString& url)> openUrl;
+    // Runs a modal dialog and answers its result (QDialog::exec); tests answer for the user.
+    // None: the disclaimer is not shown and other dialogs run modally as they are.
+    std::function<int(QDialog& dialog)> execModal;
     // Asks whether changed positions may be replaced by a found strategy.
     std::function<bool()> confirmReplace;
     // The page-setup dialog, pre-filled from `settings` (the platform's form, may be

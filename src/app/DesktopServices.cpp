@@ -90,6 +90,7 @@ DesktopHooks desktopHooks() {
     };
     hooks.chooseSaveFile = &saveDialog;
     hooks.askToSave = &askToSave;
+    hooks.execModal = [](QDialog& dialog) { return dialog.exec(); };
     hooks.confirmReplace = [] {
         QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
                         QStringLiteral("Replace the portfolio by the strategy you chose?"), QMessageBox::Cancel,

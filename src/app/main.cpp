@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     // The first file opens in the first window; each further one in a window of its own.
     const QStringList arguments = QCoreApplication::arguments();
     app.Open(arguments.size() > 1 ? arguments[1] : QString());
+    if (app.declined) return 0; // the disclaimer was not accepted
     for (qsizetype i = 2; i < arguments.size(); ++i)
         app.OpenDocument(arguments[i]);
     // A start-up that failed before its first window leaves nothing to quit from.

@@ -191,6 +191,10 @@ struct Preference {
     std::string brindle_login, brindle_password;
     std::string AssetTableWidths;
     double priceWidth = 2.0;
+    // Web addresses of the Help commands (scheme and host, no path); empty: the command is
+    // off. The product's help server ("/vexa/VexaHelp/…"), the exchange's site
+    // ("/LearnCenter/"), the data service's site and its subscription form (whole addresses).
+    std::string helpServer, exchangeSite, dataServiceSite, subscribePage;
 
     // The values set on first start, when no preferences file exists yet.
     void setFirstStartValues(const std::string& additionalDataPath);

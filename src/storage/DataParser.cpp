@@ -265,6 +265,10 @@ void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
         p.dataPath = v.empty() ? FileHandling::additionalDataPath(target.settingsFolder) : v;
     }
     textOf("historical", p.historical);
+    textOf("webaddresses_help", p.helpServer);
+    textOf("webaddresses_exchange", p.exchangeSite);
+    textOf("webaddresses_dataservice", p.dataServiceSite);
+    textOf("webaddresses_subscribe", p.subscribePage);
     p.background = !e.has("background") || text::equalsIgnoreCase(e.get("background"), "white");
     textOf("brindle_login", p.brindle_login);
     textOf("brindle_password", p.brindle_password);

@@ -28,7 +28,7 @@ std::int32_t wholeNumber(const std::string& s) {
 } // namespace
 
 std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& marks) {
-    return {
+    std::vector<std::string> lines{
         "<?xml version='1.0' encoding='UTF-8'?>",
         std::string("<!DOCTYPE preferences SYSTEM '") + kDtdServer + "/software/DTDs/vexaprefs10.dtd'>",
         "<preferences version='2.0' autorun='False'>",
@@ -58,8 +58,17 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
         // The password lives in the platform's credential store, never in this file.
         element("brindle", {}, {{"login", p.brindle_login}, {"password", ""}}),
         element("showintimechart", flag(marks.showExitProfits)),
-        "</preferences>",
     };
+    // The Help commands' addresses, only once the user has set one: files without them
+    // keep the form every earlier version reads and writes.
+    if (!(p.helpServer.empty() && p.exchangeSite.empty() && p.dataServiceSite.empty() && p.subscribePage.empty()))
+        lines.push_back(element("webAddresses", {},
+                                {{"help", p.helpServer},
+                                 {"exchange", p.exchangeSite},
+                                 {"dataService", p.dataServiceSite},
+                                 {"subscribe", p.subscribePage}}));
+    lines.emplace_back("</preferences>");
+    return lines;
 }
 
 FileResult savePrefs(const QString& path, const Preference& prefs, const MenuMarks& marks) {
@@ -133,6 +142,11 @@ void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
             p.viewDecimal = marks.viewDecimal = v == "1";
         else if (n == "datasource") {
             if (text::equalsIgnoreCase(attribute("market"), "CBOE")) p.CBOEURL = v;
+        } else if (n == "webaddresses") {
+            p.helpServer = attribute("help");
+            p.exchangeSite = attribute("exchange");
+            p.dataServiceSite = attribute("dataService");
+            p.subscribePage = attribute("subscribe");
         } else if (n == "windowsize") {
             p.winWidth = wholeNumber(attribute("width"));
             p.winHeight = wholeNumber(attribute("height"));

@@ -674,7 +674,7 @@ void MainWindow::showResults(const QPoint& global, double pictureX, bool exit) {
 }
 
 QStringList MainWindow::EnableMenuItems() const {
-    QStringList on{QStringLiteral("LoadFromDIsk"),     QStringLiteral("LoadFromWWW"),
+    QStringList on{QStringLiteral("LoadFromDIsk"),
                    QStringLiteral("FileClose"),
                    QStringLiteral("SavePort"),         QStringLiteral("OpenPort"),
                    QStringLiteral("ReadMarketVolatility"), QStringLiteral("ToolsReadTrend"),
@@ -698,7 +698,7 @@ QStringList MainWindow::EnableMenuItems() const {
     if (portfolioModel_->rowCount() > 0) on << QStringLiteral("EditClearAll");
     if (selectable.model()->rowCount() > 0) on << QStringLiteral("EditSelectAll");
     if (doc_.selectedChain()) on << QStringLiteral("ToolsLoadHistorical");
-    if (!doc_.montages.empty()) on << QStringLiteral("Strategies") << QStringLiteral("DataLoadChain");
+    if (!doc_.montages.empty()) on << QStringLiteral("Strategies");
     if (tab <= ExitChart) on << QStringLiteral("ExportGraphics");
     if (tab == ExerciseChart || tab == ExitChart) {
         if (state.pzoom > 1) on << QStringLiteral("ViewZoomOut");

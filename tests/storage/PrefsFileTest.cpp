@@ -1,6 +1,7 @@
 #include "storage/PrefsFile.h"
 
 #include "StorageFixture.h"
+#include "storage/DataParser.h"
 #include "storage/FileHandling.h"
 
 using namespace vexa;
@@ -77,6 +78,34 @@ TEST_F(PrefsFile, TwentySevenLinesInTheirOrder) {
     EXPECT_EQ(lines[24], "\t<brindle login=\"trader&amp;co\" password=\"\"></brindle>");
     EXPECT_EQ(lines[25], "\t<showintimechart>1</showintimechart>");
     EXPECT_EQ(lines[26], "</preferences>");
+}
+
+TEST_F(PrefsFile, HelpAddressesAreWrittenOnlyOnceSetAndReadByBothReaders) {
+    Preference p = sample();
+    p.helpServer = "https://help.example";
+    p.subscribePage = "https://data.example/subscribe?a=1&b=2";
+    const std::vector<std::string> lines = writeXMLPrefs(p, {true, true});
+    ASSERT_EQ(lines.size(), 28U);
+    EXPECT_EQ(lines[26], "\t<webAddresses help=\"https://help.example\" exchange=\"\" dataService=\"\" "
+                         "subscribe=\"https://data.example/subscribe?a=1&amp;b=2\"></webAddresses>");
+    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok);
+    ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok);
+    EXPECT_EQ(prefs.helpServer, p.helpServer);
+    EXPECT_EQ(prefs.subscribePage, p.subscribePage);
+    EXPECT_TRUE(prefs.exchangeSite.empty());
+
+    // The event-driven reader of "Open Portfolio" takes them too.
+    Preference viaParser;
+    MenuMarks parsedMarks;
+    DataParser::Targets targets;
+    targets.prefs = &viaParser;
+    targets.marks = &parsedMarks;
+    DataParser parser(targets);
+    std::string body;
+    for (std::size_t i = 1; i < lines.size(); ++i) body += lines[i] + "\n";
+    ASSERT_TRUE(parser.Parse(QByteArray::fromStdString(body), true));
+    EXPECT_EQ(viaParser.helpServer, p.helpServer);
+    EXPECT_EQ(viaParser.subscribePage, p.subscribePage);
 }
 
 TEST_F(PrefsFile, RoundTripKeepsEveryFieldAndTheMenuMarks) {

@@ -1,0 +1,211 @@
+#include "ui/PreferencesDialog.h"
+
+#include "model/Format.h"
+#include "model/Text.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace vexa {
+namespace {
+
+const char* const kDataOptions[] = {"Open the QuoteTable.dat file in program folder.",
+                                    "Open the Quote Table file elsewhere in computer.", "Download EOD data from the web.",
+                                    "Do nothing."};
+
+QString numberText(double v) {
+    return QString::fromStdString(decimalText(v));
+}
+
+// The number at the start of the text; 0 when it does not start with one.
+double numberOf(const QLineEdit* field) {
+    return text::val(field->text().trimmed().toStdString());
+}
+
+QWidget* page(QTabWidget* tabs, const QString& title) {
+    auto* w = new QWidget;
+    tabs->addTab(w, title);
+    return w;
+}
+
+} // namespace
+
+PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>& templates,
+                                     std::function<QString(const QString&)> chooseFolder, QWidget* parent)
+    : QDialog(parent), prefs_(prefs), templates_(templates), chooseFolder_(std::move(chooseFolder)) {
+    setObjectName(QStringLiteral("PreferencesDialog"));
+    setWindowTitle(QStringLiteral("Preferences"));
+    resize(420, 380);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("Prefswitcher"));
+
+    auto* general = new QGridLayout(page(tabs_, QStringLiteral("General")));
+    addField(general, 0, "Hour Difference with USA ET", "TimeZone", "hours");
+    addField(general, 1, "Maximum Loss", "MaxLoss", "US$");
+    addField(general, 2, "Risk Free Interest Rate for US$", "RiskFreeRate", "%");
+    addField(general, 3, "Maximum Delay for Data", "MaxDataLapse", "hours");
+    general->addWidget(new QLabel(QStringLiteral("When opening a new Data Window:")), 4, 0, 1, 3);
+    dataOptions_ = new QButtonGroup(this);
+    for (int i = 0; i < 4; ++i) {
+        auto* option = new QRadioButton(QString::fromLatin1(kDataOptions[i]));
+        option->setObjectName(QStringLiteral("DataOptions_%1").arg(i));
+        dataOptions_->addButton(option, i);
+        general->addWidget(option, 5 + i, 0, 1, 3);
+    }
+    general->setRowStretch(9, 1);
+
+    auto* commissions = new QGridLayout(page(tabs_, QStringLiteral("Commissions")));
+    addField(commissions, 0, "Flat Fee", "Flatfee", "US$");
+    addField(commissions, 1, "Cost per Contract", "CostTrans", "US$");
+    commissions->setRowStretch(2, 1);
+
+    auto* strategies = new QVBoxLayout(page(tabs_, QStringLiteral("Strategies")));
+    strategies->addWidget(new QLabel(QStringLiteral("Enable the following strategies:")));
+    table_ = new QTableWidget(0, 3);
+    table_->setObjectName(QStringLiteral("StratTable"));
+    table_->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Name:"), QStringLiteral("Description")});
+    table_->verticalHeader()->hide();
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setColumnWidth(0, 30);
+    table_->setColumnWidth(1, 120);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    strategies->addWidget(table_);
+    // A switch takes effect at once, whatever button closes the dialog.
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (filling_ || item->column() != 0) return;
+        const auto row = static_cast<std::size_t>(item->row());
+        if (row < templates_.size() && templates_[row]) templates_[row]->enabled = item->checkState() == Qt::Checked;
+    });
+
+    auto* leaps = new QVBoxLayout(page(tabs_, QStringLiteral("LEAPs")));
+    longTerm_ = new QCheckBox(QStringLiteral("Enable Long-Term Options"));
+    longTerm_->setObjectName(QStringLiteral("LTEn"));
+    leaps->addWidget(longTerm_);
+    leaps->addStretch(1);
+
+    auto* dataTab = new QGridLayout(page(tabs_, QStringLiteral("Data")));
+    const struct {
+        const char* label;
+        const char* name;
+    } texts[] = {{"URL for CBOE data", "CBOE_URL"},          {"Data Folder Path", "dataPath"},
+                 {"Historical Quotes link", "Historical"},   {"Help server", "HelpServer"},
+                 {"Options education site", "ExchangeSite"}, {"EOD data service site", "DataServiceSite"},
+                 {"EOD data subscription page", "SubscribePage"}};
+    int row = 0;
+    for (const auto& t : texts) {
+        dataTab->addWidget(new QLabel(QString::fromLatin1(t.label)), row++, 0, 1, 2);
+        auto* edit = new QLineEdit;
+        edit->setObjectName(QString::fromLatin1(t.name));
+        dataTab->addWidget(edit, row, 0);
+        if (std::string_view(t.name) == "dataPath") {
+            auto* choose = new QPushButton(QStringLiteral("..."));
+            choose->setObjectName(QStringLiteral("DataButton"));
+            choose->setFixedWidth(28);
+            dataTab->addWidget(choose, row, 1);
+            connect(choose, &QPushButton::clicked, this, [this, edit] {
+                if (!chooseFolder_) return;
+                const QString folder = chooseFolder_(edit->text());
+                if (!folder.isEmpty()) edit->setText(QDir(folder).absolutePath());
+            });
+        }
+        ++row;
+    }
+    field("CBOE_URL")->setReadOnly(true);
+    dataTab->setRowStretch(row, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Cool"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Uncool"));
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        store();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(buttons);
+    load();
+}
+
+QLineEdit* PreferencesDialog::addField(QGridLayout* grid, int row, const char* label, const char* name,
+                                       const char* unit) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setFixedWidth(70);
+    edit->setAlignment(Qt::AlignRight);
+    grid->addWidget(new QLabel(QString::fromLatin1(label)), row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(new QLabel(QString::fromLatin1(unit)), row, 2);
+    return edit;
+}
+
+QLineEdit* PreferencesDialog::field(const char* name) const {
+    return findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+void PreferencesDialog::load() {
+    field("TimeZone")->setText(numberText(prefs_.lag));
+    field("MaxLoss")->setText(numberText(prefs_.maxLoss));
+    field("RiskFreeRate")->setText(numberText(prefs_.rfRate * 100));
+    field("MaxDataLapse")->setText(numberText(prefs_.maxLapse));
+    field("Flatfee")->setText(numberText(prefs_.flatFee));
+    field("CostTrans")->setText(numberText(prefs_.CperT));
+    if (QAbstractButton* option = dataOptions_->button(prefs_.dataOptions)) option->setChecked(true);
+    longTerm_->setChecked(prefs_.enLT);
+    field("CBOE_URL")->setText(QString::fromStdString(prefs_.CBOEURL));
+    field("dataPath")->setText(QString::fromStdString(prefs_.dataPath));
+    field("Historical")->setText(QString::fromStdString(prefs_.historical));
+    field("HelpServer")->setText(QString::fromStdString(prefs_.helpServer));
+    field("ExchangeSite")->setText(QString::fromStdString(prefs_.exchangeSite));
+    field("DataServiceSite")->setText(QString::fromStdString(prefs_.dataServiceSite));
+    field("SubscribePage")->setText(QString::fromStdString(prefs_.subscribePage));
+
+    filling_ = true;
+    table_->setRowCount(0);
+    for (const StrategyPtr& t : templates_) {
+        if (!t) continue;
+        const int row = table_->rowCount();
+        table_->insertRow(row);
+        auto* check = new QTableWidgetItem;
+        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        check->setCheckState(t->enabled ? Qt::Checked : Qt::Unchecked);
+        table_->setItem(row, 0, check);
+        table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(t->name)));
+        auto* description = new QTableWidgetItem(QString::fromStdString(t->description));
+        description->setToolTip(description->text());
+        table_->setItem(row, 2, description);
+    }
+    filling_ = false;
+}
+
+void PreferencesDialog::store() {
+    prefs_.flatFee = numberOf(field("Flatfee"));
+    prefs_.CperT = numberOf(field("CostTrans"));
+    prefs_.lag = numberOf(field("TimeZone"));
+    prefs_.maxLoss = numberOf(field("MaxLoss"));
+    prefs_.maxLapse = numberOf(field("MaxDataLapse"));
+    prefs_.rfRate = numberOf(field("RiskFreeRate")) / 100;
+    prefs_.enLT = longTerm_->isChecked();
+    if (dataOptions_->checkedId() >= 0) prefs_.dataOptions = dataOptions_->checkedId();
+    prefs_.dataPath = field("dataPath")->text().toStdString();
+    prefs_.historical = field("Historical")->text().toStdString();
+    prefs_.helpServer = field("HelpServer")->text().trimmed().toStdString();
+    prefs_.exchangeSite = field("ExchangeSite")->text().trimmed().toStdString();
+    prefs_.dataServiceSite = field("DataServiceSite")->text().trimmed().toStdString();
+    prefs_.subscribePage = field("SubscribePage")->text().trimmed().toStdString();
+}
+
+} // namespace vexa
