@@ -49,6 +49,9 @@ public:
     bool mode() const { return state_.strategyMode; }
     // A click on the time chart in strategy mode: the end point is confirmed 2 seconds later.
     void trendClicked();
+    // What the timer does 2 seconds after the trend click: the end point is confirmed and
+    // the time chart drawn anew, which sets the chain's predicted price and day.
+    void endPointConfirmed();
     // "Calculate".
     void calculate();
     // Stops a running search; its result, if any, is dropped.
@@ -74,7 +77,6 @@ protected:
 private:
     struct Job;
     void finish(Job* job, SearchResult result);
-    void endPointConfirmed();
     void showFound(const SearchResult& result);
 
     Document& doc_;

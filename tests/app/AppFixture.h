@@ -5,6 +5,7 @@
 #include "ui/MainWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -12,6 +13,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -38,6 +40,10 @@ protected:
     std::deque<vexa::SaveAnswer> askAnswers; // answers to "save the changes?", Discard when none are left
     std::vector<QString> askedFor;     // the portfolio named by every such question
     std::vector<QString> opened;       // addresses handed to the browser
+    // Answers a modal dialog for the user; none: every dialog is accepted as it stands.
+    std::function<int(QDialog&)> modal;
+    int replaceQuestions = 0;          // "Replace the portfolio?" asked
+    bool replaceAnswer = true;
     int quits = 0;
     std::unique_ptr<vexa::App> app;
 
@@ -78,6 +84,11 @@ protected:
             return answer;
         };
         hooks.openUrl = [this](const QString& url) { opened.push_back(url); };
+        hooks.execModal = [this](QDialog& dialog) { return modal ? modal(dialog) : int(QDialog::Accepted); };
+        hooks.confirmReplace = [this] {
+            ++replaceQuestions;
+            return replaceAnswer;
+        };
         hooks.quit = [this] { ++quits; };
         hooks.applicationFolder = dir.path();
         return std::make_unique<A>(clock, messenger, hooks);

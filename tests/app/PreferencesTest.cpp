@@ -1,0 +1,181 @@
+#include "AppFixture.h"
+#include "ui/Disclaimer.h"
+#include "ui/PreferencesDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace vexa;
+
+namespace {
+
+class Preferences : public AppFixture {
+protected:
+    // Opens the dialog through its menu command; `user` acts in it and answers.
+    void editPreferences(const std::function<int(PreferencesDialog&)>& user) {
+        modal = [&](QDialog& dialog) { return user(static_cast<PreferencesDialog&>(dialog)); };
+        app->menus.toolsPrefs->trigger();
+        modal = nullptr;
+    }
+    static int ok(PreferencesDialog& d) {
+        d.findChild<QPushButton*>(QStringLiteral("Cool"))->click();
+        return d.result();
+    }
+};
+
+} // namespace
+
+TEST_F(Preferences, FieldsAreStoredOnOkAndShownAsStored) {
+    editPreferences([](PreferencesDialog& d) {
+        EXPECT_EQ(d.field("RiskFreeRate")->text(), QStringLiteral("3")); // 0.03 shown in per cent
+        d.field("RiskFreeRate")->setText(QStringLiteral("5"));
+        d.field("MaxLoss")->clear();
+        d.field("Flatfee")->setText(QStringLiteral("abc"));
+        d.field("CostTrans")->setText(QStringLiteral("1.5"));
+        d.findChild<QAbstractButton*>(QStringLiteral("DataOptions_3"))->click();
+        return ok(d);
+    });
+    EXPECT_DOUBLE_EQ(app->prifs.rfRate, 0.05);
+    EXPECT_DOUBLE_EQ(app->prifs.maxLoss, 0); // empty stores 0
+    EXPECT_DOUBLE_EQ(app->prifs.flatFee, 0); // not a number stores 0
+    EXPECT_DOUBLE_EQ(app->prifs.CperT, 1.5);
+    EXPECT_EQ(app->prifs.dataOptions, 3);
+    editPreferences([](PreferencesDialog& d) {
+        EXPECT_EQ(d.field("RiskFreeRate")->text(), QStringLiteral("5"));
+        d.field("RiskFreeRate")->setText(QStringLiteral("9"));
+        d.findChild<QPushButton*>(QStringLiteral("Uncool"))->click();
+        return d.result();
+    });
+    EXPECT_DOUBLE_EQ(app->prifs.rfRate, 0.05); // Cancel stores nothing
+}
+
+TEST_F(Preferences, ATemplateSwitchedOffSurvivesCancel) {
+    for (const char* name : {"Long Call", "Long Put"}) {
+        auto t = std::make_shared<Strategy>();
+        t->name = name;
+        t->description = std::string(name) + " described";
+        t->enabled = true;
+        app->stratTypes.push_back(t);
+    }
+    editPreferences([](PreferencesDialog& d) {
+        QTableWidget& table = *d.strategyTable();
+        EXPECT_EQ(table.rowCount(), 2);
+        EXPECT_EQ(table.item(1, 1)->text(), QStringLiteral("Long Put"));
+        table.item(1, 0)->setCheckState(Qt::Unchecked);
+        d.findChild<QPushButton*>(QStringLiteral("Uncool"))->click();
+        return d.result();
+    });
+    EXPECT_TRUE(app->stratTypes[0]->enabled);
+    EXPECT_FALSE(app->stratTypes[1]->enabled);
+}
+
+TEST_F(Preferences, ARaisedMaximumLapseLetsTheNextQuoteFileLoad) {
+    MainWindow& w = openWindow();
+    const QString old = writeQuotes(QStringLiteral("old.dat"), "XYZ CORP (XYZ)", 300); // 300 hours old
+    app->LoadData(w.myIndex, 2, old);
+    EXPECT_TRUE(w.doc().montages.empty());
+    editPreferences([](PreferencesDialog& d) {
+        d.field("MaxDataLapse")->setText(QStringLiteral("400"));
+        return ok(d);
+    });
+    app->LoadData(w.myIndex, 2, old);
+    EXPECT_EQ(w.doc().montages.size(), 1u);
+}
+
+TEST_F(Preferences, SavedAtOnceIntoTheSettingsFolder) {
+    vexa::DesktopHooks hooks;
+    hooks.prefsFolder = dir.filePath(QStringLiteral("settings"));
+    hooks.execModal = [](QDialog& dialog) {
+        auto& d = static_cast<PreferencesDialog&>(dialog);
+        d.field("TimeZone")->setText(QStringLiteral("2"));
+        d.field("HelpServer")->setText(QStringLiteral("https://help.example"));
+        d.findChild<QPushButton*>(QStringLiteral("Cool"))->click();
+        return d.result();
+    };
+    hooks.openUrl = [this](const QString& url) { opened.push_back(url); };
+    App own(clock, messenger, hooks);
+    own.prifs.setFirstStartValues({});
+    QDir().mkpath(hooks.prefsFolder);
+    EXPECT_FALSE(own.menus.webHelp->isEnabled()); // no address yet
+    own.menus.toolsPrefs->trigger();
+    QFile general(QDir(hooks.prefsFolder).filePath(QStringLiteral("General.xml")));
+    ASSERT_TRUE(general.open(QIODevice::ReadOnly));
+    const QByteArray text = general.readAll();
+    EXPECT_TRUE(text.contains("<lag>2</lag>"));
+    EXPECT_TRUE(QFile::exists(QDir(hooks.prefsFolder).filePath(QStringLiteral("Settings/strategies.xml"))));
+    EXPECT_TRUE(own.menus.webHelp->isEnabled());
+    own.menus.webHelp->trigger();
+    own.menus.theory->trigger();
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("https://help.example/vexa/VexaHelp/help.html"),
+                                            QStringLiteral("https://help.example/vexa/VexaHelp/theory.html")}));
+}
+
+TEST_F(Preferences, Screenshot) {
+    editPreferences([](PreferencesDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
+        EXPECT_TRUE(d.grab().toImage().save(QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("preferences.png"))));
+        d.tabs()->setCurrentIndex(4);
+        QApplication::processEvents();
+        EXPECT_TRUE(d.grab().toImage().save(QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("preferences-data.png"))));
+        return int(QDialog::Rejected);
+    });
+}
+
+TEST_F(AppFixture, TheDisclaimerQuitsUnansweredAndDontShowStopsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Disclaimer&)> user;
+        bool declined, warnNextTime;
+    };
+    const std::vector<Case> cases = {
+        {"accepted", [](Disclaimer& d) { d.findChild<QPushButton*>(QStringLiteral("Accept"))->click(); }, false, true},
+        {"accepted, don't show",
+         [](Disclaimer& d) {
+             d.dontShow()->setChecked(true);
+             d.findChild<QPushButton*>(QStringLiteral("Accept"))->click();
+         },
+         false, false},
+        {"cancelled", [](Disclaimer& d) { d.findChild<QPushButton*>(QStringLiteral("DontAccept"))->click(); }, true, true},
+        {"30 seconds unanswered",
+         [](Disclaimer& d) {
+             EXPECT_EQ(d.quitter()->interval(), 30000);
+             EXPECT_TRUE(d.quitter()->isActive());
+             d.quitter()->setInterval(1); // the same timer, sooner
+             d.quitter()->start();
+             QTest::qWait(50);
+         },
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quits = 0;
+        auto fresh = makeApp<App>();
+        modal = [&](QDialog& dialog) {
+            auto& d = static_cast<Disclaimer&>(dialog);
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Warning"));
+            c.user(d);
+            return d.result();
+        };
+        fresh->Open();
+        modal = nullptr;
+        EXPECT_EQ(fresh->declined, c.declined);
+        EXPECT_EQ(quits, c.declined ? 1 : 0);
+        EXPECT_EQ(fresh->globals.OW.size(), c.declined ? 0u : 1u);
+        if (!c.declined) {
+            EXPECT_EQ(fresh->WarnOrNot, c.warnNextTime);
+        }
+        fresh.reset();
+        flushDeletes();
+    }
+}

@@ -1,0 +1,178 @@
+#include "AppFixture.h"
+#include "storage/FileHandling.h"
+#include "storage/SharedData.h"
+#include "ui/PortfolioTableModel.h"
+#include "ui/TableViews.h"
+#include "ui/StrategyMakerPanel.h"
+#include "ui/pages/TimeChartPage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace vexa;
+
+namespace {
+
+// A window on a generated chain (6 expirations, 15 strikes) with the delivered strategy
+// templates, in strategy mode.
+class StrategyMaker : public AppFixture {
+protected:
+    MainWindow* w = nullptr;
+    StrategyMakerPanel* panel = nullptr;
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        app->prifs.winWidth = 1000;
+        app->prifs.winHeight = 640;
+        SharedData delivered = FileHandling::loadWebData(QString(), FileHandling::deliveredDataFolder());
+        app->stratTypes = std::move(delivered.stratTypes);
+        app->expirations = std::move(delivered.expirations);
+        ASSERT_GT(app->stratTypes.size(), 10u);
+        w = &openWindow();
+        app->LoadData(w->myIndex, 2, writeQuotes(QStringLiteral("XYZ.dat"), "XYZ CORP (XYZ)", 1, 6, 15));
+        ASSERT_EQ(w->doc().montages.size(), 1u);
+        w->show();
+        panel = w->strategyMaker();
+        app->menus.strategies->trigger(); // strategy mode on
+        QApplication::processEvents();
+    }
+
+    void TearDown() override {
+        if (w) w->doc().markSaved();
+        AppFixture::TearDown();
+    }
+
+    // A click on the time chart at the second expiration, 8 dollars above today's price,
+    // confirmed as the timer would.
+    void clickTrend() {
+        w->timeChart()->grab(); // the chart as drawn gives the scales
+        const auto& built = w->timePage()->lastBuild();
+        const Chain& chain = *w->selectedChain();
+        const double days = daysBetween(clock.now(), chain.expirations.at(1));
+        const int x = static_cast<int>(1.5 * w->timeChart()->width() + built.tScaleX * days) - w->dayMover()->value();
+        const int y = static_cast<int>(w->timeChart()->height() / 2.0 - built.tScaleY * 8);
+        QTest::mouseClick(w->timeChart(), Qt::LeftButton, {}, QPoint(x, y));
+        EXPECT_TRUE(panel->stratTimer()->isActive());
+        EXPECT_EQ(panel->stratTimer()->interval(), 2000);
+        panel->stratTimer()->stop();
+        panel->endPointConfirmed();
+        w->timeChart()->grab(); // drawing the bar sets the predicted price and day
+    }
+
+    bool waitForSearch() {
+        QSignalSpy finished(panel, &StrategyMakerPanel::searchFinished);
+        return finished.count() > 0 || finished.wait(60000);
+    }
+};
+
+} // namespace
+
+TEST_F(StrategyMaker, CalculateNeedsATrendClickAfterEveryModeChange) {
+    EXPECT_TRUE(app->menus.strategies->isChecked());
+    EXPECT_EQ(w->shifter()->currentIndex(), MainWindow::TimeChart);
+    EXPECT_TRUE(panel->isVisible());
+    panel->calculateButton()->click();
+    ASSERT_FALSE(messenger.seen.empty());
+    EXPECT_EQ(messenger.seen.back(), kClickTrendFirst);
+
+    clickTrend();
+    EXPECT_TRUE(w->state.stratEndPoint.endsWith(QStringLiteral(" Full")));
+    EXPECT_EQ(w->selectedChain()->stratExpiration, 1);
+    EXPECT_NEAR(w->selectedChain()->stratPrice, w->selectedChain()->ask + 8, 0.5);
+
+    // Off and on again: the click is forgotten.
+    app->menus.strategies->trigger();
+    EXPECT_FALSE(panel->isVisible());
+    app->menus.strategies->trigger();
+    messenger.seen.clear();
+    panel->calculateButton()->click();
+    ASSERT_EQ(messenger.seen.size(), 1u);
+    EXPECT_EQ(messenger.seen.back(), kClickTrendFirst);
+    EXPECT_FALSE(panel->searching());
+}
+
+TEST_F(StrategyMaker, TheHelpTagFollowsTheCriterion) {
+    QComboBox& risk = *panel->riskSelector();
+    ASSERT_EQ(risk.count(), 3);
+    const char* expected[] = {"maximum profit", "smallest loss", "best average"};
+    for (int i = 0; i < 3; ++i) {
+        risk.setCurrentIndex(i);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(&risk, &enter);
+        EXPECT_TRUE(risk.toolTip().contains(QString::fromLatin1(expected[i]))) << risk.toolTip().toStdString();
+    }
+}
+
+TEST_F(StrategyMaker, TheBestStrategyBecomesThePortfolio) {
+    clickTrend();
+    panel->amount()->setText(QStringLiteral("2000"));
+    panel->calculateButton()->click();
+    EXPECT_TRUE(panel->searching());
+    EXPECT_FALSE(panel->calculateButton()->isEnabled());
+    ASSERT_TRUE(waitForSearch());
+    QComboBox& found = *panel->stratSelector();
+    ASSERT_GT(found.count(), 1);
+    EXPECT_TRUE(found.itemText(0).endsWith(QStringLiteral(" (Best)")));
+    EXPECT_FALSE(found.itemData(0).toString().isEmpty()); // the description as help tag
+    ASSERT_EQ(w->doc().foundStrategies.size(), static_cast<std::size_t>(found.count()));
+    const Strategy& best = *w->doc().foundStrategies.front();
+    EXPECT_EQ(w->doc().myPortfolio.options.size(), best.options.size());
+    EXPECT_EQ(w->doc().myPortfolio.assets.size(), best.assets.size());
+    ASSERT_FALSE(w->doc().myPortfolio.options.empty());
+    EXPECT_NE(w->doc().myPortfolio.options.front(), best.options.front()); // copies
+    EXPECT_EQ(w->doc().myPortfolio.options.front()->Ticker, best.options.front()->Ticker);
+    // The positions show in the portfolio table.
+    int positions = 0;
+    for (int row = 0; row < w->portfolioModel()->rowCount(); ++row) positions += w->portfolioModel()->positionAt(row) != nullptr;
+    EXPECT_EQ(positions, static_cast<int>(best.options.size() + best.assets.size()));
+    EXPECT_EQ(replaceQuestions, 0); // nothing to lose
+
+    // Another row replaces changed positions only when the user agrees.
+    w->addDroppedOptions(QString::fromStdString(w->selectedChain()->loadedOptions.front()->Ticker), false);
+    const std::size_t held = w->doc().myPortfolio.options.size();
+    replaceAnswer = false;
+    panel->choose(1);
+    EXPECT_EQ(replaceQuestions, 1);
+    EXPECT_EQ(w->doc().myPortfolio.options.size(), held);
+    replaceAnswer = true;
+    panel->choose(1);
+    EXPECT_EQ(replaceQuestions, 2);
+    EXPECT_EQ(w->doc().myPortfolio.options.size(), w->doc().foundStrategies[1]->options.size());
+}
+
+TEST_F(StrategyMaker, CancelStopsTheSearchAndLeavesThePortfolio) {
+    w->addDroppedOptions(QString::fromStdString(w->selectedChain()->loadedOptions.front()->Ticker), false);
+    const std::string held = w->doc().myPortfolio.options.front()->Ticker;
+    clickTrend();
+    panel->calculateButton()->click();
+    ASSERT_TRUE(panel->searching());
+    EXPECT_TRUE(panel->cancelButton()->isVisible());
+    panel->cancelButton()->click();
+    ASSERT_TRUE(waitForSearch());
+    EXPECT_FALSE(panel->searching());
+    EXPECT_EQ(panel->stratSelector()->count(), 0);
+    ASSERT_EQ(w->doc().myPortfolio.options.size(), 1u);
+    EXPECT_EQ(w->doc().myPortfolio.options.front()->Ticker, held);
+    EXPECT_TRUE(panel->calculateButton()->isEnabled());
+}
+
+TEST_F(StrategyMaker, ScreenshotAfterASearch) {
+    clickTrend();
+    panel->amount()->setText(QStringLiteral("2000"));
+    panel->calculateButton()->click();
+    ASSERT_TRUE(waitForSearch());
+    ASSERT_GT(panel->stratSelector()->count(), 0);
+    w->summaryBox()->selectAll();
+    QApplication::processEvents();
+    QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
+    const QString file = QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("strategy-maker.png"));
+    ASSERT_TRUE(w->grab().toImage().save(file));
+}
