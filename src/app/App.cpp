@@ -483,7 +483,7 @@ QString App::webPageOf(const QString& id) const {
         while (base.endsWith(QLatin1Char('/'))) base.chop(1);
         return base + QLatin1String(path);
     };
-    if (id == QLatin1String("WebHelp")) return join(prifs.helpServer, "/vexa/VexaHelp/help.html");
+    if (id == QLatin1String("WebHelp")) return join(prifs.helpServer, kOnlineHelpPath);
     if (id == QLatin1String("Theory")) return join(prifs.helpServer, "/vexa/VexaHelp/theory.html");
     if (id == QLatin1String("CBOEHelp")) return join(prifs.exchangeSite, "/LearnCenter/");
     if (id == QLatin1String("HelpBrindle")) return QString::fromStdString(prifs.dataServiceSite);

@@ -86,7 +86,10 @@ MainWindow::MainWindow(Preference& prefs, const WindowServices& services, bool p
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // No key or resize may reach a window whose pages are going.
+    QCoreApplication::instance()->removeEventFilter(this);
+}
 
 void MainWindow::addLabel(int n, QLabel* label) {
     label->setObjectName(QStringLiteral("GenText_%1").arg(n));
@@ -749,8 +752,14 @@ void MainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 void MainWindow::openHelp() {
     if (!services_.openUrl) return;
     const QString local = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("VexaHelp/help.html"));
-    services_.openUrl(QFileInfo::exists(local) ? QUrl::fromLocalFile(local).toString()
-                                               : QString::fromLatin1(kOnlineHelpPage));
+    if (QFileInfo::exists(local)) {
+        services_.openUrl(QUrl::fromLocalFile(local).toString());
+        return;
+    }
+    // The online page, where the user has given the help server's address.
+    QString server = QString::fromStdString(prefs_.helpServer);
+    while (server.endsWith(QLatin1Char('/'))) server.chop(1);
+    if (!server.isEmpty()) services_.openUrl(server + QLatin1String(kOnlineHelpPath));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -71,8 +71,8 @@ inline constexpr const char* kChainHelp =
 // "Please load the " + symbol + kLoadDataRequestEnd.
 inline constexpr const char* kLoadDataRequestEnd =
     " data into Options Vexa to update your Portfolio values and charts.";
-// The online help page, when no local copy stands beside the application.
-inline constexpr const char* kOnlineHelpPage = "http://www.optionsvexa.example/vexa/VexaHelp/help.html";
+// The online help page on the help server, when no local copy stands beside the application.
+inline constexpr const char* kOnlineHelpPath = "/vexa/VexaHelp/help.html";
 
 // A document window: it holds one document (portfolio, chains, selection, strategy) and
 // lays out the underlying pop-up (`CurrentAsset`), the quote bar, the portfolio table

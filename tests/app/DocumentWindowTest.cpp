@@ -220,10 +220,14 @@ TEST_F(DocumentWindow, KeyDownCommands) {
     QTest::keyClick(w->summaryBox(), Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(w->chartMover()->value(), 105);
 
-    // Help opens the online page when no local help stands beside the application.
+    // Help opens the online page when no local help stands beside the application, and
+    // only where the help server's address is known.
+    w->KeyDown(Qt::Key_F1, {});
+    EXPECT_TRUE(opened.empty());
+    app->prifs.helpServer = "https://help.example/";
     w->KeyDown(Qt::Key_F1, {});
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened.front(), QString::fromLatin1(kOnlineHelpPage));
+    EXPECT_EQ(opened.front(), QStringLiteral("https://help.example/vexa/VexaHelp/help.html"));
 
     // Without positions the click and the day stay put.
     app->menus.editClearAll->trigger();
