@@ -1,5 +1,6 @@
 #include "marketdata/CboeReader.h"
 
+#include "pricing/Sensitivities.h"
 #include "marketdata/LineReader.h"
 #include "marketdata/OptionQuote.h"
 #include "model/Months.h"
@@ -132,6 +133,7 @@ ChainResult Reader::read(std::istream& stream) {
     }
 
     getAverageVol(*chain_, ctx_.messenger);
+    findSensitivities(*chain_, ctx_.prefs.rfRate);
     chain_->getExpirations(now_);
     return {chain_, {}};
 }

@@ -1,5 +1,6 @@
 #include "marketdata/EodReader.h"
 
+#include "pricing/Sensitivities.h"
 #include "marketdata/LineReader.h"
 #include "marketdata/OptionQuote.h"
 #include "model/Months.h"
@@ -78,6 +79,7 @@ ChainResult writeEOD(std::istream& stream, const Asset& underlying, const Market
             }
         }
         getAverageVol(*chain, context.messenger);
+        findSensitivities(*chain, context.prefs.rfRate);
         chain->getExpirations(now);
         context.messenger.beep();
         return {chain, {}};

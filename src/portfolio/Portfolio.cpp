@@ -1,5 +1,6 @@
 #include "portfolio/Portfolio.h"
 
+#include "pricing/Sensitivities.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
 #include "pricing/OptionMeasures.h"
@@ -83,6 +84,7 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
                 if (o->intrinsic > 0) o->inTheMoney = true;
                 o->findTimePremium();
                 findVolatility(*o, rfRate);
+                findSensitivities(*o, rfRate, chain->aveVol);
                 o->makeDescription();
             }
         }

@@ -198,4 +198,22 @@ void Strategy::getMultiple(double budget, const CurveContext& ctx) {
     }
 }
 
+Sensitivities positionSensitivities(const Asset& position, const DateTime& date, double rfRate,
+                                    double fallbackVolatility) {
+    const double sign = isBuy(position) ? 1.0 : -1.0;
+    const double quantity = position.op_amount;
+    if (!position.isOption()) return Sensitivities{sign * quantity, 0, 0, 0, 0};
+    const auto& option = static_cast<const Option&>(position);
+    return optionSensitivities(option, rfRate, fallbackVolatility, date) * (sign * quantity * option.multiple);
+}
+
+Sensitivities Strategy::sensitivities(const DateTime& date, const CurveContext& ctx) const {
+    Sensitivities sum;
+    for (const AssetPtr& a : assets)
+        if (a) sum += positionSensitivities(*a, date, ctx.rfRate, ctx.aveVol());
+    for (const OptionPtr& o : options)
+        if (o) sum += positionSensitivities(*o, date, ctx.rfRate, ctx.aveVol());
+    return sum;
+}
+
 } // namespace vexa

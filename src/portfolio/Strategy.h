@@ -2,6 +2,7 @@
 
 #include "model/DateTime.h"
 #include "model/Records.h"
+#include "pricing/Sensitivities.h"
 
 #include <cstdint>
 #include <memory>
@@ -134,7 +135,16 @@ public:
     void getMultiple(double budget, const CurveContext& ctx);
     // Rebuilds `bliks` and `breeks`, the profit and loss bands of the time chart.
     void makeTimeBlocks(const CurveContext& ctx, const TimeChartGeometry& geometry);
+    // The sum of the positions' sensitivities as of `date` (see positionSensitivities).
+    Sensitivities sensitivities(const DateTime& date, const CurveContext& ctx) const;
 };
 using StrategyPtr = std::shared_ptr<Strategy>;
+
+// A position's sensitivities as of `date`, in US$ for the whole position: an option's per
+// share times its quantity, its contract size and the sign of the operation (a sale
+// counts negative); a stock position has a delta of one per share held, and nothing else.
+// `fallbackVolatility` stands in for an option without implied volatility.
+Sensitivities positionSensitivities(const Asset& position, const DateTime& date, double rfRate,
+                                    double fallbackVolatility);
 
 } // namespace vexa

@@ -96,7 +96,45 @@ double CrrTree::value(double v) const {
     return finiteOrZero(valueBound(right_, S_, X_, T_, r_, b_));
 }
 
-double CrrTree::rollBack(double u, double d, double* node, double* up, double* down) const {
+CrrTree::Steps CrrTree::steps(double v) const {
+    Steps out;
+    // Without a tree the option is worth its payoff, which moves one for one with the
+    // underlying on its paying side.
+    const auto payoffOnly = [&] {
+        out.value = finiteOrZero(payoffAtExpiration(right_, S_, X_));
+        out.delta = out.value > 0 ? signOf(right_) : 0.0;
+        return out;
+    };
+    if (degenerate_ || !(v > 0) || n_ < 2) return payoffOnly();
+    const double u = std::exp(v * sqrtDt_);
+    const double d = 1 / u;
+    if (!(u > d)) return payoffOnly();
+    std::array<double, 5> early{};
+    double root = 0;
+    if (n_ <= kStackSteps) {
+        std::array<double, kStackSteps + 1> node, up, down;
+        root = rollBack(u, d, node.data(), up.data(), down.data(), early.data());
+    } else {
+        const std::size_t row = static_cast<std::size_t>(n_) + 1;
+        std::vector<double> scratch(3 * row);
+        root = rollBack(u, d, scratch.data(), scratch.data() + row, scratch.data() + 2 * row, early.data());
+    }
+    if (!std::isfinite(root)) {
+        out.value = finiteOrZero(valueBound(right_, S_, X_, T_, r_, b_));
+        return out;
+    }
+    const double f10 = early[0], f11 = early[1], f20 = early[2], f21 = early[3], f22 = early[4];
+    const double S = S_;
+    out.value = root;
+    out.delta = (f11 - f10) / (S * u - S * d);
+    out.gamma = ((f22 - f21) / (S * u * u - S) - (f21 - f20) / (S - S * d * d)) / (0.5 * (S * u * u - S * d * d));
+    // Node (2, 1) stands at today's price two steps on.
+    out.theta = (f21 - root) / (2 * dt_) / 365.0;
+    for (double* x : {&out.delta, &out.gamma, &out.theta}) *x = finiteOrZero(*x);
+    return out;
+}
+
+double CrrTree::rollBack(double u, double d, double* node, double* up, double* down, double* early) const {
     const std::int32_t n = n_;
     const double p = (growth_ - d) / (u - d);
     const double S = S_, X = X_, z = z_, df = discount_;
@@ -113,10 +151,18 @@ double CrrTree::rollBack(double u, double d, double* node, double* up, double* d
     for (std::int32_t i = 0; i <= n; ++i)
         node[i] = std::max(0.0, z * (S * up[i] * down[n - i] - X));
 
+    const auto keep = [&](std::int32_t j) {
+        if (!early) return;
+        if (j == 2) std::copy(node, node + 3, early + 2);
+        if (j == 1) std::copy(node, node + 2, early);
+    };
+    if (early && n == 2) keep(2);
     if (exercise_ == Exercise::European) {
-        for (std::int32_t j = n - 1; j >= 0; --j)
+        for (std::int32_t j = n - 1; j >= 0; --j) {
             for (std::int32_t i = 0; i <= j; ++i)
                 node[i] = (p * node[i + 1] + (1 - p) * node[i]) * df;
+            keep(j);
+        }
     } else if (exercise_ == Exercise::American) {
         for (std::int32_t j = n - 1; j >= 0; --j) {
             for (std::int32_t i = 0; i <= j; ++i) {
@@ -124,6 +170,7 @@ double CrrTree::rollBack(double u, double d, double* node, double* up, double* d
                 node[i] =
                     std::max(z * (S * up[i] * down[j - i] - X), hold); // exercise early where it pays more
             }
+            keep(j);
         }
     }
     return node[0];

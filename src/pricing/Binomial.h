@@ -52,8 +52,18 @@ public:
     // The option's value per share at the annual volatility v.
     double value(double v) const;
 
+    // The value and what the tree's first two steps say of it: delta (per dollar of the
+    // underlying), gamma (per dollar, per dollar) and theta (per calendar day of 365 to a
+    // year), per share.
+    struct Steps {
+        double value = 0, delta = 0, gamma = 0, theta = 0;
+    };
+    Steps steps(double v) const;
+
 private:
-    double rollBack(double u, double d, double* node, double* up, double* down) const;
+    // Rolls the tree back to its root; with `early` the nodes of steps 1 and 2 are kept
+    // there (2 and 3 values, lowest price first).
+    double rollBack(double u, double d, double* node, double* up, double* down, double* early = nullptr) const;
 
     Exercise exercise_;
     OptionRight right_;

@@ -1,6 +1,7 @@
 #include "app/TinyChain.h"
 #include "portfolio/Document.h"
 #include "portfolio/ResultFigures.h"
+#include "support/OptionLeg.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,49 @@ TEST_F(DocumentFixture, ResultFiguresOfABoughtCall) {
     const ResultFigures sold = resultFigures(Strategy{}, 50, 0);
     EXPECT_EQ(sold.colours[1], 0u);
     EXPECT_EQ(sold.texts[0], "0");
+}
+
+TEST(StrategySensitivities, TheSumOfThePositionsAndAStraddleAtTheMoney) {
+    const DateTime now = DateTime::fromFields(2024, 3, 15, 12, 0, 0);
+    DateTime expiry = now;
+    expiry.setDay(now.day() + 60);
+    auto leg = [&](const char* type, const char* op, int quantity) {
+        OptionPtr o = optionLeg(type, 50, op, 2.0, expiry);
+        o->stockAsk = 50;
+        o->op_amount = quantity;
+        return o;
+    };
+    Chain chain;
+    chain.init();
+    chain.bid = 49.9;
+    chain.ask = 50;
+    chain.aveVol = 0.3;
+    CurveContext ctx;
+    ctx.chain = &chain;
+    ctx.rfRate = 0.03;
+
+    Strategy straddle;
+    straddle.init();
+    straddle.options = {leg("Call", "Buy", 2), leg("Put", "Buy", 2)};
+    const Sensitivities s = straddle.sensitivities(now, ctx);
+    // Two contracts of 100 shares each way: the deltas nearly cancel at the money.
+    EXPECT_NEAR(s.delta, 0, 0.15 * 200);
+    EXPECT_GT(s.gamma, 0);
+    EXPECT_GT(s.vega, 0);
+    EXPECT_LT(s.theta, 0);
+
+    // The sum of its positions', each times quantity, contract size and the operation's sign.
+    Strategy mixed;
+    mixed.init();
+    auto stock = std::make_shared<Asset>();
+    stock->op_type = "Sell";
+    stock->op_amount = 100;
+    mixed.assets = {stock};
+    mixed.options = {leg("Call", "Buy", 1), leg("Call", "Sell", 3)};
+    const Sensitivities sum = mixed.sensitivities(now, ctx);
+    const Sensitivities one = optionSensitivities(*mixed.options[0], ctx.rfRate, 0.3, now);
+    EXPECT_NEAR(sum.delta, -100 + (1 - 3) * 100 * one.delta, 1e-9);
+    EXPECT_NEAR(sum.vega, (1 - 3) * 100 * one.vega, 1e-9);
+    EXPECT_NEAR(positionSensitivities(*stock, now, 0.03, 0.3).delta, -100, 1e-12);
+    EXPECT_DOUBLE_EQ(positionSensitivities(*stock, now, 0.03, 0.3).gamma, 0);
 }
