@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "cli/Positions.h"
+#include "cli/RecordJson.h"
 #include "charts/ProfitLossChart.h"
 #include "charts/TimeChart.h"
 #include "model/Format.h"
@@ -118,6 +119,8 @@ int runCurve(const Args& args) {
             .value("cost", cost)
             .value("maxValue", c.strategy.maxValue)
             .value("minValue", c.strategy.minValue);
+        // The strategy's sensitivities as of the chart date.
+        writeSensitivities(j, c.strategy.sensitivities(c.date, c.ctx));
         j.beginArray("points");
         for (const curvePoint& p : c.strategy.points)
             j.beginObject().value("assetValue", p.assetValue).value("result", p.result).value("x", p.x).value("y", p.y).endObject();

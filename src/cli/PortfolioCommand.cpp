@@ -60,8 +60,9 @@ int runPortfolio(const Args& args) {
     if (!loadChains(args, *session, chains, error)) return fail(error);
     const bool valued = !chains.empty();
     if (valued) portfolio.updateData(chains, session->prefs.rfRate);
+    const Sensitivities totals = portfolioSensitivities(portfolio, chains, session->prefs.rfRate, session->clock->now());
     if (session->json)
-        printPortfolioJson(portfolio, valued);
+        printPortfolioJson(portfolio, valued, &totals);
     else
         printTable(portfolio, valued);
     return 0;

@@ -46,10 +46,31 @@ void writeOptionFields(JsonWriter& j, const Option& o) {
         .value("op_oi", o.op_oi)
         .value("op_implied", o.op_implied)
         .value("op_intrinsic", o.op_intrinsic)
-        .value("op_timePremium", o.op_timePremium);
+        .value("op_timePremium", o.op_timePremium)
+        .value("delta", o.delta)
+        .value("gamma", o.gamma)
+        .value("theta", o.theta)
+        .value("vega", o.vega)
+        .value("rho", o.rho);
 }
 
-void printPortfolioJson(const Portfolio& p, bool valued) {
+void writeSensitivities(JsonWriter& j, const Sensitivities& s) {
+    j.value("delta", s.delta).value("gamma", s.gamma).value("theta", s.theta).value("vega", s.vega).value("rho", s.rho);
+}
+
+Sensitivities portfolioSensitivities(const Portfolio& p, const std::vector<ChainPtr>& chains, double rfRate,
+                                     const DateTime& date) {
+    Strategy all;
+    all.init();
+    all.assets = p.assets;
+    all.options = p.options;
+    CurveContext ctx;
+    ctx.chain = chains.empty() ? nullptr : chains.back().get();
+    ctx.rfRate = rfRate;
+    return all.sensitivities(date, ctx);
+}
+
+void printPortfolioJson(const Portfolio& p, bool valued, const Sensitivities* totals) {
     JsonWriter j;
     j.beginObject().value("filename", p.filename);
     j.beginArray("assets");
@@ -66,6 +87,7 @@ void printPortfolioJson(const Portfolio& p, bool valued) {
     }
     j.endArray();
     if (valued) j.value("value", p.value).value("earnings", p.earnings);
+    if (valued && totals) writeSensitivities(j, *totals);
     j.endObject();
     std::cout << j.text() << '\n';
 }

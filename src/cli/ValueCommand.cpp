@@ -10,9 +10,9 @@
 namespace vexa::cli {
 namespace {
 
-void printPositions(const Portfolio& p, bool json) {
+void printPositions(const Portfolio& p, bool json, const Sensitivities& totals) {
     if (json) {
-        printPortfolioJson(p, true);
+        printPortfolioJson(p, true, &totals);
         return;
     }
     for (const AssetPtr& a : p.assets) std::cout << a->summary << "  |  " << a->description << '\n';
@@ -36,7 +36,8 @@ int runValue(const Args& args) {
                                                              session->clock->now());
         if (!saved.ok) return fail(saved.message);
     }
-    printPositions(portfolio, session->json);
+    printPositions(portfolio, session->json,
+                   portfolioSensitivities(portfolio, chains, session->prefs.rfRate, session->clock->now()));
     return 0;
 }
 
