@@ -12,6 +12,7 @@
 #include "storage/StrategiesFile.h"
 #include "ui/HistoryFeed.h"
 #include "ui/MainWindow.h"
+#include "ui/TableViews.h"
 #include "ui/TradeDialog.h"
 #include "ui/WindowProgress.h"
 
@@ -107,6 +108,7 @@ void App::Open(const QString& file) {
         prifs = Preference{};
         LoadPrefs();
         menus.viewDecimal->setChecked(prifs.viewDecimal);
+        menus.viewSensitivities->setChecked(prifs.showSensitivities);
         menus.timeChartShow[0]->setChecked(!marks.showExitProfits);
         menus.timeChartShow[1]->setChecked(marks.showExitProfits);
         menus.fillFonts(QFontDatabase::families(), QString::fromStdString(prifs.userFont));
@@ -529,6 +531,11 @@ void App::exportGraphicsCommand(MainWindow& window) {
         error = QString::fromLatin1(kExportNoMemory);
     }
     if (!error.isEmpty()) messenger_.message(error.toStdString());
+}
+
+void App::sensitivitiesCommand() {
+    prifs.showSensitivities = menus.viewSensitivities->isChecked();
+    for (MainWindow* window : globals.OW) window->dataTable()->showOptionalColumns(prifs.showSensitivities);
 }
 
 void App::whiteBackgroundCommand() {

@@ -104,6 +104,8 @@ public:
     void openPortfolioCommand(MainWindow& window);
     // "Export Graphics": the chart of the front window's page into a PNG or SVG file.
     void exportGraphicsCommand(MainWindow& window);
+    // "Show Sensitivities in Chain": the item's check mark is the preference, for every window.
+    void sensitivitiesCommand();
     // "Use White Background": the item's check mark is the preference.
     void whiteBackgroundCommand();
     // "Show Exercise Profits/Losses" (0) or "Show Exit Profits/Losses" (1): choosing the

@@ -133,6 +133,9 @@ AppMenus::AppMenus()
     viewChainView =
         addCommand(*view, QStringLiteral("ViewChainView"), QStringLiteral("Show Absolutes in Chain"));
     viewChainView->setCheckable(true);
+    viewSensitivities =
+        addCommand(*view, QStringLiteral("ViewSensitivities"), QStringLiteral("Show Sensitivities in Chain"));
+    viewSensitivities->setCheckable(true);
     view->addSeparator();
     timeChartMenu = addSubmenu(*view, QStringLiteral("ViewTimeZone"), QStringLiteral("Time Chart"));
     timeChartShow[0] = addCommand(*timeChartMenu, QStringLiteral("TimeChartShow0"),

@@ -70,6 +70,7 @@ public:
 
     QAction* viewDecimal = nullptr;   // checkable
     QAction* viewChainView = nullptr; // checkable: "Show Absolutes in Chain"
+    QAction* viewSensitivities = nullptr; // checkable: the chain's sensitivities columns
     QMenu* timeChartMenu = nullptr;   // "Time Chart", owned by `view`
     QAction* timeChartShow[2] = {};   // checkable: exercise or exit profits in the bands
     QAction* viewZoomIn = nullptr;

@@ -72,6 +72,7 @@ std::vector<CommandRoute> makeRoutes() {
         toApp("ViewDecimal", [](App& app) { app.decimalCommand(app.menus.viewDecimal->isChecked()); }),
         toWindow("ViewChainView",
                  [](App& app, MainWindow&) { app.chainViewCommand(app.menus.viewChainView->isChecked()); }),
+        toApp("ViewSensitivities", [](App& app) { app.sensitivitiesCommand(); }),
         toWindow("TimeChartShow0", [](App& app, MainWindow&) { app.timeChartShowCommand(0); }),
         toWindow("TimeChartShow1", [](App& app, MainWindow&) { app.timeChartShowCommand(1); }),
         toWindow("ViewZoomIn", [](App&, MainWindow& w) { w.zoomIn(); }),

@@ -195,6 +195,8 @@ struct Preference {
     // off. The product's help server ("/vexa/VexaHelp/…"), the exchange's site
     // ("/LearnCenter/"), the data service's site and its subscription form (whole addresses).
     std::string helpServer, exchangeSite, dataServiceSite, subscribePage;
+    // The options chain table shows each option's sensitivities.
+    bool showSensitivities = false;
 
     // The values set on first start, when no preferences file exists yet.
     void setFirstStartValues(const std::string& additionalDataPath);

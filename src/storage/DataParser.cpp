@@ -265,6 +265,7 @@ void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
         p.dataPath = v.empty() ? FileHandling::additionalDataPath(target.settingsFolder) : v;
     }
     textOf("historical", p.historical);
+    if (e.has("showsensitivities")) p.showSensitivities = e.whole("showsensitivities") == 1;
     textOf("webaddresses_help", p.helpServer);
     textOf("webaddresses_exchange", p.exchangeSite);
     textOf("webaddresses_dataservice", p.dataServiceSite);

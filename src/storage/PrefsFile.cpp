@@ -59,6 +59,7 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
         element("brindle", {}, {{"login", p.brindle_login}, {"password", ""}}),
         element("showintimechart", flag(marks.showExitProfits)),
     };
+    if (p.showSensitivities) lines.push_back(element("showSensitivities", "1"));
     // The Help commands' addresses, only once the user has set one: files without them
     // keep the form every earlier version reads and writes.
     if (!(p.helpServer.empty() && p.exchangeSite.empty() && p.dataServiceSite.empty() && p.subscribePage.empty()))
@@ -142,6 +143,8 @@ void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
             p.viewDecimal = marks.viewDecimal = v == "1";
         else if (n == "datasource") {
             if (text::equalsIgnoreCase(attribute("market"), "CBOE")) p.CBOEURL = v;
+        } else if (n == "showsensitivities") {
+            p.showSensitivities = v == "1";
         } else if (n == "webaddresses") {
             p.helpServer = attribute("help");
             p.exchangeSite = attribute("exchange");

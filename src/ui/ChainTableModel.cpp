@@ -70,6 +70,16 @@ QString ChainTableModel::cellText(const Option& o, int column) const {
         return o.volume < 0 ? QString() : numberText(o.volume, "#");
     case OpenInterest:
         return numberText(o.oi, "#");
+    case Delta:
+        return numberText(o.delta, "0.000;-0.000");
+    case Gamma:
+        return numberText(o.gamma, "0.0000;-0.0000");
+    case Theta:
+        return numberText(o.theta, "0.000;-0.000");
+    case Vega:
+        return numberText(o.vega, "0.000;-0.000");
+    case Rho:
+        return numberText(o.rho, "0.000;-0.000");
     default:
         return {};
     }
@@ -120,6 +130,16 @@ QVariant ChainTableModel::data(const QModelIndex& index, int role) const {
         return o.volume;
     case OpenInterest:
         return o.oi;
+    case Delta:
+        return o.delta;
+    case Gamma:
+        return o.gamma;
+    case Theta:
+        return o.theta;
+    case Vega:
+        return o.vega;
+    case Rho:
+        return o.rho;
     default:
         return {};
     }
@@ -131,7 +151,8 @@ QVariant ChainTableModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole) return {};
     static const char* const headings[ColumnCount] = {"Ticker", "Type",   "Strike Price",    "Expiration",
                                                       "Bid",    "Ask",    "Intrinsic Value", "Time Premium",
-                                                      "I Vol.", "Volume", "Open Interest"};
+                                                      "I Vol.", "Volume", "Open Interest", "Delta",
+                                                      "Gamma",  "Theta",  "Vega",            "Rho"};
     return QString::fromLatin1(headings[section]);
 }
 

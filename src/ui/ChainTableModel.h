@@ -26,8 +26,16 @@ public:
         ImpliedVolatility,
         Volume,
         OpenInterest,
+        // Optional columns, shown on the user's choice.
+        Delta,
+        Gamma,
+        Theta,
+        Vega,
+        Rho,
         ColumnCount
     };
+    // The columns always shown (and copied, and sized by the preferences' widths).
+    static constexpr int kBaseColumns = Delta;
     enum Form { Absolute = 0, Relative = 1 };
     // The figure behind a cell: a double (dates as the expiration's QDateTime), or the
     // text itself for the code and type columns.

@@ -80,6 +80,7 @@ MainWindow::MainWindow(Preference& prefs, const WindowServices& services, bool p
     applyOpeningSize();
     dayMover()->setValue(dayMover()->maximum() / 2);
     shifter_->setCurrentIndex(prefs_.dataOptions > 1 ? Assets : OptionsChain);
+    dataTable()->showOptionalColumns(prefs_.showSensitivities);
     state.stratEndPoint.clear();
     if (!prefs_.userFont.empty()) setUserFont(QString::fromStdString(prefs_.userFont));
     // Keys are seen as they arrive, whichever control has the focus (see eventFilter).
@@ -495,9 +496,11 @@ QString MainWindow::selectedRowsText() const {
     const QAbstractItemView& view =
         chainPage ? static_cast<const QAbstractItemView&>(*dataTable()) : *summaryBox_;
     const QAbstractItemModel& model = *view.model();
+    // The chain's columns always shown; the sensitivities are not copied.
+    const int columns = chainPage ? std::min(model.columnCount(), int{ChainTableModel::kBaseColumns}) : model.columnCount();
     QString text;
     for (const int row : selectedRows(view)) {
-        for (int column = 0; column < model.columnCount(); ++column)
+        for (int column = 0; column < columns; ++column)
             text += model.index(row, column).data().toString() + QLatin1Char('\t');
         text += QLatin1Char('\r');
     }

@@ -1,5 +1,7 @@
 #include "ui/TableViews.h"
 
+#include "ui/ChainTableModel.h"
+
 #include "ui/ColumnWidths.h"
 
 #include <QDragEnterEvent>
@@ -63,9 +65,26 @@ void ChainTableView::setModel(QAbstractItemModel* model) {
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { applying_ = true; });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applying_ = false;
-        applyColumnWidths();
+        showOptionalColumns(optionalShown_);
     });
+    showOptionalColumns(optionalShown_);
+}
+
+int ChainTableView::baseColumns() const {
+    return model() ? std::min(model()->columnCount(), ChainTableModel::kBaseColumns) : 0;
+}
+
+void ChainTableView::showOptionalColumns(bool shown) {
+    optionalShown_ = shown;
+    const bool was = applying_;
+    applying_ = true; // hiding a column is no resizing by the user
+    for (int i = ChainTableModel::kBaseColumns; model() && i < model()->columnCount(); ++i) setColumnHidden(i, !shown);
+    applying_ = was;
     applyColumnWidths();
+}
+
+bool ChainTableView::optionalColumnsShown() const {
+    return optionalShown_;
 }
 
 void ChainTableView::setColumnWidthsForm(const std::string& form) {
@@ -77,7 +96,7 @@ void ChainTableView::setColumnWidthsForm(const std::string& form) {
 std::string ChainTableView::columnWidthsText() const {
     if (!resizedByUser_ || !model()) return widthsForm_;
     std::vector<int> widths;
-    for (int i = 0; i < model()->columnCount(); ++i)
+    for (int i = 0; i < baseColumns(); ++i)
         widths.push_back(columnWidth(i));
     return vexa::columnWidthsText(widths);
 }
@@ -87,11 +106,15 @@ void ChainTableView::applyColumnWidths() {
     // Room is kept for the vertical scroll bar, which appears once the rows fill the table.
     const int scrollBar =
         verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int width = std::max(0, viewport()->width() - scrollBar - 1);
-    const std::vector<int> widths = columnWidths(widthsForm_, model()->columnCount(), width);
+    // Optional columns shown take a fixed width; the form shares out the rest.
+    int optional = 0;
+    for (int i = baseColumns(); i < model()->columnCount(); ++i) optional += isColumnHidden(i) ? 0 : kOptionalWidth;
+    const int width = std::max(0, viewport()->width() - scrollBar - 1 - optional);
+    const std::vector<int> widths = columnWidths(widthsForm_, baseColumns(), width);
     applying_ = true;
     for (std::size_t i = 0; i < widths.size(); ++i)
         setColumnWidth(static_cast<int>(i), widths[i]);
+    for (int i = baseColumns(); i < model()->columnCount(); ++i) setColumnWidth(i, kOptionalWidth);
     applying_ = false;
 }
 

@@ -18,7 +18,11 @@ public:
     void setModel(QAbstractItemModel* model) override;
     void setColumnWidthsForm(const std::string& form);
     // The form as given until the user resized a column; the widths in pixels after that.
+    // Only the columns always shown count.
     std::string columnWidthsText() const;
+    // The optional columns (the sensitivities), hidden until shown.
+    void showOptionalColumns(bool shown);
+    bool optionalColumnsShown() const;
 
 Q_SIGNALS:
     // A double click on a row; −1 when the table has no rows at all.
@@ -33,7 +37,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    static constexpr int kOptionalWidth = 60; // pixels
+    bool optionalShown_ = false;
     void applyColumnWidths();
+    int baseColumns() const;
 
     std::string widthsForm_;
     bool applying_ = false;

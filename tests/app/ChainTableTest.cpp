@@ -92,18 +92,23 @@ TEST_F(ChainTable, ShowsEveryOptionInAbsoluteAndRelativeForm) {
     w->addChain(chain);
     ChainTableModel& model = *w->chainModel();
     ASSERT_EQ(model.rowCount(), 6);
-    ASSERT_EQ(model.columnCount(), 11);
+    ASSERT_EQ(model.columnCount(), 16);
     QStringList headings;
     for (int column = 0; column < model.columnCount(); ++column)
         headings << model.headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(
         headings.join(QLatin1Char('|')),
         QStringLiteral("Ticker|Type|Strike Price|Expiration|Bid|Ask|Intrinsic Value|Time Premium|I Vol.|"
-                       "Volume|Open Interest"));
+                       "Volume|Open Interest|Delta|Gamma|Theta|Vega|Rho"));
+    chain->loadedOptions[0]->delta = 0.5234;
+    chain->loadedOptions[0]->theta = -0.01234;
     EXPECT_EQ(rowTexts(0).join(QLatin1Char('|')),
-              QStringLiteral("XYZ AJ|Call|50.00|04 2024|3.10|3.20|.10|3.10|.30|7|120"));
-    EXPECT_EQ(rowTexts(5).join(QLatin1Char('|')),
+              QStringLiteral("XYZ AJ|Call|50.00|04 2024|3.10|3.20|.10|3.10|.30|7|120|0.523|0.0000|-0.012|0.000|0.000"));
+    EXPECT_EQ(rowTexts(5).mid(0, ChainTableModel::kBaseColumns).join(QLatin1Char('|')),
               QStringLiteral("XYZ NJ|Put|45.00|04 2024|.00|.00|.00|.00|.30||5"));
+    // The sensitivities' columns are hidden until the user asks for them.
+    EXPECT_TRUE(w->dataTable()->isColumnHidden(ChainTableModel::Delta));
+    EXPECT_FALSE(w->dataTable()->isColumnHidden(ChainTableModel::OpenInterest));
     EXPECT_EQ(rowTexts(2)[ChainTableModel::OpenInterest], QString()); // an open interest of 0 is blank
     EXPECT_DOUBLE_EQ(model.index(0, ChainTableModel::Strike).data(ChainTableModel::RawValueRole).toDouble(),
                      50);

@@ -56,6 +56,7 @@ const Item kItems[] = {
     {"View", "ViewDecimal", "Use Decimal Notation", "Ctrl+,", true, true},
     {"View", "ViewFont", "Font", "", true, true},
     {"View", "ViewChainView", "Show Absolutes in Chain", "", true, false},
+    {"View", "ViewSensitivities", "Show Sensitivities in Chain", "", true, true},
     {"View", "ViewTimeZone", "Time Chart", "", true, true},
     {"View", "TimeChartShow0", "Show Exercise Profits/Losses", "", true, false},
     {"View", "TimeChartShow1", "Show Exit Profits/Losses", "", true, false},

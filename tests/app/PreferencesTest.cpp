@@ -1,5 +1,7 @@
 #include "AppFixture.h"
+#include "ui/ChainTableModel.h"
 #include "ui/Disclaimer.h"
+#include "ui/TableViews.h"
 #include "ui/PreferencesDialog.h"
 
 #include <QAction>
@@ -178,4 +180,26 @@ TEST_F(AppFixture, TheDisclaimerQuitsUnansweredAndDontShowStopsIt) {
         fresh.reset();
         flushDeletes();
     }
+}
+
+TEST_F(AppFixture, TheSensitivitiesColumnsChoiceSurvivesARestart) {
+    vexa::DesktopHooks hooks;
+    hooks.prefsFolder = dir.filePath(QStringLiteral("settings"));
+    QDir().mkpath(hooks.prefsFolder);
+    {
+        App first(clock, messenger, hooks);
+        first.Open();
+        ASSERT_EQ(first.globals.OW.size(), 1u);
+        EXPECT_FALSE(first.menus.viewSensitivities->isChecked());
+        EXPECT_TRUE(first.globals.OW.front()->dataTable()->isColumnHidden(ChainTableModel::Delta));
+        first.menus.viewSensitivities->trigger();
+        EXPECT_FALSE(first.globals.OW.front()->dataTable()->isColumnHidden(ChainTableModel::Delta));
+        first.Close();
+    }
+    flushDeletes();
+    App second(clock, messenger, hooks);
+    second.Open();
+    ASSERT_EQ(second.globals.OW.size(), 1u);
+    EXPECT_TRUE(second.menus.viewSensitivities->isChecked());
+    EXPECT_FALSE(second.globals.OW.front()->dataTable()->isColumnHidden(ChainTableModel::Rho));
 }
