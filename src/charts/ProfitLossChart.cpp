@@ -168,6 +168,11 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
         p.setFont(chartFont(in.font, in.textSize));
         p.drawText(QPointF(5, H - 30), QStringLiteral("Chart Date: ") + longDateText(*exit->chartDate));
     }
+    if (in.sensitivities) {
+        p.setFont(chartFont(in.font, in.textSize));
+        const QString text = sensitivitiesText(*in.sensitivities);
+        p.drawText(QPointF(W - 5 - p.fontMetrics().horizontalAdvance(text), H - 30), text);
+    }
     p.drawRect(QRect(0, H - kStatusStrip, W - 1, kStatusStrip - 1));
     if (in.clickX && s->scaleX != 0) {
         const double P = (*in.clickX - margin) / s->scaleX;
@@ -189,6 +194,13 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
         centredText(p, 0.5 * W, H - 8, t.probability);
     }
     p.restore();
+}
+
+QString sensitivitiesText(const Sensitivities& s) {
+    const char* mask = "#,##0.00;-#,##0.00;0.00";
+    return QStringLiteral("\u0394 ") + fmt(s.delta, mask) + QStringLiteral("  \u0393 ") + fmt(s.gamma, mask) +
+           QStringLiteral("  \u0398 ") + fmt(s.theta, mask) + QStringLiteral("  \u03BD ") + fmt(s.vega, mask) +
+           QStringLiteral("  \u03C1 ") + fmt(s.rho, mask);
 }
 
 QString longDateText(const DateTime& date) {

@@ -31,7 +31,13 @@ struct ChartInput {
     int textSize = 8;
     // The last click as a picture x coordinate (canvas x + margin / 2); none before the first.
     std::optional<double> clickX;
+    // The strategy's sensitivities, written above the status strip; none: nothing written.
+    std::optional<Sensitivities> sensitivities;
 };
+
+// "Δ 20.00  Γ 0.30  Θ -1.20  ν 5.10  ρ 2.00": a strategy's sensitivities in US$ (theta per
+// day, vega and rho per point).
+QString sensitivitiesText(const Sensitivities& s);
 
 // Colours of one background.
 struct ChartColours {

@@ -182,6 +182,7 @@ void paintChartCanvas(QPainter& painter, const QSize& size, const std::string& k
     // The window is never narrower than 800 pixels, where labels are 10 pixels high.
     in.textSize = 10;
     if (args.has("click")) in.clickX = text::val(args.value("click")) + Drafting::margin / 2.0;
+    in.sensitivities = c.strategy.sensitivities(c.date, c.ctx);
     if (kind == "exit") {
         Drafting::ExitCanvas exit{&c.ctx, {}};
         if (args.has("date")) exit.chartDate = c.date;

@@ -351,3 +351,26 @@ TEST_F(ChartPages, CommandLineChartsMatchThePages) {
         EXPECT_EQ(differing, 0);
     }
 }
+
+TEST_F(ChartPages, TheChartsWriteTheSpreadsSensitivitiesAsOfTheChartDate) {
+    showPage(MainWindow::ExerciseChart);
+    const Drafting::ChartInput in = w->exercisePage()->chartInput();
+    ASSERT_TRUE(in.sensitivities.has_value());
+    const CurveContext ctx = w->exercisePage()->curveContext();
+    Sensitivities sum;
+    for (const OptionPtr& o : w->doc().stratego->options) sum += positionSensitivities(*o, clock.now(), ctx.rfRate, ctx.aveVol());
+    EXPECT_NEAR(in.sensitivities->delta, sum.delta, 1e-9);
+    EXPECT_GT(in.sensitivities->delta, 0); // a bull spread gains with the stock
+    EXPECT_EQ(Drafting::sensitivitiesText({12.5, -0.25, -1.234, 3, 0}),
+              QStringLiteral("\u0394 12.50  \u0393 -0.25  \u0398 -1.23  \u03BD 3.00  \u03C1 0.00"));
+    // On the exit chart they are taken on the chart date.
+    DateTime later = clock.now();
+    later.setDay(later.day() + 20);
+    w->state.chartDate = later;
+    const Drafting::ChartInput exit = w->exitPage()->chartInput();
+    ASSERT_TRUE(exit.sensitivities.has_value());
+    Sensitivities onDate;
+    for (const OptionPtr& o : w->doc().stratego->options) onDate += positionSensitivities(*o, later, ctx.rfRate, ctx.aveVol());
+    EXPECT_NEAR(exit.sensitivities->theta, onDate.theta, 1e-9);
+    EXPECT_NE(exit.sensitivities->theta, in.sensitivities->theta);
+}

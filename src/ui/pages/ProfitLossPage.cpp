@@ -78,6 +78,8 @@ Drafting::ChartInput ProfitLossPage::chartInput() const {
         const double x = ctx_.state.theClick.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
         if (ok) in.clickX = x;
     }
+    if (in.strategy && (!in.strategy->options.empty() || !in.strategy->assets.empty()))
+        in.sensitivities = in.strategy->sensitivities(valuationDate(), curveContext());
     return in;
 }
 
