@@ -373,7 +373,12 @@ void MainWindow::updatePortfolioTable(bool select) {
 
     rebuildingTable_ = true;
     portfolioModel_->setTitle(portfolioTitle());
-    portfolioModel_->rebuild(portfolio);
+    Strategy all;
+    all.init();
+    all.assets = portfolio.assets;
+    all.options = portfolio.options;
+    CurveContext valuation = exercisePage_->curveContext();
+    portfolioModel_->rebuild(portfolio, all.sensitivities(state.chartDate.value_or(now()), valuation));
     QItemSelection rows;
     for (int row = 0; row < portfolioModel_->rowCount(); ++row) {
         const AssetPtr position = portfolioModel_->positionAt(row);

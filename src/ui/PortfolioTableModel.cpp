@@ -1,5 +1,7 @@
 #include "ui/PortfolioTableModel.h"
 
+#include "charts/ProfitLossChart.h"
+
 #include "model/Format.h"
 #include "model/Text.h"
 
@@ -48,7 +50,7 @@ QColor PortfolioTableModel::markerColor(const Asset& a) {
     return favourable ? profitColor() : unfavourableColor();
 }
 
-void PortfolioTableModel::rebuild(Portfolio& portfolio) {
+void PortfolioTableModel::rebuild(Portfolio& portfolio, const std::optional<Sensitivities>& totals) {
     portfolio.tickers.clear();
     auto addTicker = [&](const std::string& symbol) {
         for (const std::string& t : portfolio.tickers)
@@ -81,6 +83,8 @@ void PortfolioTableModel::rebuild(Portfolio& portfolio) {
         for (const OptionPtr& o : portfolio.options)
             if (text::equalsIgnoreCase(o->asset, symbol)) addPosition(o);
     }
+    if (totals && (!portfolio.assets.empty() || !portfolio.options.empty()))
+        rows_.push_back({RowKind::Sensitivities, Drafting::sensitivitiesText(*totals), 0, nullptr});
     endResetModel();
 }
 
@@ -142,6 +146,10 @@ QVariant PortfolioTableModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole:
         if (row.position) return QString::fromStdString(row.position->description);
+        if (row.kind == RowKind::Sensitivities)
+            return QString(QStringLiteral("Sensitivities of all the positions in US$: delta per dollar of the stock, "
+                                          "gamma, theta per day, vega per volatility point, rho per rate point.\n") +
+                           row.text);
         return {};
     default:
         return {};

@@ -2,7 +2,10 @@
 
 #include "portfolio/Portfolio.h"
 
+#include "pricing/Sensitivities.h"
+
 #include <QAbstractTableModel>
+#include <optional>
 #include <QColor>
 #include <vector>
 
@@ -16,7 +19,7 @@ class PortfolioTableModel : public QAbstractTableModel {
 
 public:
     enum Column { Summary, ColumnCount };
-    enum class RowKind { Value, Earnings, Group, Position };
+    enum class RowKind { Value, Earnings, Group, Position, Sensitivities };
     // The figure behind the value and profit rows (US$ for the whole portfolio).
     static constexpr int RawValueRole = Qt::UserRole + 1;
     // The row's RowKind as an int.
@@ -31,7 +34,8 @@ public:
 
     // Rebuilds the ticker groups of `portfolio` and the rows from it, storing each
     // position's row in its `index`. The positions are not merged here.
-    void rebuild(Portfolio& portfolio);
+    // With `totals`, a last row gives the sensitivities of all the positions.
+    void rebuild(Portfolio& portfolio, const std::optional<Sensitivities>& totals = std::nullopt);
     // No rows at all.
     void clear();
     // The heading: the file name, or "Untitled".

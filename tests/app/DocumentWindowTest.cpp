@@ -110,7 +110,10 @@ TEST_F(DocumentWindow, TypicalEventFromLoadToReopen) {
     EXPECT_NEAR(again.doc().myPortfolio.value, value, 1e-9);
     EXPECT_NEAR(again.doc().myPortfolio.earnings, earnings, 1e-9);
     EXPECT_FALSE(again.doc().isModified());
-    EXPECT_EQ(again.portfolioModel()->rowCount(), 5); // value, profit, the group and two positions
+    // Value, profit, the group, two positions and the sensitivities of the whole.
+    ASSERT_EQ(again.portfolioModel()->rowCount(), 6);
+    EXPECT_EQ(again.portfolioModel()->rowKind(5), PortfolioTableModel::RowKind::Sensitivities);
+    EXPECT_TRUE(again.portfolioModel()->index(5, 0).data().toString().startsWith(QStringLiteral("\u0394 ")));
     EXPECT_FALSE(again.arrows()->isVisible());
 }
 

@@ -37,10 +37,12 @@ protected:
     PortfolioTableModel& model() { return *w->portfolioModel(); }
     PortfolioView& view() { return *w->summaryBox(); }
 
+    // The rows' texts, without the last row of the positions' sensitivities.
     QStringList rows() {
         QStringList texts;
         for (int row = 0; row < model().rowCount(); ++row)
-            texts << model().index(row, 0).data().toString();
+            if (model().rowKind(row) != PortfolioTableModel::RowKind::Sensitivities)
+                texts << model().index(row, 0).data().toString();
         return texts;
     }
 
@@ -133,8 +135,9 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
                                    QStringLiteral("Buy 1 Apr 24 50.00 Put")}));
     EXPECT_EQ(model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("My Plan.xml"));
     EXPECT_EQ(w->doc().myPortfolio.tickers, (std::vector<std::string>{"XYZ CORP (XYZ)", "ABC INC (ABC)"}));
-    const std::vector<Kind> kinds = {Kind::Value,    Kind::Earnings, Kind::Group, Kind::Position,
-                                     Kind::Position, Kind::Position, Kind::Group, Kind::Position};
+    const std::vector<Kind> kinds = {Kind::Value,    Kind::Earnings, Kind::Group, Kind::Position,    Kind::Position,
+                                     Kind::Position, Kind::Group,    Kind::Position, Kind::Sensitivities};
+    ASSERT_EQ(model().rowCount(), static_cast<int>(kinds.size()));
     for (int row = 0; row < model().rowCount(); ++row) {
         EXPECT_EQ(model().rowKind(row), kinds[static_cast<std::size_t>(row)]) << row;
         if (const AssetPtr p = model().positionAt(row)) {
@@ -187,7 +190,7 @@ TEST_F(PortfolioTable, DeleteClearAndClearAllRemovePositions) {
     trade(*xyz, OpKind::BuyPuts, 3, 1);
     w->revaluePortfolio();
     w->updatePortfolioTable(false);
-    ASSERT_EQ(model().rowCount(), 6);
+    ASSERT_EQ(model().rowCount(), 7); // the totals, the group, three positions, the sensitivities
 
     // Delete without a selection beeps and keeps everything.
     view().clearSelection();

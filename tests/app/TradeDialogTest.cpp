@@ -222,7 +222,7 @@ TEST_F(TradeDialogTest, OkRecordsEachOperationAndDoneRevaluesThePortfolio) {
     EXPECT_DOUBLE_EQ(held.op_commission, 24);
     EXPECT_EQ(held.operation, clock.now());
     PortfolioTableModel& table = *w->portfolioModel();
-    ASSERT_EQ(table.rowCount(), 4);
+    ASSERT_EQ(table.rowCount(), 5); // the totals, the group, the call, the sensitivities
     EXPECT_EQ(table.index(3, 0).data().toString(), QStringLiteral("Buy 2 Apr 24 50.00 Call"));
     EXPECT_EQ(table.index(0, 0).data().toString(), QStringLiteral("Value = US$ .00")); // not yet revalued
     EXPECT_TRUE(d.addedSomething());

@@ -55,7 +55,7 @@ TEST_F(WindowPicture, ChainPageAndPortfolioShowReadableRightAlignedFigures) {
     recordTrade(w.doc().myPortfolio, *chain, stock, clock.now());
     w.revaluePortfolio();
     w.updatePortfolioTable(false);
-    ASSERT_EQ(w.portfolioModel()->rowCount(), 7);
+    ASSERT_EQ(w.portfolioModel()->rowCount(), 8); // the totals, the group, four positions, the sensitivities
     w.summaryBox()->selectRow(4);
     w.shifter()->setCurrentIndex(MainWindow::OptionsChain);
     w.dataTable()->selectRow(2);
