@@ -199,7 +199,7 @@ private:
     }
 
     // The factor Strategy::getMultiple settles on. It tries k = 1, 2, … while the outlay
-    // stays within the budget and grows; when each unit adds a clear outlay, the outlay
+    // stays within the budget and not above 0; when each unit adds a clear outlay, the outlay
     // falls strictly with k and the first factor past the budget is found from the unit's
     // outlay and checked on either side instead.
     std::int64_t budgetFactor() {
@@ -238,7 +238,8 @@ private:
             const std::int64_t k = n + 1;
             const double next = costAt(k);
             if (next >= -budget) best = k;
-            if (k > 1 && !(next < cost)) break;
+            // Only an outlay that stays the same would never end the loop.
+            if (k > 1 && next == cost) break;
             cost = next;
             n = k;
         }

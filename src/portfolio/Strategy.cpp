@@ -4,6 +4,8 @@
 #include "pricing/Payoff.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace vexa {
 namespace {
@@ -165,6 +167,22 @@ std::shared_ptr<Strategy> Strategy::clone() const {
     return s;
 }
 
+namespace {
+
+// Whether every quantity of `s` times `k` stays within the 32-bit limit.
+bool quantitiesFit(const Strategy& s, std::int64_t k) {
+    const auto fits = [k](const Asset& p) {
+        return std::llabs(static_cast<long long>(p.op_amount)) * k <= std::numeric_limits<std::int32_t>::max();
+    };
+    for (const AssetPtr& a : s.assets)
+        if (a && !fits(*a)) return false;
+    for (const OptionPtr& o : s.options)
+        if (o && !fits(*o)) return false;
+    return true;
+}
+
+} // namespace
+
 void Strategy::getMultiple(double budget, const CurveContext& ctx) {
     std::shared_ptr<Strategy> best = clone();
     double cost = findCost();
@@ -181,9 +199,11 @@ void Strategy::getMultiple(double budget, const CurveContext& ctx) {
             for (const OptionPtr& o : t->options) scale(*o);
             const double next = t->findCost();
             if (next >= -budget) best = t->clone();
-            // The outlay must grow with the factor, or the loop would never end (every
-            // quantity 0 leaves only fixed commissions).
-            if (k > 1 && !(next < cost)) break;
+            // An outlay that stays the same from one factor to the next (every quantity 0
+            // leaves only fixed commissions) would never end the loop; nor may quantities
+            // pass the 32-bit limit. Everywhere else the loop runs to its own end.
+            if (k > 1 && next == cost) break;
+            if (!quantitiesFit(*this, k + 1)) break;
             cost = next;
             n = k;
         }

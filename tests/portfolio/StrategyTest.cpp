@@ -185,6 +185,19 @@ TEST_F(Curves, BudgetScalesADebitSpreadAndLeavesACreditSpread) {
     EXPECT_EQ(credit.options[0]->op_amount, 1);
     EXPECT_DOUBLE_EQ(credit.options[0]->op_commission, 12);
 
+    // Each unit brings money in but the flat fees make the whole a debit: the outlay by
+    // factor is -15, -10, -5, 0, +5, and the loop runs on until it leaves the budget's
+    // range at factor 5.
+    Strategy bearCall;
+    bearCall.options.push_back(call(50, "Sell", 1, 0.29, 12));
+    bearCall.options.push_back(call(55, "Buy", 1, 0.20, 12));
+    EXPECT_DOUBLE_EQ(bearCall.findCost(), -15);
+    bearCall.getMultiple(1000, ctx);
+    EXPECT_EQ(bearCall.options[0]->op_amount, 5);
+    EXPECT_EQ(bearCall.options[1]->op_amount, 5);
+    EXPECT_DOUBLE_EQ(bearCall.options[0]->op_commission, 20);
+    EXPECT_DOUBLE_EQ(bearCall.findCost(), 5);
+
     // Nothing to scale but fixed fees: the search still ends.
     Strategy empty;
     empty.options.push_back(call(50, "Buy", 0, 2.0, 12));

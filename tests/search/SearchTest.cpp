@@ -206,3 +206,22 @@ TEST(Ranking, ByNumericValueHighestFirstLaterFirstOnTies) {
     EXPECT_EQ(m.rows[1].text, "A");
     EXPECT_EQ(m.rows[2].text, "E");
 }
+
+// Each unit of the spread brings 5 dollars in, but two flat fees make one unit a debit of
+// 15: the budget's loop runs on to 5 units, a credit, and the spread is found.
+TEST_F(SearchFixture, ACreditSpreadWhoseFeesMakeADebitIsScaledAndFound) {
+    chain.loadedOptions.clear();
+    add("Call", 55, target, 0.29, 0.35);
+    add("Call", 60, target, 0.15, 0.20);
+    chain.stratPrice = 45;
+    const std::vector<StrategyPtr> library = {
+        makeTemplate("Bear Call Spread", {"Sell,Call,-1,,,", "Buy,Call,-1,Higher 0,1 0,Equal 0"})};
+    const SearchResult r = Globals::runStrategies(library, input(), 1000);
+    ASSERT_FALSE(r.rows.empty());
+    EXPECT_EQ(r.rows[0].text, "Bear Call Spread (Best)");
+    const Strategy& s = *r.foundStrategies[0];
+    ASSERT_EQ(s.options.size(), 2u);
+    EXPECT_EQ(s.options[0]->op_amount, 5);
+    EXPECT_EQ(s.options[1]->op_amount, 5);
+    EXPECT_DOUBLE_EQ(s.findCost(), 5);
+}
