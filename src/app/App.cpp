@@ -410,11 +410,6 @@ void App::Close() {
     for (const std::string& message : report.messages) messenger_.message(message);
 }
 
-void App::killVexa(const std::string& message) {
-    messenger_.message(message);
-    if (hooks_.quit) hooks_.quit();
-}
-
 void App::windowListCommand(int k) {
     if (k > 0 && k - 1 < static_cast<int>(globals.OW.size()))
         bringForward(globals.OW[static_cast<std::size_t>(k) - 1]);

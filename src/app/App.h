@@ -78,8 +78,6 @@ public:
     void LoadData(int index, int source, const QString& file = {});
     // Writes the preference and settings files at quit.
     void Close();
-    // Shows `message` and ends the application. Callers return at once afterwards.
-    void killVexa(const std::string& message);
 
     // Commands handled by the application.
     void windowListCommand(int k); // FileName item k

@@ -18,6 +18,8 @@ public:
 
     void advance(std::int64_t amount) override;
     void letEventsRun() override;
+    // Units reported so far, whether or not a bar still shows them.
+    std::int64_t done() const { return done_; }
 
 private:
     QPointer<QProgressBar> bar_;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <set>
 
 using namespace vexa;
 
@@ -83,13 +84,21 @@ TEST(MainWindow, DrawsItsControls) {
     w.show();
     const QImage image = w.grab().toImage();
     ASSERT_EQ(image.size(), w.size() * image.devicePixelRatio());
-    // The tab panel's frame and texts differ from the window's background.
-    const QColor background = image.pixelColor(1, image.height() - 1);
-    int differing = 0;
-    for (int x = 0; x < image.width(); x += 7)
-        for (int y = 0; y < image.height(); y += 7)
-            differing += image.pixelColor(x, y) != background;
-    EXPECT_GT(differing, 50);
+    // Each control stands inside the window and draws something of its own: more than one
+    // colour where it lies.
+    for (const char* name : {"CurrentAsset", "QuoteBar", "SummaryBox", "Shifter"}) {
+        SCOPED_TRACE(name);
+        const QWidget* control = w.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isVisible());
+        const QRect area(control->mapTo(&w, QPoint(0, 0)), control->size());
+        ASSERT_TRUE(w.rect().contains(area));
+        const QImage part = image.copy(QRect(area.topLeft() * image.devicePixelRatio(), area.size() * image.devicePixelRatio()));
+        std::set<QRgb> colours;
+        for (int y = 0; y < part.height(); y += 2)
+            for (int x = 0; x < part.width(); x += 2) colours.insert(part.pixel(x, y));
+        EXPECT_GT(colours.size(), 2u);
+    }
 }
 
 TEST(WindowProgress, CountsBytesUpToTheMaximum) {
@@ -115,8 +124,10 @@ TEST(WindowProgress, LongFilesAreCountedInLargerSteps) {
 TEST(WindowProgress, ABarThatWentAwayIsIgnored) {
     auto bar = std::make_unique<QProgressBar>();
     WindowProgress progress(bar.get(), 100);
-    bar.reset();
+    progress.advance(30);
+    bar.reset(); // its window closed while the file was read
     progress.advance(10);
     progress.letEventsRun();
-    SUCCEED();
+    // The reading goes on counting, reporting to nothing.
+    EXPECT_EQ(progress.done(), 40);
 }

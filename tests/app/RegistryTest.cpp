@@ -114,9 +114,3 @@ TEST_F(Registry, QuitClosesEveryWindowThenQuits) {
     EXPECT_EQ(app->prifs.winHeight, 480);
 }
 
-TEST_F(Registry, KillVexaShowsTheRoutineNameThenQuits) {
-    openWindow();
-    app->killVexa("getHistorical");
-    EXPECT_EQ(messenger.seen, std::vector<std::string>{"getHistorical"});
-    EXPECT_EQ(quits, 1);
-}

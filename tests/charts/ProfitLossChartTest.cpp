@@ -113,15 +113,40 @@ TEST(StatusStrip, Texts) {
     EXPECT_EQ(statusTexts(50, 50, 0.3, 0, -1).probability, QStringLiteral("Probability = 100.00% (1:1)"));
 }
 
-TEST(StatusStrip, LabelsAndCanvas) {
-    Strategy empty;
-    ChartInput in;
-    in.strategy = &empty;
+// Dark pixels (text) in the part of the strip around x.
+int inkAround(const QImage& canvas, int x) {
+    int ink = 0;
+    for (int dx = -40; dx <= 40; ++dx)
+        for (int y = canvas.height() - 22; y < canvas.height() - 2; ++y)
+            ink += qGray(canvas.pixel(x + dx, y)) < 128;
+    return ink;
+}
+
+TEST_F(Chart, StatusStripLabelsAfterAClickAndABlankCanvasWithoutPositions) {
     QImage canvas(564, 340, QImage::Format_RGB32);
-    QPainter p(&canvas);
-    paintCanvas(p, canvas.rect(), in, true, kNow);
-    p.end();
-    EXPECT_EQ(px(canvas, 282, 330), 0xFFFFFFu); // an empty strategy leaves the canvas blank
+    {
+        QPainter p(&canvas);
+        paintCanvas(p, canvas.rect(), input, true, kNow); // no click yet: the strip is empty
+    }
+    for (const double at : {0.2, 0.5, 0.8}) EXPECT_EQ(inkAround(canvas, static_cast<int>(at * 564)), 0) << at;
+
+    input.clickX = 400; // a predicted price: price, probability and total are written
+    {
+        QPainter p(&canvas);
+        paintCanvas(p, canvas.rect(), input, true, kNow);
+    }
+    for (const double at : {0.2, 0.5, 0.8}) EXPECT_GT(inkAround(canvas, static_cast<int>(at * 564)), 20) << at;
+
+    Strategy empty;
+    input.strategy = &empty;
+    {
+        QPainter p(&canvas);
+        paintCanvas(p, canvas.rect(), input, true, kNow);
+    }
+    int nonWhite = 0;
+    for (int y = 0; y < canvas.height(); y += 3)
+        for (int x = 0; x < canvas.width(); x += 3) nonWhite += px(canvas, x, y) != 0xFFFFFFu;
+    EXPECT_EQ(nonWhite, 0); // an empty strategy leaves the whole canvas blank
 }
 
 int main(int argc, char** argv) {
