@@ -9,26 +9,34 @@
 
 namespace {
 
-void readSample(benchmark::State& state) {
-    const int series = static_cast<int>(state.range(0));
+// A generated file of `series` options (10 expirations) and what the reader takes with it.
+struct SampleFile {
     vexa::SampleSpec sample;
-    sample.now = vexa::DateTime::fromFields(2006, 4, 28, 12, 0);
-    sample.expirations = 10;
-    sample.strikes = series / sample.expirations;
-    sample.price = 500;
-    const std::string file = vexa::makeSampleQuotes(sample);
-    std::int64_t lines = 0;
-    for (char c : file) lines += c == '\n';
-
+    std::string file;
     vexa::Preference prefs;
-    prefs.setFirstStartValues({});
     std::vector<vexa::UnderlyingKindPtr> kinds;
     std::vector<vexa::ExpirationDatePtr> calendar;
-    vexa::FixedClock clock(sample.now);
+    vexa::FixedClock clock{vexa::DateTime::fromFields(2006, 4, 28, 12, 0)};
     vexa::SilentMessenger messenger;
-    const vexa::MarketContext ctx{prefs, kinds, calendar, clock, messenger};
+
+    explicit SampleFile(int series) {
+        sample.now = clock.now();
+        sample.expirations = 10;
+        sample.strikes = series / sample.expirations;
+        sample.price = 500;
+        file = vexa::makeSampleQuotes(sample);
+        prefs.setFirstStartValues({});
+    }
+    vexa::MarketContext context() { return {prefs, kinds, calendar, clock, messenger}; }
+};
+
+void readSample(benchmark::State& state) {
+    SampleFile f(static_cast<int>(state.range(0)));
+    std::int64_t lines = 0;
+    for (char c : f.file) lines += c == '\n';
+    const vexa::MarketContext ctx = f.context();
     for (auto _ : state) {
-        std::istringstream in(file);
+        std::istringstream in(f.file);
         auto result = vexa::Globals::writeoptions(in, ctx);
         benchmark::DoNotOptimize(result.chain);
     }
@@ -40,24 +48,11 @@ void readSample(benchmark::State& state) {
 // The sensitivities alone, as every load computes them: what a load would cost without
 // them is the load less this.
 void sensitivitiesOfAChain(benchmark::State& state) {
-    const int series = static_cast<int>(state.range(0));
-    vexa::SampleSpec sample;
-    sample.now = vexa::DateTime::fromFields(2006, 4, 28, 12, 0);
-    sample.expirations = 10;
-    sample.strikes = series / sample.expirations;
-    sample.price = 500;
-    const std::string file = vexa::makeSampleQuotes(sample);
-    vexa::Preference prefs;
-    prefs.setFirstStartValues({});
-    std::vector<vexa::UnderlyingKindPtr> kinds;
-    std::vector<vexa::ExpirationDatePtr> calendar;
-    vexa::FixedClock clock(sample.now);
-    vexa::SilentMessenger messenger;
-    const vexa::MarketContext ctx{prefs, kinds, calendar, clock, messenger};
-    std::istringstream in(file);
-    const vexa::ChainPtr chain = vexa::Globals::writeoptions(in, ctx).chain;
+    SampleFile f(static_cast<int>(state.range(0)));
+    std::istringstream in(f.file);
+    const vexa::ChainPtr chain = vexa::Globals::writeoptions(in, f.context()).chain;
     for (auto _ : state) {
-        vexa::findSensitivities(*chain, prefs.rfRate);
+        vexa::findSensitivities(*chain, f.prefs.rfRate);
         benchmark::DoNotOptimize(chain->loadedOptions.data());
     }
     state.counters["options"] = static_cast<double>(chain->loadedOptions.size());
