@@ -30,16 +30,20 @@ struct SampleFile {
     vexa::MarketContext context() { return {prefs, kinds, calendar, clock, messenger}; }
 };
 
+// range(1) 1: the volatility searched for every quote as it is read (the written-out form).
 void readSample(benchmark::State& state) {
     SampleFile f(static_cast<int>(state.range(0)));
+    const bool everyQuote = state.range(1) == 1;
     std::int64_t lines = 0;
     for (char c : f.file) lines += c == '\n';
     const vexa::MarketContext ctx = f.context();
     for (auto _ : state) {
         std::istringstream in(f.file);
-        auto result = vexa::Globals::writeoptions(in, ctx);
+        auto result = everyQuote ? vexa::Globals::writeoptionsSearchingEveryQuote(in, ctx)
+                                 : vexa::Globals::writeoptions(in, ctx);
         benchmark::DoNotOptimize(result.chain);
     }
+    state.SetLabel(everyQuote ? "every quote searched" : "kept options searched");
     state.counters["lines"] = static_cast<double>(lines);
     state.counters["per_1000_lines"] = benchmark::Counter(
         static_cast<double>(lines) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -60,6 +64,6 @@ void sensitivitiesOfAChain(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(readSample)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(readSample)->Args({1000, 0})->Args({1000, 1})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(sensitivitiesOfAChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -41,8 +41,8 @@ bool hasExchangeSuffix(std::string_view code) {
 
 class Reader {
 public:
-    Reader(const MarketContext& context, ProgressSink* progress)
-        : ctx_(context), progress_(progress), now_(context.clock.now()) {}
+    Reader(const MarketContext& context, ProgressSink* progress, bool searchEveryQuote = false)
+        : ctx_(context), progress_(progress), now_(context.clock.now()), searchEveryQuote_(searchEveryQuote) {}
 
     ChainResult read(std::istream& stream);
 
@@ -50,10 +50,12 @@ private:
     OptionPtr build(std::string_view label, std::string_view bidText, std::string_view askText,
                     std::string_view volumeText, std::string_view oiText, const char* type) const;
     void file(const OptionPtr& option);
+    void keep(const OptionPtr& option);
 
     const MarketContext& ctx_;
     ProgressSink* progress_;
     const DateTime now_;
+    const bool searchEveryQuote_;
     ChainPtr chain_;
     bool consolidatedSeen_ = false;
     // Per-exchange options by lower-case code, so a merge finds its option without a scan.
@@ -161,21 +163,27 @@ OptionPtr Reader::build(std::string_view label, std::string_view bidText, std::s
     quote.ask = val(askText);
     quote.volume = toInt32(val(volumeText));
     quote.oi = toInt32(val(oiText));
-    completeOption(*o, quote, ctx_);
+    completeOption(*o, quote, ctx_, searchEveryQuote_);
     return o;
+}
+
+void Reader::keep(const OptionPtr& option) {
+    // Its volatility from its own quote, before any later quote merges into it.
+    if (!searchEveryQuote_) completeVolatility(*option, ctx_);
+    chain_->loadedOptions.push_back(option);
 }
 
 void Reader::file(const OptionPtr& option) {
     if (option->oi < 1) return;
     if (!hasExchangeSuffix(option->Ticker)) {
-        chain_->loadedOptions.push_back(option);
+        keep(option);
         consolidatedSeen_ = true;
         return;
     }
     if (consolidatedSeen_) return;
     const auto [it, inserted] = byCode_.try_emplace(text::toLower(option->Ticker), option.get());
     if (inserted) {
-        chain_->loadedOptions.push_back(option);
+        keep(option);
         return;
     }
     Option& stored = *it->second;
@@ -191,6 +199,14 @@ void Reader::file(const OptionPtr& option) {
 ChainResult writeoptions(std::istream& stream, const MarketContext& context, ProgressSink* progress) {
     try {
         return Reader(context, progress).read(stream);
+    } catch (const std::exception&) {
+        return {nullptr, kWriteOptionsFailed};
+    }
+}
+
+ChainResult writeoptionsSearchingEveryQuote(std::istream& stream, const MarketContext& context) {
+    try {
+        return Reader(context, nullptr, true).read(stream);
     } catch (const std::exception&) {
         return {nullptr, kWriteOptionsFailed};
     }

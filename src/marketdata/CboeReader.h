@@ -17,7 +17,13 @@ namespace Globals {
 // per listed contract, per-exchange quotes merged until the first consolidated quote.
 // Lines may end in CR, LF or CRLF; text is UTF-8 with Latin-1 for other bytes.
 // `progress` advances by each line's length in bytes.
+// The volatility search, the dearest part of a read, runs only for the options that stay
+// in the chain, each from its own quote.
 ChainResult writeoptions(std::istream& stream, const MarketContext& context, ProgressSink* progress = nullptr);
+
+// The same with the search run for every quote of the file as it is read, whether the
+// option stays or not: the written-out form the fast one is held against (tests, bench).
+ChainResult writeoptionsSearchingEveryQuote(std::istream& stream, const MarketContext& context);
 
 } // namespace Globals
 } // namespace vexa

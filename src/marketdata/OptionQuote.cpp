@@ -7,7 +7,7 @@
 
 namespace vexa {
 
-void completeOption(Option& o, const OptionQuote& q, const MarketContext& context) {
+void completeOption(Option& o, const OptionQuote& q, const MarketContext& context, bool searchVolatility) {
     const bool isCall = o.type == "Call";
     const DateTime nominal = DateTime::fromFields(q.expirationYear, q.expirationMonth, 19, 23, 59, 0);
     // Month 0 would carry into December of the year before, which no calendar entry may
@@ -23,9 +23,14 @@ void completeOption(Option& o, const OptionQuote& q, const MarketContext& contex
     o.volume = q.volume;
     o.oi = q.oi;
     o.count = 1;
-    findVolatility(o, context.prefs.rfRate);
+    if (searchVolatility) findVolatility(o, context.prefs.rfRate);
     o.makeDescription();
     if (o.intrinsic > 0) o.inTheMoney = true;
+}
+
+void completeVolatility(Option& o, const MarketContext& context) {
+    findVolatility(o, context.prefs.rfRate);
+    o.makeDescription();
 }
 
 } // namespace vexa

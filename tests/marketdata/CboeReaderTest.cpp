@@ -1,5 +1,6 @@
 #include "ReaderFixture.h"
 
+#include "marketdata/SampleQuotes.h"
 #include "model/Format.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +238,55 @@ TEST_F(CboeReader, ProgressAdvancesByLineBytesAndYieldsEveryFourthLine) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(counter.bytes, static_cast<std::int64_t>(lines.size()) - 9); // without line ends
     EXPECT_EQ(counter.yields, 3);                                           // lines 0, 4 and 8
+}
+
+// Searching volatilities only for the options kept, each from its own quote, gives the same
+// chain, field for field, as searching every quote of the file as it is read.
+TEST_F(CboeReader, SearchingOnlyKeptOptionsGivesTheSameChain) {
+    struct Case {
+        int expirations, strikes;
+        double price;
+    };
+    for (const Case c : {Case{6, 15, 50}, Case{10, 40, 500}, Case{2, 5, 8}}) {
+        SCOPED_TRACE(c.strikes);
+        SampleSpec sample;
+        sample.now = clock.now();
+        sample.now.setHour(sample.now.hour() - 1);
+        sample.expirations = c.expirations;
+        sample.strikes = c.strikes;
+        sample.price = c.price;
+        const std::string body = makeSampleQuotes(sample);
+        std::istringstream a(body), b(body);
+        const ChainResult fast = Globals::writeoptions(a, context());
+        const ChainResult slow = Globals::writeoptionsSearchingEveryQuote(b, context());
+        ASSERT_TRUE(fast.ok() && slow.ok());
+        const Chain &f = *fast.chain, &s = *slow.chain;
+        ASSERT_EQ(f.loadedOptions.size(), s.loadedOptions.size());
+        EXPECT_EQ(f.aveVol, s.aveVol);
+        EXPECT_EQ(f.callVolume, s.callVolume);
+        EXPECT_EQ(f.expirations, s.expirations);
+        int perExchange = 0;
+        for (std::size_t i = 0; i < f.loadedOptions.size(); ++i) {
+            const Option &x = *f.loadedOptions[i], &y = *s.loadedOptions[i];
+            SCOPED_TRACE(x.Ticker);
+            EXPECT_EQ(x.Ticker, y.Ticker);
+            EXPECT_EQ(x.bid, y.bid);
+            EXPECT_EQ(x.ask, y.ask);
+            EXPECT_EQ(x.implied, y.implied);
+            EXPECT_EQ(x.timePremium, y.timePremium);
+            EXPECT_EQ(x.intrinsic, y.intrinsic);
+            EXPECT_EQ(x.volume, y.volume);
+            EXPECT_EQ(x.count, y.count);
+            EXPECT_EQ(x.expiration, y.expiration);
+            EXPECT_EQ(x.inTheMoney, y.inTheMoney);
+            EXPECT_EQ(x.summary, y.summary);
+            EXPECT_EQ(x.description, y.description);
+            EXPECT_EQ(x.delta, y.delta);
+            EXPECT_EQ(x.vega, y.vega);
+            perExchange += x.count > 1;
+        }
+        if (c.strikes >= 15) {
+            EXPECT_GT(perExchange, 0); // merged quotes were there to get wrong
+        }
+    }
 }
