@@ -1,16 +1,19 @@
 #include "marketdata/CboeReader.h"
 
-#include "pricing/Sensitivities.h"
 #include "marketdata/LineReader.h"
 #include "marketdata/OptionQuote.h"
 #include "model/Months.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
 #include "portfolio/Readings.h"
+#include "pricing/OptionMeasures.h"
+#include "pricing/Sensitivities.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace vexa::Globals {
@@ -51,6 +54,7 @@ private:
                     std::string_view volumeText, std::string_view oiText, const char* type) const;
     void file(const OptionPtr& option);
     void keep(const OptionPtr& option);
+    void searchVolatilities();
 
     const MarketContext& ctx_;
     ProgressSink* progress_;
@@ -60,6 +64,13 @@ private:
     bool consolidatedSeen_ = false;
     // Per-exchange options by lower-case code, so a merge finds its option without a scan.
     std::unordered_map<std::string, Option*> byCode_;
+    // Options kept whose volatility is still to be searched, with the quote to search from.
+    struct Pending {
+        Option* option;
+        double target;
+    };
+    std::vector<Pending> pending_;
+    static constexpr std::size_t kOptionsWorthThreads = 2000;
 };
 
 ChainResult Reader::read(std::istream& stream) {
@@ -134,6 +145,7 @@ ChainResult Reader::read(std::istream& stream) {
         if (progress_ && j % 4 == 0) progress_->letEventsRun();
     }
 
+    searchVolatilities();
     getAverageVol(*chain_, ctx_.messenger);
     findSensitivities(*chain_, ctx_.prefs.rfRate);
     chain_->getExpirations(now_);
@@ -168,9 +180,34 @@ OptionPtr Reader::build(std::string_view label, std::string_view bidText, std::s
 }
 
 void Reader::keep(const OptionPtr& option) {
-    // Its volatility from its own quote, before any later quote merges into it.
-    if (!searchEveryQuote_) completeVolatility(*option, ctx_);
+    // Its volatility comes from its own quote, not the average of later quotes merged into it.
+    if (!searchEveryQuote_) pending_.push_back({option.get(), option->bid == 0 ? option->ask : option->bid});
     chain_->loadedOptions.push_back(option);
+}
+
+// The volatility searches of the options kept, shared among the cores of a large file; each
+// option's result depends on nothing but its own quote, so the threads change nothing.
+void Reader::searchVolatilities() {
+    const double rfRate = ctx_.prefs.rfRate;
+    auto search = [&](std::size_t from, std::size_t step) {
+        for (std::size_t i = from; i < pending_.size(); i += step)
+            pending_[i].option->implied = impliedVolatility(*pending_[i].option, rfRate, pending_[i].target);
+    };
+    const std::size_t threads =
+        pending_.size() >= kOptionsWorthThreads ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(search, t, threads);
+        } catch (const std::system_error&) {
+            // No thread to be had: its share is searched below.
+            for (std::size_t i = t; i < pending_.size(); i += threads)
+                pending_[i].option->implied = impliedVolatility(*pending_[i].option, rfRate, pending_[i].target);
+        }
+    }
+    search(0, threads);
+    for (std::thread& h : helpers) h.join();
+    pending_.clear();
 }
 
 void Reader::file(const OptionPtr& option) {

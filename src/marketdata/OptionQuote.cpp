@@ -28,9 +28,4 @@ void completeOption(Option& o, const OptionQuote& q, const MarketContext& contex
     if (o.intrinsic > 0) o.inTheMoney = true;
 }
 
-void completeVolatility(Option& o, const MarketContext& context) {
-    findVolatility(o, context.prefs.rfRate);
-    o.makeDescription();
-}
-
 } // namespace vexa

@@ -18,10 +18,8 @@ struct OptionQuote {
 // currentDate) is set: its expiration from the calendar (the 19th at 23:59 of the month
 // where the calendar has no day), days to expiration, quote, intrinsic value, time
 // premium, implied volatility and texts. Without `searchVolatility` the implied volatility
-// is left for later (completeVolatility), when the option is known to stay in its chain.
+// is left for later, when the option is known to stay in its chain.
 void completeOption(Option& option, const OptionQuote& quote, const MarketContext& context,
                     bool searchVolatility = true);
-// The option's implied volatility from its own quote, and its texts again.
-void completeVolatility(Option& option, const MarketContext& context);
 
 } // namespace vexa

@@ -34,14 +34,13 @@ double searchVolatility(OptionRight right, double S, double X, double T, double 
 }
 
 void findVolatility(Option& option, double rfRate) {
+    option.implied = impliedVolatility(option, rfRate, option.bid == 0 ? option.ask : option.bid);
+}
+
+double impliedVolatility(const Option& option, double rfRate, double target) {
     const double T = yearsBetween(option.currentDate, option.expiration);
-    if (T <= kShortestSearchTime) {
-        option.implied = 0;
-        return;
-    }
-    const double target = option.bid == 0 ? option.ask : option.bid;
-    option.implied =
-        searchVolatility(rightOfType(option.type), option.stockAsk, option.strike, T, rfRate, target);
+    if (T <= kShortestSearchTime) return 0;
+    return searchVolatility(rightOfType(option.type), option.stockAsk, option.strike, T, rfRate, target);
 }
 
 } // namespace vexa

@@ -41,5 +41,8 @@ double searchVolatility(OptionRight right, double S, double X, double T, double 
 // expires within kShortestSearchTime or no volatility is found. `rfRate` is the annual
 // risk-free rate.
 void findVolatility(Option& option, double rfRate);
+// The volatility findVolatility would set for a quote of `target` (the bid, or the ask when
+// the bid is 0), the option's other fields as they are.
+double impliedVolatility(const Option& option, double rfRate, double target);
 
 } // namespace vexa
