@@ -7,6 +7,7 @@
 #include "storage/FileHandling.h"
 #include "storage/SharedData.h"
 #include "ui/DataMonger.h"
+#include "ui/DefineUnderlyingDialog.h"
 #include "ui/Disclaimer.h"
 #include "ui/PreferencesDialog.h"
 #include "storage/StrategiesFile.h"
@@ -165,7 +166,8 @@ void App::LoadWebData() {
 void App::OpenNewDoc() {
     WindowServices services{clock_,          messenger_,  kinds, hooks_.askToSave,
                             [this](MainWindow& w) { return savePortfolio(w); },
-                            hooks_.openUrl, stratTypes, hooks_.confirmReplace};
+                            hooks_.openUrl, stratTypes, hooks_.confirmReplace,
+                            [this](const Chain& chain) { return defineKind(chain); }};
     auto* window = new MainWindow(prifs, services, globals.aw == 0);
     connect(window, &MainWindow::activated, this, &App::windowActivated);
     connect(window, &MainWindow::commandsChanged, this, [this, window] {
@@ -512,6 +514,17 @@ void App::openPortfolioCommand(MainWindow& w) {
     if (!window) return;
     w.doc().positionsRead(wasEmpty && result.ok);
     w.endLoad();
+}
+
+UnderlyingKindPtr App::defineKind(const Chain& chain) {
+    if (!hooks_.execModal) return nullptr; // nobody to ask: an ordinary equity option
+    const QString description = chain.underlying ? QString::fromStdString(chain.underlying->description) : QString();
+    DefineUnderlyingDialog dialog(QString::fromStdString(chain.asset), description);
+    hooks_.execModal(dialog);
+    UnderlyingKindPtr kind = dialog.kind();
+    kinds.push_back(kind);
+    tempUnderlyingInfo = dialog.answer();
+    return kind;
 }
 
 void App::exportGraphicsCommand(MainWindow& window) {

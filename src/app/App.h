@@ -56,6 +56,8 @@ public:
     // Check marks the preferences file keeps ("Use Decimal Notation", exit profits on the time chart).
     MenuMarks marks;
     bool WarnOrNot = true;
+    // The last answer of the underlying-kind dialog: type, multiple as typed, description.
+    std::string tempUnderlyingInfo;
     // The user declined the disclaimer: the application ends without opening a window.
     bool declined = false;
     QString psetup; // the page-setup settings last accepted, in the platform's form
@@ -100,6 +102,8 @@ public:
     // "Open Portfolio": the positions of a portfolio file the user chooses are added to
     // the window's portfolio.
     void openPortfolioCommand(MainWindow& window);
+    // Asks the kind of `chain`'s underlying ("DefineUnderlyIng") and adds it to the kinds.
+    UnderlyingKindPtr defineKind(const Chain& chain);
     // "Export Graphics": the chart of the front window's page into a PNG or SVG file.
     void exportGraphicsCommand(MainWindow& window);
     // "Show Sensitivities in Chain": the item's check mark is the preference, for every window.

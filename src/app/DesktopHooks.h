@@ -30,7 +30,8 @@ struct DesktopHooks {
     // Opens a web page or a local file in the user's browser.
     std::function<void(const QString& url)> openUrl;
     // Runs a modal dialog and answers its result (QDialog::exec); tests answer for the user.
-    // None: the disclaimer is not shown and other dialogs run modally as they are.
+    // None: the disclaimer and the underlying-kind question are not shown, and the
+    // preferences dialog runs modally as it is.
     std::function<int(QDialog& dialog)> execModal;
     // Asks whether changed positions may be replaced by a found strategy.
     std::function<bool()> confirmReplace;

@@ -339,11 +339,17 @@ void MainWindow::updateChainTable(ChainTableModel::Form form) {
 }
 
 // The last known kind whose underlying has the chain's first word sets the contract size;
-// an underlying of no known kind is taken as an ordinary equity option.
+// for an underlying of no known kind the user is asked once; without an answer it is taken
+// as an ordinary equity option.
 void MainWindow::settleUnderlyingKind(Chain& chain) {
     const UnderlyingKind* found = nullptr;
     for (const UnderlyingKindPtr& kind : services_.kinds)
         if (kind && text::sameFirstWord(kind->asset, chain.asset)) found = kind.get();
+    UnderlyingKindPtr asked;
+    if (!found && services_.defineKind && !chain.asset.empty()) {
+        asked = services_.defineKind(chain);
+        found = asked.get();
+    }
     if (!found) {
         if (chain.underlying) chain.underlying->assetType = "Equity Option";
         chain.multiple = 100;

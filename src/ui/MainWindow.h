@@ -59,6 +59,9 @@ struct WindowServices {
     const std::vector<StrategyPtr>& templates;
     // Whether positions changed since the last save may be replaced by a found strategy.
     std::function<bool()> confirmReplace;
+    // Asks the user for the kind of an underlying no kind is known for, and keeps it with
+    // the known kinds; null when nobody can be asked.
+    std::function<UnderlyingKindPtr(const Chain& chain)> defineKind;
 };
 
 inline constexpr const char* kNoOperationsFeasible =

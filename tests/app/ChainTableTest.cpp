@@ -2,12 +2,16 @@
 #include "TinyChain.h"
 #include "model/Text.h"
 #include "ui/ColumnWidths.h"
+#include "ui/DefineUnderlyingDialog.h"
 #include "ui/Fractions.h"
 #include "ui/QuoteBar.h"
 #include "ui/TableViews.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -177,6 +181,47 @@ TEST_F(ChainTable, QuoteBarInDecimalsOrSixteenths) {
     EXPECT_EQ(rowTexts(0)[ChainTableModel::Bid], QStringLiteral("3.10"));
 }
 
+TEST_F(ChainTable, AnUnknownUnderlyingIsAskedForOnceAndKept) {
+    struct Case {
+        const char* multiple;
+        int type;
+        int shares;
+        const char* word;
+    };
+    for (const Case c : {Case{"10", 1, 10, "index"}, Case{"100.7", 2, 100, "currency"}}) {
+        SCOPED_TRACE(c.multiple);
+        app->kinds.clear();
+        int asked = 0;
+        modal = [&](QDialog& dialog) {
+            ++asked;
+            auto& d = static_cast<DefineUnderlyingDialog&>(dialog);
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("XYZ CORP (XYZ)"));
+            d.type()->setCurrentIndex(c.type);
+            d.multiple()->setText(QString::fromLatin1(c.multiple));
+            d.description()->setText(QStringLiteral("XYZ Corporation index"));
+            d.findChild<QPushButton*>(QStringLiteral("Done"))->click();
+            return d.result();
+        };
+        const ChainPtr chain = tinyChain();
+        chain->chainDate.setHour(chain->chainDate.hour() + 1 + c.shares); // newer each time
+        w->addChain(chain);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(chain->multiple, c.shares);
+        EXPECT_EQ(chain->underlying->assetType, c.word);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Options Vexa - XYZ Corporation index"));
+        ASSERT_EQ(app->kinds.size(), 1u);
+        EXPECT_EQ(app->kinds[0]->asset, "XYZ");
+        EXPECT_EQ(app->kinds[0]->market, "CORP");
+        EXPECT_EQ(app->kinds[0]->multiple, c.shares);
+        EXPECT_EQ(app->tempUnderlyingInfo, std::string(c.word) + " " + c.multiple + " XYZ Corporation index");
+        // Another rebuild of the table finds the kind: nobody is asked again.
+        app->menus.viewChainView->trigger();
+        app->menus.viewChainView->trigger();
+        EXPECT_EQ(asked, 1);
+        modal = nullptr;
+    }
+}
+
 TEST_F(ChainTable, TheUnderlyingsKindSetsTheContractSizeAndTitle) {
     struct Case {
         const char* name;
@@ -187,7 +232,8 @@ TEST_F(ChainTable, TheUnderlyingsKindSetsTheContractSizeAndTitle) {
     };
     const QString untitled = w->windowTitle();
     const std::vector<Case> cases = {
-        {"unknown underlying", {}, "Equity Option", 100, untitled},
+        // Asked once; the dialog accepted as it opens: an equity option of 100 shares.
+        {"unknown underlying", {}, "equity", 100, untitled},
         {"known by its first word, the last one counts",
          {{"xyz", "Index", 50, "first", ""}, {"XYZ OTHER", "Index Option", 10, "XYZ index", ""}},
          "Index Option",

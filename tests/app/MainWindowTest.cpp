@@ -21,7 +21,7 @@ struct Services {
     SilentMessenger messenger;
     std::vector<UnderlyingKindPtr> kinds;
     std::vector<StrategyPtr> templates;
-    WindowServices get() { return {clock, messenger, kinds, {}, {}, {}, templates, {}}; }
+    WindowServices get() { return {clock, messenger, kinds, {}, {}, {}, templates, {}, {}}; }
 };
 
 } // namespace
