@@ -178,8 +178,11 @@ void MainWindow::buildControls() {
     status->addWidget(togo_);
     status->addWidget(loading);
     status->addStretch(1);
-    grid->addLayout(status, 3, 0);
-    grid->addWidget(buildResultLabels(), 3, 1);
+    // The busy line spans the window, so its texts never push the columns apart (which
+    // would resize the charts while they are drawn).
+    loading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    grid->addLayout(status, 3, 0, 1, 2);
+    grid->addWidget(buildResultLabels(), 4, 1);
     // Keeps the status row's height whether or not its bars show.
     grid->setRowMinimumHeight(3, 16);
 

@@ -63,10 +63,16 @@ StrategyMakerPanel::StrategyMakerPanel(Document& doc, WindowState& state, const 
     setObjectName(QStringLiteral("StrategyMaker"));
     selector_ = new QComboBox(this);
     selector_->setObjectName(QStringLiteral("StratSelector"));
+    // Long strategy names must not widen the column: the charts beside it, and the points
+    // marked on them, keep their size.
+    selector_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    selector_->setMinimumContentsLength(12);
+    selector_->setFixedWidth(178);
     box_ = new QGroupBox(QStringLiteral("Strategy Maker"), this);
     box_->setObjectName(QStringLiteral("StratBox"));
     risk_ = new QComboBox(box_);
     risk_->setObjectName(QStringLiteral("RiskSelector"));
+    risk_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     for (int i = 0; i < 3; ++i) risk_->addItem(QString::fromLatin1(kCriteria[i]), QString::fromLatin1(kCriteriaTags[i]));
     risk_->setCurrentIndex(0);
     auto* amountText = new QLabel(QStringLiteral("Amount"), box_);

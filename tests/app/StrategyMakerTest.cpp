@@ -27,6 +27,7 @@ class StrategyMaker : public AppFixture {
 protected:
     MainWindow* w = nullptr;
     StrategyMakerPanel* panel = nullptr;
+    int clickedWidth = 0;
 
     void SetUp() override {
         AppFixture::SetUp();
@@ -60,6 +61,7 @@ protected:
         const int x = static_cast<int>(1.5 * w->timeChart()->width() + built.tScaleX * days) - w->dayMover()->value();
         const int y = static_cast<int>(w->timeChart()->height() / 2.0 - built.tScaleY * 8);
         QTest::mouseClick(w->timeChart(), Qt::LeftButton, {}, QPoint(x, y));
+        clickedWidth = w->timeChart()->width();
         EXPECT_TRUE(panel->stratTimer()->isActive());
         EXPECT_EQ(panel->stratTimer()->interval(), 2000);
         panel->stratTimer()->stop();
@@ -172,6 +174,10 @@ TEST_F(StrategyMaker, ScreenshotAfterASearch) {
     ASSERT_GT(panel->stratSelector()->count(), 0);
     w->summaryBox()->selectAll();
     QApplication::processEvents();
+    // The found strategies' names do not widen the column: the end point keeps its day.
+    w->timeChart()->grab();
+    EXPECT_EQ(w->timeChart()->width(), clickedWidth);
+    EXPECT_EQ(w->selectedChain()->stratExpiration, 1);
     QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
     const QString file = QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("strategy-maker.png"));
     ASSERT_TRUE(w->grab().toImage().save(file));
