@@ -17,7 +17,6 @@
 #include <vector>
 
 class QComboBox;
-class QGridLayout;
 class QVBoxLayout;
 class QLabel;
 class QPrinter;
