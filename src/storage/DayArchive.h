@@ -1,0 +1,28 @@
+#pragma once
+
+#include "storage/FileResult.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace vexa {
+
+// Limits on what one archive may unpack to; the defaults are far beyond any day of data.
+struct UnpackLimits {
+    std::uint64_t maxEntryBytes = std::uint64_t{2} << 30;  // one file
+    std::uint64_t maxTotalBytes = std::uint64_t{8} << 30;  // the whole archive
+    std::int64_t maxEntries = 10000;
+};
+
+// Unpacks the zip archive `archive` into the folder `dayFolder` (a path), which it
+// replaces only when everything was unpacked and the folder then holds `requiredFile`.
+// Entries may sit at the top of the archive or inside one folder of the day folder's
+// name. The whole archive is refused, and the day folder left as it was, when an entry
+// has an absolute path, a ".." part, a backslash, a drive letter, is a symbolic link, is
+// encrypted, or is larger than the limits; when the file is not a zip archive or is
+// damaged; or when the disk cannot take it. The message names the archive and the reason.
+FileResult unpackDayArchive(const QString& archive, const QString& dayFolder, const QString& requiredFile,
+                            const UnpackLimits& limits = {});
+
+} // namespace vexa
