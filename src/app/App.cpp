@@ -176,6 +176,9 @@ void App::OpenNewDoc() {
     connect(window, &MainWindow::closing, this, &App::windowClosing);
     connect(window, &MainWindow::tradeRequested, this, &App::openTrade);
     connect(window, &MainWindow::quoteFileDropped, this, &App::loadDroppedFile);
+    connect(window, &MainWindow::assetChainsWanted, this, [this](MainWindow* w) { loadOptionsChainCommand(*w); });
+    connect(window, &MainWindow::dayFolderDropped, this, &App::dayFolderDropped);
+    connect(window, &MainWindow::historyWanted, this, &App::updateHistory);
     menus.viewChainView->setChecked(true);
     menus.viewWhiteBackground->setChecked(prifs.background);
     window->state.exitBands = marks.showExitProfits;
@@ -203,8 +206,7 @@ void App::OpenNewDoc() {
         LoadData(n, 1);
         break;
     case 2:
-        // The end-of-day download window reads and clears this flag once it exists.
-        globals.brindle = true;
+        loadFromWebCommand();
         break;
     default:
         break;
@@ -315,7 +317,12 @@ HistoryFeed& App::historyFeed() {
 
 void App::updateHistory(MainWindow* window) {
     if (!window) return;
-    if (const ChainPtr chain = window->selectedChain()) historyFeed().update(*chain, prifs);
+    const ChainPtr chain = window->selectedChain();
+    if (!chain) return;
+    // A download of the same underlying's quotes under way is not started again.
+    if (historyFeed().socket().busy() && historyAsset_ == chain->asset) return;
+    historyAsset_ = chain->asset;
+    historyFeed().update(*chain, prifs);
 }
 
 void App::loadHistoricalCommand() { updateHistory(frontWindow()); }
@@ -343,8 +350,10 @@ void App::loadFromDiskCommand() {
     };
     hooks.useDataFolder = [this](const QString& folder, const DateTime& when) {
         prifs.dataPath = QFileInfo(folder).absolutePath().toStdString();
-        if (MainWindow* w = frontWindow()) w->doc().when = when;
-        // The asset table that lists the day's underlyings takes the folder from here.
+        MainWindow* w = frontWindow();
+        if (!w) return;
+        w->doc().when = when;
+        updateAssetTable(w, folder);
     };
     hooks.market = [this] { return market(); };
     DataMonger dialog(hooks, messenger_, front);
@@ -514,6 +523,12 @@ void App::openPortfolioCommand(MainWindow& w) {
     if (!window) return;
     w.doc().positionsRead(wasEmpty && result.ok);
     w.endLoad();
+    // The chains of the positions' underlyings, from the day listed in the asset table.
+    const std::vector<std::string> underlyings = w.doc().myPortfolio.tickers;
+    for (const std::string& symbol : underlyings) {
+        if (!window) return;
+        addAssetFromName(window, symbol);
+    }
 }
 
 UnderlyingKindPtr App::defineKind(const Chain& chain) {
@@ -589,8 +604,7 @@ void App::windowActivated(MainWindow* window) {
     // The mark shows the mode of the window in front.
     menus.strategies->setChecked(window->state.strategyMode);
     updateMenus();
-    // dataOptions 0 asks for a refresh from the data folder here; that refresh belongs to
-    // the asset table, which the window does not have yet.
+    if (prifs.dataOptions == 0) bringData(window);
 }
 
 void App::windowClosing(MainWindow* window) {

@@ -10,6 +10,7 @@
 #include "portfolio/Strategy.h"
 #include "storage/PrefsFile.h"
 #include "portfolio/Trade.h"
+#include "ui/FindQuoteWindow.h"
 #include "ui/TradeDialog.h"
 
 #include <QObject>
@@ -18,11 +19,13 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace vexa {
 
+class FindQuoteWindow;
 class HistoryFeed;
 class MainWindow;
 
@@ -143,6 +146,31 @@ public:
     // Keeps the daily quotes of `window`'s selected chain fresh (after every load).
     void updateHistory(MainWindow* window);
 
+    // "Download EOD Data": the download window, opened (or brought forward) for the
+    // latest trading day.
+    void loadFromWebCommand();
+    // The download window while it is open; null otherwise (`findQuoteThere`).
+    FindQuoteWindow* findQuote() const { return findQuote_.data(); }
+
+    // The asset table. Each reports a failure with its name and goes on.
+    // Lists the underlyings of the day folder `folder` (the day is the window's `when`),
+    // then loads the chains of the portfolio's underlyings.
+    void updateAssetTable(MainWindow* window, const QString& folder);
+    // Loads the chain of the asset-table row `row` (an index into `availables`).
+    void loadAssetChain(MainWindow* window, std::size_t row);
+    // Loads the chain of the first row whose symbol is `name`; nothing when none is.
+    void addAssetFromName(MainWindow* window, const std::string& name);
+    // "Load Options Chain" (also a double click or Return in the table): every selected row.
+    void loadOptionsChainCommand(MainWindow& window);
+    // A day folder dropped on the asset table.
+    void dayFolderDropped(MainWindow* window, const QString& folder);
+    // The data refresh on activation: every quote file of the data folder's "Quotedata.dat"
+    // younger than the age limit, merged into the window. Not started again while running.
+    void bringData(MainWindow* window);
+    // A window came to the front: it becomes the active one, the menus follow, and with
+    // data option 0 its chains are refreshed from the quote folder.
+    void windowActivated(MainWindow* window);
+
 protected:
     // Sets up prifs and WarnOrNot. For now every start is a first start: the first-start
     // values are set in memory and no file is read or written.
@@ -153,13 +181,15 @@ private:
     void LoadWebData();
     QString chooseQuoteFile() const;
     void readInto(const QPointer<MainWindow>& window, const QString& path);
-    void windowActivated(MainWindow* window);
     void windowClosing(MainWindow* window);
     void bringForward(MainWindow* window);
     void setPrintCaption(bool portfolio);
     void connectCommands();
 
     QPointer<TradeDialog> tradeDialog_;
+    QPointer<FindQuoteWindow> findQuote_;
+    std::set<const MainWindow*> refreshing_;
+    std::string historyAsset_; // the underlying whose daily quotes are being fetched
 
     HistoryFeed& historyFeed();
 

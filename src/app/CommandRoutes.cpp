@@ -51,8 +51,8 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("EditClearAll", [](App&, MainWindow& w) { w.clearAllCommand(); }),
         toWindow("EditSelectAll", [](App&, MainWindow& w) { w.selectAllCommand(); }),
         // Data
-        toWindow("LoadFromWWW", [](App&, MainWindow&) {}),
-        toWindow("DataLoadChain", [](App&, MainWindow&) {}),
+        toWindow("LoadFromWWW", [](App& app, MainWindow&) { app.loadFromWebCommand(); }),
+        toWindow("DataLoadChain", [](App& app, MainWindow& w) { app.loadOptionsChainCommand(w); }),
         toWindow("LoadFromDIsk", [](App& app, MainWindow&) { app.loadFromDiskCommand(); }),
         toWindow("ToolsLoadHistorical", [](App& app, MainWindow& w) { app.updateHistory(&w); }),
         // Tools

@@ -42,14 +42,30 @@ bool hasExchangeSuffix(std::string_view code) {
     return dash != std::string_view::npos && dash + 1 < code.size();
 }
 
+// Text that is ASCII throughout reads the same decoded or not.
+bool isAscii(std::string_view bytes) {
+    unsigned char any = 0;
+    for (const char c : bytes) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// When the implied volatilities are searched: for the options kept, after the read (the
+// reader's way); for every quote as it is read (the written-out form); never (to time the
+// rest of a read).
+enum class Volatilities { OfKeptOptions, OfEveryQuote, None };
+
 class Reader {
 public:
-    Reader(const MarketContext& context, ProgressSink* progress, bool searchEveryQuote = false)
-        : ctx_(context), progress_(progress), now_(context.clock.now()), searchEveryQuote_(searchEveryQuote) {}
+    Reader(const MarketContext& context, ProgressSink* progress, Volatilities volatilities = Volatilities::OfKeptOptions)
+        : ctx_(context), progress_(progress), now_(context.clock.now()), volatilities_(volatilities),
+          searchEveryQuote_(volatilities == Volatilities::OfEveryQuote) {}
 
     ChainResult read(std::istream& stream);
 
 private:
+    void take(std::string_view label, std::string_view bidText, std::string_view askText, std::string_view volumeText,
+              std::string_view oiText, const char* type, std::int32_t& sideVolume);
+    bool dropped(std::string_view label, std::string_view oiText) const;
     OptionPtr build(std::string_view label, std::string_view bidText, std::string_view askText,
                     std::string_view volumeText, std::string_view oiText, const char* type) const;
     void file(const OptionPtr& option);
@@ -59,9 +75,11 @@ private:
     const MarketContext& ctx_;
     ProgressSink* progress_;
     const DateTime now_;
+    const Volatilities volatilities_;
     const bool searchEveryQuote_;
     ChainPtr chain_;
     bool consolidatedSeen_ = false;
+    double lastStrike_ = 0; // of the last option taken, kept or not
     // Per-exchange options by lower-case code, so a merge finds its option without a scan.
     std::unordered_map<std::string, Option*> byCode_;
     // Options kept whose volatility is still to be searched, with the quote to search from.
@@ -81,7 +99,8 @@ ChainResult Reader::read(std::istream& stream) {
             line.clear();
             return false;
         }
-        line = text::decodeUtf8OrLatin1(raw);
+        if (isAscii(raw)) line.assign(raw);
+        else line = text::decodeUtf8OrLatin1(raw);
         return true;
     };
 
@@ -122,34 +141,45 @@ ChainResult Reader::read(std::istream& stream) {
 
     nextLine(); // column headings
     chain_->minStrike = 100000;
-    OptionPtr lastBuilt;
     for (long j = 0; nextLine(); ++j) {
         if (progress_) progress_->advance(static_cast<std::int64_t>(raw.size()));
         const auto f = text::fields<14>(line, ',');
-        if (!f[0].empty()) {
-            OptionPtr call = build(f[0], f[3], f[4], f[5], f[6], "Call");
-            chain_->callVolume = addSaturated(chain_->callVolume, call->volume);
-            file(call);
-            lastBuilt = std::move(call);
-        }
-        if (!f[7].empty()) {
-            OptionPtr put = build(f[7], f[10], f[11], f[12], f[13], "Put");
-            chain_->putVolume = addSaturated(chain_->putVolume, put->volume);
-            file(put);
-            lastBuilt = std::move(put);
-        }
-        if (lastBuilt && lastBuilt->strike > 0) {
-            chain_->minStrike = std::min(chain_->minStrike, lastBuilt->strike);
-            chain_->maxStrike = std::max(chain_->maxStrike, lastBuilt->strike);
+        if (!f[0].empty()) take(f[0], f[3], f[4], f[5], f[6], "Call", chain_->callVolume);
+        if (!f[7].empty()) take(f[7], f[10], f[11], f[12], f[13], "Put", chain_->putVolume);
+        if (lastStrike_ > 0) {
+            chain_->minStrike = std::min(chain_->minStrike, lastStrike_);
+            chain_->maxStrike = std::max(chain_->maxStrike, lastStrike_);
         }
         if (progress_ && j % 4 == 0) progress_->letEventsRun();
     }
 
-    searchVolatilities();
+    if (volatilities_ == Volatilities::OfKeptOptions) searchVolatilities();
     getAverageVol(*chain_, ctx_.messenger);
     findSensitivities(*chain_, ctx_.prefs.rfRate);
     chain_->getExpirations(now_);
     return {chain_, {}};
+}
+
+// Every option counts with its volume and strike; only those the chain keeps are built,
+// unless every quote is searched as it is read.
+void Reader::take(std::string_view label, std::string_view bidText, std::string_view askText,
+                  std::string_view volumeText, std::string_view oiText, const char* type, std::int32_t& sideVolume) {
+    if (!searchEveryQuote_ && dropped(label, oiText)) {
+        sideVolume = addSaturated(sideVolume, toInt32(val(volumeText)));
+        lastStrike_ = val(field(label, ' ', 3));
+        return;
+    }
+    OptionPtr option = build(label, bidText, askText, volumeText, oiText, type);
+    sideVolume = addSaturated(sideVolume, option->volume);
+    file(option);
+    lastStrike_ = option->strike;
+}
+
+// What file() would drop, read from the line alone: open interest below 1, or an exchange
+// quote after the first consolidated one.
+bool Reader::dropped(std::string_view label, std::string_view oiText) const {
+    if (toInt32(val(oiText)) < 1) return true;
+    return consolidatedSeen_ && hasExchangeSuffix(text::between(label, '(', ')'));
 }
 
 OptionPtr Reader::build(std::string_view label, std::string_view bidText, std::string_view askText,
@@ -181,7 +211,7 @@ OptionPtr Reader::build(std::string_view label, std::string_view bidText, std::s
 
 void Reader::keep(const OptionPtr& option) {
     // Its volatility comes from its own quote, not the average of later quotes merged into it.
-    if (!searchEveryQuote_) pending_.push_back({option.get(), option->bid == 0 ? option->ask : option->bid});
+    if (volatilities_ == Volatilities::OfKeptOptions) pending_.push_back({option.get(), option->bid == 0 ? option->ask : option->bid});
     chain_->loadedOptions.push_back(option);
 }
 
@@ -241,9 +271,24 @@ ChainResult writeoptions(std::istream& stream, const MarketContext& context, Pro
     }
 }
 
+DateTime quoteFileTime(std::istream& stream, const DateTime& now) {
+    LineReader lines(stream);
+    std::string raw;
+    if (!lines.next(raw) || !lines.next(raw)) return {};
+    return parseQuoteTime(field(text::decodeUtf8OrLatin1(raw), ',', 1), now);
+}
+
 ChainResult writeoptionsSearchingEveryQuote(std::istream& stream, const MarketContext& context) {
     try {
-        return Reader(context, nullptr, true).read(stream);
+        return Reader(context, nullptr, Volatilities::OfEveryQuote).read(stream);
+    } catch (const std::exception&) {
+        return {nullptr, kWriteOptionsFailed};
+    }
+}
+
+ChainResult writeoptionsWithoutVolatilities(std::istream& stream, const MarketContext& context) {
+    try {
+        return Reader(context, nullptr, Volatilities::None).read(stream);
     } catch (const std::exception&) {
         return {nullptr, kWriteOptionsFailed};
     }

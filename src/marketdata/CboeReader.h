@@ -25,5 +25,13 @@ ChainResult writeoptions(std::istream& stream, const MarketContext& context, Pro
 // option stays or not: the written-out form the fast one is held against (tests, bench).
 ChainResult writeoptionsSearchingEveryQuote(std::istream& stream, const MarketContext& context);
 
+// The same without any volatility search (every implied volatility 0): the rest of a read,
+// timed by the benchmarks.
+ChainResult writeoptionsWithoutVolatilities(std::istream& stream, const MarketContext& context);
+
+// The quote time a quote file gives on its second line, as the reader takes it (the
+// seconds are those of `now`); none when the line holds no time.
+DateTime quoteFileTime(std::istream& stream, const DateTime& now);
+
 } // namespace Globals
 } // namespace vexa

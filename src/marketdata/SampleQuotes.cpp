@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -129,6 +130,56 @@ std::string makeSampleQuotes(const SampleSpec& sample) {
             } else {
                 line("", 0.0, 1.0);
                 for (int x = 0; x < 2; ++x) line(std::string("-") + exchanges[x], 0.05 * (x + 1), 0.5);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace vexa
+
+namespace vexa {
+
+SampleEodDay makeSampleEodDay(const DateTime& day, const std::vector<SampleStock>& stocks, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    SampleEodDay out;
+    char buf[256];
+    for (const SampleStock& stock : stocks) {
+        const double p = stock.close;
+        const double open = std::round(p * (1 + (unit(rng) - 0.5) * 0.02) * 100) / 100;
+        const double high = std::round(std::max(open, p) * (1 + unit(rng) * 0.01) * 100) / 100;
+        const double low = std::round(std::min(open, p) * (1 - unit(rng) * 0.01) * 100) / 100;
+        const long volume = 100000 + static_cast<long>(unit(rng) * 5000000);
+        std::snprintf(buf, sizeof buf, "%s,%s,N,%.2f,%.2f,%.2f,%.2f,%ld\r\n", stock.symbol.c_str(), stock.name.c_str(),
+                      open, high, low, p, volume);
+        out.stocks += buf;
+
+        const double step = p < 25 ? 1.0 : p < 100 ? 2.5 : 5.0;
+        const double centre = std::round(p / step) * step;
+        for (int m = 1; m <= 3; ++m) {
+            DateTime expiry = DateTime::fromFields(day.year(), day.month() + m, 19);
+            const double years = std::max(1.0 / 365, daysBetween(day, expiry) / 365.0);
+            const double spread = 0.35 * p * std::sqrt(years);
+            for (int k = -4; k <= 4; ++k) {
+                const double strike = centre + k * step;
+                if (strike <= 0) continue;
+                for (int put = 0; put <= 1; ++put) {
+                    const double intrinsic = put ? std::max(0.0, strike - p) : std::max(0.0, p - strike);
+                    const double timeValue = 0.4 * spread * std::exp(-std::abs(strike - p) / spread);
+                    const double mid = intrinsic + timeValue;
+                    const double half = std::max(0.025, mid * 0.03);
+                    const double bid = std::max(0.0, std::round((mid - half) * 20) / 20);
+                    const double ask = std::round((mid + half) * 20) / 20 + 0.05;
+                    const int oi = unit(rng) < 0.1 ? 0 : 10 + static_cast<int>(unit(rng) * 5000);
+                    const int vol = static_cast<int>(unit(rng) * 800);
+                    const char monthLetter = static_cast<char>((put ? 'M' : 'A') + expiry.month() - 1);
+                    const char strikeLetter = static_cast<char>('A' + (k + 4));
+                    std::snprintf(buf, sizeof buf, "%s%c%c,%s,N,0,0,0,0,%d,%.2f,%.2f,%.2f,%d,%d\r\n",
+                                  stock.symbol.c_str(), monthLetter, strikeLetter, stock.symbol.c_str(), vol, strike, bid,
+                                  ask, oi, expiry.year());
+                    out.options += buf;
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vexa {
 
@@ -22,5 +23,22 @@ struct SampleSpec {
 // (several exchanges that the reader merges) and the others consolidated followed by
 // per-exchange lines. Lines end in CRLF, as the exchange's files do.
 std::string makeSampleQuotes(const SampleSpec& sample);
+
+// One underlying of a generated day of end-of-day data.
+struct SampleStock {
+    std::string symbol;
+    std::string name;
+    double close = 50.0;
+};
+
+// A generated day of end-of-day data: the stock file's and the option file's text.
+struct SampleEodDay {
+    std::string stocks;
+    std::string options;
+};
+
+// Writes the end-of-day files of `day` for `stocks`: a stock line each, and for each
+// three monthly expirations of nine strikes, calls and puts, some without open interest.
+SampleEodDay makeSampleEodDay(const DateTime& day, const std::vector<SampleStock>& stocks, std::uint32_t seed = 20061);
 
 } // namespace vexa

@@ -195,6 +195,9 @@ struct Preference {
     // off. The product's help server ("/vexa/VexaHelp/…"), the exchange's site
     // ("/LearnCenter/"), the data service's site and its subscription form (whole addresses).
     std::string helpServer, exchangeSite, dataServiceSite, subscribePage;
+    // Where the end-of-day archives are fetched from (scheme and host, the archives below
+    // "/eod/"); empty: no download.
+    std::string eodServer;
     // The options chain table shows each option's sensitivities.
     bool showSensitivities = false;
 

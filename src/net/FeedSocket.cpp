@@ -8,9 +8,9 @@ namespace vexa {
 
 FeedSocket::FeedSocket(QObject* parent) : QObject(parent) {
     connect(&manager_, &QNetworkAccessManager::authenticationRequired, this,
-            [this](QNetworkReply*, QAuthenticator* auth) {
+            [this](QNetworkReply* reply, QAuthenticator* auth) {
                 QString user, password;
-                Q_EMIT authenticationRequired(user, password);
+                Q_EMIT authenticationRequired(reply->url(), user, password);
                 if (user.isEmpty()) return; // no answer: the request fails with 401
                 auth->setUser(user);
                 auth->setPassword(password);

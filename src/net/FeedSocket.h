@@ -50,8 +50,9 @@ Q_SIGNALS:
     void error(int code, const QString& text);
     // Always last: whether the file now holds the complete answer.
     void downloadComplete(bool ok, const QString& errorText);
-    // The server asks for a login; the handler fills the two texts (left empty to decline).
-    void authenticationRequired(QString& user, QString& password);
+    // The server at `url` (where the request ended up, after any redirection) asks for a
+    // login; the handler fills the two texts, or leaves them empty to decline.
+    void authenticationRequired(const QUrl& url, QString& user, QString& password);
 
 private:
     void onReadyRead();

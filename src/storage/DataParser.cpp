@@ -270,6 +270,7 @@ void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
     textOf("webaddresses_exchange", p.exchangeSite);
     textOf("webaddresses_dataservice", p.dataServiceSite);
     textOf("webaddresses_subscribe", p.subscribePage);
+    textOf("webaddresses_eoddownload", p.eodServer);
     p.background = !e.has("background") || text::equalsIgnoreCase(e.get("background"), "white");
     textOf("brindle_login", p.brindle_login);
     textOf("brindle_password", p.brindle_password);

@@ -62,12 +62,14 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
     if (p.showSensitivities) lines.push_back(element("showSensitivities", "1"));
     // The Help commands' addresses, only once the user has set one: files without them
     // keep the form every earlier version reads and writes.
-    if (!(p.helpServer.empty() && p.exchangeSite.empty() && p.dataServiceSite.empty() && p.subscribePage.empty()))
+    if (!(p.helpServer.empty() && p.exchangeSite.empty() && p.dataServiceSite.empty() && p.subscribePage.empty() &&
+          p.eodServer.empty()))
         lines.push_back(element("webAddresses", {},
                                 {{"help", p.helpServer},
                                  {"exchange", p.exchangeSite},
                                  {"dataService", p.dataServiceSite},
-                                 {"subscribe", p.subscribePage}}));
+                                 {"subscribe", p.subscribePage},
+                                 {"eodDownload", p.eodServer}}));
     lines.emplace_back("</preferences>");
     return lines;
 }
@@ -150,6 +152,7 @@ void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
             p.exchangeSite = attribute("exchange");
             p.dataServiceSite = attribute("dataService");
             p.subscribePage = attribute("subscribe");
+            p.eodServer = attribute("eodDownload");
         } else if (n == "windowsize") {
             p.winWidth = wholeNumber(attribute("width"));
             p.winHeight = wholeNumber(attribute("height"));

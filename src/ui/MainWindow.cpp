@@ -8,6 +8,7 @@
 #include "portfolio/Readings.h"
 #include "ui/DataWindow.h"
 #include "ui/StrategyMakerPanel.h"
+#include "ui/pages/AssetsPage.h"
 #include "ui/pages/OptionsChainPage.h"
 #include "ui/pages/ProfitLossPage.h"
 #include "ui/pages/TimeChartPage.h"
@@ -152,8 +153,13 @@ void MainWindow::buildControls() {
     });
     chainPage_ = new OptionsChainPage(ctx, prefs_.columnWidths);
     shifter_->addTab(chainPage_, QStringLiteral("Options Chain"));
-    assetsPage_ = new AssetsPage(ctx);
+    assetsPage_ = new AssetsPage(ctx, prefs_.AssetTableWidths);
     shifter_->addTab(assetsPage_, QStringLiteral("Assets"));
+    connect(assetsPage_, &AssetsPage::chainsWanted, this, [this] { Q_EMIT assetChainsWanted(this); });
+    connect(assetsPage_, &AssetsPage::folderDropped, this,
+            [this](const QString& folder) { Q_EMIT dayFolderDropped(this, folder); });
+    connect(assetsPage_->table()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { Q_EMIT commandsChanged(); });
     grid->addWidget(shifter_, 1, 1, 2, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
@@ -320,6 +326,9 @@ void MainWindow::documentChanged(DocumentChange what) {
         if (chainModel()->chain() != doc_.selectedChain()) {
             updateChainTable(ChainTableModel::Absolute);
             doTheUpdateThing();
+            // A chain newly on show fetches its year of daily quotes once.
+            const ChainPtr shown = doc_.selectedChain();
+            if (shown && shown->quotes.empty()) Q_EMIT historyWanted(this);
         }
         Q_EMIT commandsChanged();
     } else if (what == DocumentChange::Positions) {
@@ -542,7 +551,7 @@ void MainWindow::selectAllCommand() {
 }
 
 void MainWindow::setUserFont(const QString& family) {
-    std::vector<QWidget*> widgets{dataTable(), summaryBox_, shifter_};
+    std::vector<QWidget*> widgets{dataTable(), assetsPage_->table(), summaryBox_, shifter_};
     for (QLabel* label : findChildren<QLabel*>()) widgets.push_back(label);
     for (QWidget* widget : widgets) {
         QFont font = widget->font();
@@ -694,7 +703,7 @@ void MainWindow::showResults(const QPoint& global, double pictureX, bool exit) {
 }
 
 QStringList MainWindow::EnableMenuItems() const {
-    QStringList on{QStringLiteral("LoadFromDIsk"),
+    QStringList on{QStringLiteral("LoadFromDIsk"),     QStringLiteral("LoadFromWWW"),
                    QStringLiteral("FileClose"),
                    QStringLiteral("SavePort"),         QStringLiteral("OpenPort"),
                    QStringLiteral("ReadMarketVolatility"), QStringLiteral("ToolsReadTrend"),
@@ -718,6 +727,7 @@ QStringList MainWindow::EnableMenuItems() const {
     if (portfolioModel_->rowCount() > 0) on << QStringLiteral("EditClearAll");
     if (selectable.model()->rowCount() > 0) on << QStringLiteral("EditSelectAll");
     if (doc_.selectedChain()) on << QStringLiteral("ToolsLoadHistorical");
+    if (!assetsPage_->selectedRows().empty()) on << QStringLiteral("DataLoadChain");
     if (!doc_.montages.empty()) on << QStringLiteral("Strategies");
     if (tab <= ExitChart) on << QStringLiteral("ExportGraphics");
     if (tab == ExerciseChart || tab == ExitChart) {

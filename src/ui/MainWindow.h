@@ -120,6 +120,7 @@ public:
     ProfitLossPage* exitPage() const { return exitPage_; }
     TimeChartPage* timePage() const { return timePage_; }
     StrategyMakerPanel* strategyMaker() const { return strategyMaker_; }
+    AssetsPage* assetsPage() const { return assetsPage_; }
     // Strategy mode: the strategy maker's controls show and the time chart takes the trend.
     void setStrategyMode(bool on);
     // The result window while it is open; null otherwise.
@@ -212,6 +213,12 @@ Q_SIGNALS:
     void tradeRequested(vexa::MainWindow* window, vexa::OpKind kind, int optionRow);
     // A CBOE quote file was dropped on the chain table.
     void quoteFileDropped(vexa::MainWindow* window, const QString& path);
+    // The chains of the asset table's selected rows were asked for (double click, Return).
+    void assetChainsWanted(vexa::MainWindow* window);
+    // A day folder of end-of-day data was dropped on the asset table.
+    void dayFolderDropped(vexa::MainWindow* window, const QString& folder);
+    // The chain now on show has no daily quotes yet.
+    void historyWanted(vexa::MainWindow* window);
     // What the window's commands can do may have changed.
     void commandsChanged();
 

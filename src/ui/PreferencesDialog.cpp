@@ -103,7 +103,7 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
     } texts[] = {{"URL for CBOE data", "CBOE_URL"},          {"Data Folder Path", "dataPath"},
                  {"Historical Quotes link", "Historical"},   {"Help server", "HelpServer"},
                  {"Options education site", "ExchangeSite"}, {"EOD data service site", "DataServiceSite"},
-                 {"EOD data subscription page", "SubscribePage"}};
+                 {"EOD data subscription page", "SubscribePage"}, {"EOD data download server", "EodServer"}};
     int row = 0;
     for (const auto& t : texts) {
         dataTab->addWidget(new QLabel(QString::fromLatin1(t.label)), row++, 0, 1, 2);
@@ -172,6 +172,7 @@ void PreferencesDialog::load() {
     field("ExchangeSite")->setText(QString::fromStdString(prefs_.exchangeSite));
     field("DataServiceSite")->setText(QString::fromStdString(prefs_.dataServiceSite));
     field("SubscribePage")->setText(QString::fromStdString(prefs_.subscribePage));
+    field("EodServer")->setText(QString::fromStdString(prefs_.eodServer));
 
     filling_ = true;
     table_->setRowCount(0);
@@ -206,6 +207,7 @@ void PreferencesDialog::store() {
     prefs_.exchangeSite = field("ExchangeSite")->text().trimmed().toStdString();
     prefs_.dataServiceSite = field("DataServiceSite")->text().trimmed().toStdString();
     prefs_.subscribePage = field("SubscribePage")->text().trimmed().toStdString();
+    prefs_.eodServer = field("EodServer")->text().trimmed().toStdString();
 }
 
 } // namespace vexa

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/App.h"
+#include "marketdata/DataFolder.h"
 #include "marketdata/SampleQuotes.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -37,6 +39,7 @@ protected:
     std::deque<QString> dialogAnswers; // an empty answer is a cancel
     std::vector<QString> dialogTypes;  // the file type of every dialog shown
     std::deque<QString> saveAnswers;   // the save dialog's answers; an empty one cancels
+    std::deque<QString> folderAnswers; // the folder dialog's answers; an empty one cancels
     std::deque<vexa::SaveAnswer> askAnswers; // answers to "save the changes?", Discard when none are left
     std::vector<QString> askedFor;     // the portfolio named by every such question
     std::vector<QString> opened;       // addresses handed to the browser
@@ -53,6 +56,8 @@ protected:
         // A plain window: first-start preferences without a data action.
         app->prifs.setFirstStartValues({});
         app->prifs.dataOptions = 3;
+        // Daily quotes are never fetched from the Internet: nothing listens on this port.
+        app->prifs.historical = "http://127.0.0.1:9/table.csv?";
     }
 
     void TearDown() override {
@@ -74,6 +79,12 @@ protected:
             if (saveAnswers.empty()) return QString();
             QString answer = saveAnswers.front();
             saveAnswers.pop_front();
+            return answer;
+        };
+        hooks.chooseFolder = [this](const QString&, const QString&) {
+            if (folderAnswers.empty()) return QString();
+            QString answer = folderAnswers.front();
+            folderAnswers.pop_front();
             return answer;
         };
         hooks.askToSave = [this](const QString& title) {
@@ -109,8 +120,19 @@ protected:
         return writeFile(name, vexa::makeSampleQuotes(sample));
     }
 
+    // A generated day of end-of-day data in `dataFolder`/data_YYYYMMDD; returns that folder.
+    QString writeEodDay(const QString& dataFolder, const vexa::DateTime& day,
+                        const std::vector<vexa::SampleStock>& stocks) {
+        const vexa::SampleEodDay files = vexa::makeSampleEodDay(day, stocks);
+        const QString folder = QDir(dataFolder).filePath(QString::fromStdString(vexa::dayFolderName(day)));
+        QDir().mkpath(folder);
+        writeFile(QDir(folder).filePath(QString::fromStdString(vexa::stockFileName(day))), files.stocks);
+        writeFile(QDir(folder).filePath(QString::fromStdString(vexa::optionFileName(day))), files.options);
+        return folder;
+    }
+
     QString writeFile(const QString& name, const std::string& body) {
-        const QString path = dir.filePath(name);
+        const QString path = QDir(dir.path()).filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(body.data(), static_cast<qint64>(body.size()));

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "ui/PortfolioTableModel.h"
+#include "ui/pages/AssetsPage.h"
 #include "ui/ProfitLossCanvas.h"
 #include "ui/TableViews.h"
 
@@ -408,6 +409,12 @@ TEST_F(DocumentWindow, PrintPageSetupAndAbout) {
 // Every page of a window holding two selected positions, for a person to look at.
 TEST_F(DocumentWindow, ScreenshotsOfEveryPage) {
     tradeTwoAndSelect(*w);
+    // The asset table lists a day of end-of-day data.
+    const QString day = writeEodDay(dir.path(), clock.now(),
+                                    {{"ABC", "ABC Inc", 20.15}, {"QQQ", "Nasdaq-100 Trust", 440.5},
+                                     {"XYZ", "XYZ Corp", 50.25}, {"ZZZ", "Zeta Holdings", 112.8}});
+    app->dayFolderDropped(w, day);
+    ASSERT_EQ(w->assetsPage()->table()->model()->rowCount(), 4);
     QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
     const std::pair<int, const char*> pages[] = {{MainWindow::ExerciseChart, "exercise-chart.png"},
                                                  {MainWindow::TimeChart, "time-chart.png"},

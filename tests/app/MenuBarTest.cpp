@@ -35,7 +35,7 @@ const Item kItems[] = {
     {"UntitledMenu11", "EditClear", "Clear", "", false, false},
     {"UntitledMenu11", "EditClearAll", "Clear All", "Ctrl+Shift+C", false, false},
     {"UntitledMenu11", "EditSelectAll", "Select All", "Ctrl+A", true, false},
-    {"DataMenu", "LoadFromWWW", "Download EOD Data", "Ctrl+Shift+W", false, false},
+    {"DataMenu", "LoadFromWWW", "Download EOD Data", "Ctrl+Shift+W", true, false},
     {"DataMenu", "LoadFromDIsk", "Load CBOE Data from Disk", "Ctrl+L", true, false},
     {"DataMenu", "DataLoadChain", "Load Options Chain", "", false, false},
     {"DataMenu", "ToolsLoadHistorical", "Load Historical Data", "", true, false},

@@ -84,14 +84,16 @@ TEST_F(PrefsFile, HelpAddressesAreWrittenOnlyOnceSetAndReadByBothReaders) {
     Preference p = sample();
     p.helpServer = "https://help.example";
     p.subscribePage = "https://data.example/subscribe?a=1&b=2";
+    p.eodServer = "https://eod.example";
     const std::vector<std::string> lines = writeXMLPrefs(p, {true, true});
     ASSERT_EQ(lines.size(), 28U);
     EXPECT_EQ(lines[26], "\t<webAddresses help=\"https://help.example\" exchange=\"\" dataService=\"\" "
-                         "subscribe=\"https://data.example/subscribe?a=1&amp;b=2\"></webAddresses>");
+                         "subscribe=\"https://data.example/subscribe?a=1&amp;b=2\" eodDownload=\"https://eod.example\"></webAddresses>");
     ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok);
     ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok);
     EXPECT_EQ(prefs.helpServer, p.helpServer);
     EXPECT_EQ(prefs.subscribePage, p.subscribePage);
+    EXPECT_EQ(prefs.eodServer, p.eodServer);
     EXPECT_TRUE(prefs.exchangeSite.empty());
 
     // The event-driven reader of "Open Portfolio" takes them too.
@@ -106,6 +108,7 @@ TEST_F(PrefsFile, HelpAddressesAreWrittenOnlyOnceSetAndReadByBothReaders) {
     ASSERT_TRUE(parser.Parse(QByteArray::fromStdString(body), true));
     EXPECT_EQ(viaParser.helpServer, p.helpServer);
     EXPECT_EQ(viaParser.subscribePage, p.subscribePage);
+    EXPECT_EQ(viaParser.eodServer, p.eodServer);
 }
 
 TEST_F(PrefsFile, RoundTripKeepsEveryFieldAndTheMenuMarks) {

@@ -31,11 +31,15 @@ public:
     }
 
     void route(const QByteArray& path, Route r) { routes_[path] = std::move(r); }
+    // The path asks for this Basic login ("user:password") first, with a 401.
+    void requireLogin(const QByteArray& path, const QByteArray& login) { logins_[path] = login; }
     QByteArray url(const QByteArray& path) const {
         return "http://127.0.0.1:" + QByteArray::number(server_.serverPort()) + path;
     }
     int requests() const { return requests_; }
     QByteArray lastPath() const { return lastPath_; }
+    // The "user:password" of the last request that carried a Basic login.
+    QByteArray lastLogin() const { return lastLogin_; }
 
 private:
     void onRequest(QTcpSocket* s) {
@@ -45,7 +49,18 @@ private:
         const QByteArray path = request.split(' ').value(1);
         ++requests_;
         lastPath_ = path;
-        const Route r = routes_.value(path.split('?').value(0), Route{Mode::Status, 404, "not found"});
+        Route r = routes_.value(path.split('?').value(0), Route{Mode::Status, 404, "not found"});
+        QByteArray given;
+        for (const QByteArray& line : request.split('\n'))
+            if (line.toLower().startsWith("authorization: basic ")) given = QByteArray::fromBase64(line.mid(21).trimmed());
+        if (!given.isEmpty()) lastLogin_ = given;
+        const QByteArray login = logins_.value(path.split('?').value(0));
+        if (!login.isEmpty() && given != login) {
+            s->write("HTTP/1.1 401 X\r\nConnection: close\r\nWWW-Authenticate: Basic realm=\"eod\"\r\n"
+                     "Content-Length: 0\r\n\r\n");
+            s->disconnectFromHost();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n";
         switch (r.mode) {
         case Mode::Normal:
@@ -74,7 +89,9 @@ private:
 
     QTcpServer server_;
     QMap<QByteArray, Route> routes_;
+    QMap<QByteArray, QByteArray> logins_;
     QMap<QTcpSocket*, QByteArray> buffer_;
     int requests_ = 0;
     QByteArray lastPath_;
+    QByteArray lastLogin_;
 };

@@ -33,20 +33,4 @@ void OptionsChainPage::showChain(ChainTableModel::Form form) {
     model_->setChain(ctx_.doc.selectedChain(), form);
 }
 
-AssetsPage::AssetsPage(const PageContext& ctx, QWidget* parent) : Page(ctx, "AssetsPage", parent) {
-    table_ = new QTableView(this);
-    table_->setObjectName(QStringLiteral("AssetTable"));
-    fill(this, table_);
-}
-
-std::string AssetsPage::columnWidthsText() const {
-    std::string text;
-    const QHeaderView* header = table_->horizontalHeader();
-    for (int column = 0; table_->model() && column < table_->model()->columnCount(); ++column) {
-        if (!text.empty()) text += ',';
-        text += std::to_string(header->sectionSize(column));
-    }
-    return text;
-}
-
 } // namespace vexa

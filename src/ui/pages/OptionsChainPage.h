@@ -3,8 +3,6 @@
 #include "ui/ChainTableModel.h"
 #include "ui/pages/Page.h"
 
-class QTableView;
-
 namespace vexa {
 
 class ChainTableView;
@@ -26,20 +24,6 @@ public:
 private:
     ChainTableView* table_ = nullptr;
     ChainTableModel* model_ = nullptr;
-};
-
-// "Assets": the underlyings of a day's end-of-day data (`AssetTable`).
-class AssetsPage : public Page {
-    Q_OBJECT
-public:
-    explicit AssetsPage(const PageContext& ctx, QWidget* parent = nullptr);
-
-    QTableView* table() const { return table_; }
-    // The column widths in pixels, separated by commas.
-    std::string columnWidthsText() const;
-
-private:
-    QTableView* table_ = nullptr;
 };
 
 } // namespace vexa

@@ -35,6 +35,8 @@ struct WindowState {
     bool exitBands = false;
     // The rows of the asset table.
     std::vector<StockQuotePtr> availables;
+    // The day folder the asset table was filled from; the chains of its rows load from it.
+    QString assetFolder;
 };
 
 // What every page of a window works with; all of it outlives the page.

@@ -1,0 +1,209 @@
+#include "ui/FindQuoteWindow.h"
+
+#include "marketdata/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace vexa {
+namespace {
+
+bool isLoopback(const QUrl& url) {
+    return url.host() == QLatin1String("127.0.0.1") || url.host() == QLatin1String("localhost") ||
+           url.host() == QLatin1String("::1");
+}
+
+} // namespace
+
+FindQuoteWindow::FindQuoteWindow(Preference& prefs, bool& brindle, const Clock& clock, Messenger& messenger,
+                                 FindQuoteHooks hooks, QWidget* parent)
+    : QDialog(parent), prefs_(prefs), brindle_(brindle), clock_(clock), messenger_(messenger), hooks_(std::move(hooks)) {
+    setObjectName(QStringLiteral("FindQuote"));
+    setWindowTitle(QStringLiteral("Quote Window"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Login"), this), 0, 0);
+    nameSlot_ = new QLineEdit(this);
+    nameSlot_->setObjectName(QStringLiteral("NameSlot"));
+    grid->addWidget(nameSlot_, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Password"), this), 1, 0);
+    passwordSlot_ = new QLineEdit(this);
+    passwordSlot_->setObjectName(QStringLiteral("PasswordSlot"));
+    passwordSlot_->setEchoMode(QLineEdit::Password);
+    grid->addWidget(passwordSlot_, 1, 1, 1, 2);
+
+    auto* progressRow = new QHBoxLayout;
+    downloadArrows_ = new QProgressBar(this);
+    downloadArrows_->setObjectName(QStringLiteral("DownloadArrows"));
+    downloadArrows_->setRange(0, 0);
+    downloadArrows_->setTextVisible(false);
+    downloadArrows_->setFixedSize(20, 12);
+    toGo_ = new QProgressBar(this);
+    toGo_->setObjectName(QStringLiteral("ToGo"));
+    toGo_->setRange(0, 100);
+    toGo_->setTextVisible(false);
+    toGo_->setFixedHeight(12);
+    progressRow->addWidget(downloadArrows_);
+    progressRow->addWidget(toGo_, 1);
+    grid->addLayout(progressRow, 2, 0, 1, 3);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("Status"));
+    status_->setWordWrap(true);
+    status_->setMinimumWidth(300);
+    grid->addWidget(status_, 3, 0, 1, 3);
+
+    uncool_ = new QPushButton(QStringLiteral("Cancel"), this);
+    uncool_->setObjectName(QStringLiteral("uncool"));
+    download_ = new QPushButton(QStringLiteral("Download Now"), this);
+    download_->setObjectName(QStringLiteral("Download"));
+    download_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(uncool_);
+    buttons->addWidget(download_);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    downloadArrows_->hide();
+    toGo_->hide();
+    status_->hide();
+
+    if (brindle_) {
+        nameSlot_->setText(QString::fromStdString(prefs_.brindle_login));
+        passwordSlot_->setText(QString::fromStdString(prefs_.brindle_password));
+    }
+    connect(uncool_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(download_, &QPushButton::clicked, this, [this] {
+        if (brindle_) getBrindle();
+    });
+    connect(&socket_, &FeedSocket::connected, this, &FindQuoteWindow::onConnected);
+    connect(&socket_, &FeedSocket::receiveProgress, this, &FindQuoteWindow::onProgress);
+    connect(&socket_, &FeedSocket::error, this, &FindQuoteWindow::onError);
+    connect(&socket_, &FeedSocket::downloadComplete, this, &FindQuoteWindow::onComplete);
+    connect(&socket_, &FeedSocket::authenticationRequired, this, &FindQuoteWindow::answerLogin);
+}
+
+void FindQuoteWindow::getBrindle() {
+    day_ = latestTradingDay(clock_.now(), prefs_.lag);
+    const QDir dataDir(QString::fromStdString(prefs_.dataPath));
+    zippedfile_ = dataDir.filePath(QString::fromStdString(dayArchiveName(day_)));
+    dayFolder_ = dataDir.filePath(QString::fromStdString(dayFolderName(day_)));
+    const QString stockFile = QString::fromStdString(stockFileName(day_));
+
+    // The day is already here: list it at once.
+    if (QFileInfo::exists(zippedfile_) && QFileInfo::exists(QDir(dayFolder_).filePath(stockFile))) {
+        if (hooks_.loadAssetTable) hooks_.loadAssetTable(dayFolder_, day_);
+        accept();
+        return;
+    }
+
+    QString base = QString::fromStdString(prefs_.eodServer).trimmed();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    const QUrl address(base + QStringLiteral("/eod/") + QFileInfo(zippedfile_).fileName());
+    QString refusal;
+    if (base.isEmpty())
+        refusal = QString::fromLatin1(kNoEodServer);
+    else if (!address.isValid() || address.host().isEmpty() ||
+             !(address.scheme() == QLatin1String("https") || (address.scheme() == QLatin1String("http") && isLoopback(address))))
+        refusal = QString::fromLatin1(kEodServerNotSecure);
+    if (!refusal.isEmpty()) {
+        messenger_.beep();
+        status_->setText(refusal);
+        status_->show();
+        return;
+    }
+    if (!QDir().mkpath(dataDir.path())) {
+        status_->setText(QStringLiteral("The data folder \"%1\" cannot be created.").arg(dataDir.path()));
+        status_->show();
+        return;
+    }
+    service_ = address;
+    download_->setEnabled(false);
+    socket_.get(address, zippedfile_);
+}
+
+// The login goes only to the server of the configured address, over the scheme checked
+// before the download started.
+bool FindQuoteWindow::sameService(const QUrl& url) const {
+    return url.scheme() == service_.scheme() && url.host() == service_.host() && url.port() == service_.port();
+}
+
+void FindQuoteWindow::answerLogin(const QUrl& url, QString& user, QString& password) const {
+    if (!sameService(url)) return;
+    user = nameSlot_->text();
+    password = passwordSlot_->text();
+}
+
+void FindQuoteWindow::onConnected() {
+    downloadArrows_->show();
+    toGo_->show();
+    status_->show();
+    status_->setText(QStringLiteral("Connected..."));
+}
+
+void FindQuoteWindow::onProgress(qint64 received, qint64 total) {
+    status_->setText(QStringLiteral("Downloading file..."));
+    if (total > 0) {
+        toGo_->setRange(0, 100);
+        toGo_->setValue(static_cast<int>(std::min<qint64>(received, total) * 100 / total));
+    } else {
+        toGo_->setRange(0, 0);
+    }
+}
+
+void FindQuoteWindow::onError(int /*code*/, const QString& why) {
+    toGo_->hide();
+    downloadArrows_->hide();
+    toGo_->setRange(0, 100);
+    status_->setText(QStringLiteral("%1: %2").arg(QFileInfo(zippedfile_).fileName(), why));
+    status_->show();
+    download_->setEnabled(true);
+    messenger_.message(kNoInternet);
+}
+
+void FindQuoteWindow::onComplete(bool ok, const QString& /*why*/) {
+    if (!ok) return; // the error said why
+    downloadArrows_->hide();
+    toGo_->hide();
+    status_->setText(QStringLiteral("Done"));
+    const QString stockFile = QString::fromStdString(stockFileName(day_));
+    const QString refused = hooks_.unpack ? hooks_.unpack(zippedfile_, dayFolder_, stockFile) : QString();
+    if (!refused.isEmpty()) {
+        // Never kept: a later start would take it for the day's archive.
+        QFile::remove(zippedfile_);
+        status_->setText(refused);
+        download_->setEnabled(true);
+        messenger_.message(refused.toStdString());
+        return;
+    }
+    brindle_ = false;
+    prefs_.brindle_login = nameSlot_->text().toStdString();
+    prefs_.brindle_password = passwordSlot_->text().toStdString();
+    if (hooks_.loadAssetTable) hooks_.loadAssetTable(dayFolder_, day_);
+    accept();
+}
+
+void FindQuoteWindow::showLoading(int maximum) {
+    toGo_->setRange(0, std::max(0, maximum));
+    toGo_->setValue(0);
+    toGo_->show();
+    downloadArrows_->show();
+    status_->setText(QStringLiteral("Loading options..."));
+    status_->show();
+}
+
+void FindQuoteWindow::advanceLoading() { toGo_->setValue(toGo_->value() + 1); }
+
+void FindQuoteWindow::hideLoading() {
+    toGo_->hide();
+    downloadArrows_->hide();
+    status_->hide();
+}
+
+} // namespace vexa

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/Clock.h"
+#include "model/Platform.h"
+#include "model/Records.h"
+#include "net/FeedSocket.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace vexa {
+
+// What the download window takes from the application.
+struct FindQuoteHooks {
+    // Unpacks `archive` into the folder `dayFolder`, which must then hold `stockFile`;
+    // empty on success, else what went wrong.
+    std::function<QString(const QString& archive, const QString& dayFolder, const QString& stockFile)> unpack;
+    // Fills the front window's asset table from `dayFolder`, the data of `day`.
+    std::function<void(const QString& dayFolder, const DateTime& day)> loadAssetTable;
+};
+
+inline constexpr const char* kNoInternet =
+    "Options Vexa was not able to connect to the Internet. Please try again or check your settings and try again.";
+inline constexpr const char* kNoEodServer =
+    "The address of the end-of-day data service is not set. Enter it under Preferences (EOD data download server).";
+inline constexpr const char* kEodServerNotSecure =
+    "The address of the end-of-day data service must start with https://, so that your login travels encrypted.";
+
+// "Quote Window" (`FindQuote`): downloads the archive of the latest trading day's
+// end-of-day data from the data service with the user's login, unpacks it into the data
+// folder and lists the day's underlyings in the front window's asset table.
+class FindQuoteWindow : public QDialog {
+    Q_OBJECT
+public:
+    // `brindle` is the application's flag set by whoever opened the window; a completed
+    // download clears it. `prefs` outlives the window.
+    FindQuoteWindow(Preference& prefs, bool& brindle, const Clock& clock, Messenger& messenger,
+                    FindQuoteHooks hooks, QWidget* parent = nullptr);
+
+    // "Download Now": fetches the day's archive unless it is already unpacked.
+    void getBrindle();
+
+    // The archive the last "Download Now" asked for (its full path).
+    QString zippedfile() const { return zippedfile_; }
+    FeedSocket& socket() { return socket_; }
+
+    // The progress of loading chains while the window is open: `maximum` steps.
+    void showLoading(int maximum);
+    void advanceLoading();
+    void hideLoading();
+
+private:
+    void onConnected();
+    void onProgress(qint64 received, qint64 total);
+    void onError(int code, const QString& why);
+    void onComplete(bool ok, const QString& why);
+    void answerLogin(const QUrl& url, QString& user, QString& password) const;
+    bool sameService(const QUrl& url) const;
+
+    Preference& prefs_;
+    bool& brindle_;
+    const Clock& clock_;
+    Messenger& messenger_;
+    FindQuoteHooks hooks_;
+    FeedSocket socket_;
+    QLineEdit* nameSlot_ = nullptr;
+    QLineEdit* passwordSlot_ = nullptr;
+    QPushButton* download_ = nullptr;
+    QPushButton* uncool_ = nullptr;
+    QProgressBar* downloadArrows_ = nullptr;
+    QProgressBar* toGo_ = nullptr;
+    QLabel* status_ = nullptr;
+    QString zippedfile_;
+    QString dayFolder_;
+    DateTime day_;
+    QUrl service_;
+};
+
+} // namespace vexa

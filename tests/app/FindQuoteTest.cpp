@@ -1,0 +1,180 @@
+// The end-of-day download window against a data service the test runs on 127.0.0.1.
+#include "AppFixture.h"
+
+#include "support/LocalHttpServer.h"
+#include "support/ZipWriter.h"
+#include "ui/FindQuoteWindow.h"
+#include "ui/pages/AssetsPage.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace vexa;
+
+namespace {
+
+class FindQuote : public AppFixture {
+protected:
+    // Friday 15 March 2024, 12:00: the latest day published is Thursday's.
+    const DateTime day = DateTime::fromFields(2024, 3, 14);
+    const QByteArray path = "/eod/data_20240314.zip";
+    LocalHttpServer server;
+    QString data;
+    MainWindow* w = nullptr;
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        data = QDir(dir.path()).filePath(QStringLiteral("Data"));
+        QDir().mkpath(data);
+        app->prifs.dataPath = data.toStdString();
+        app->prifs.eodServer = server.url("").toStdString();
+        app->prifs.brindle_login = "trader";
+        app->prifs.brindle_password = "s3cret";
+        w = &openWindow();
+    }
+
+    QByteArray goodArchive(const std::string& prefix = "data_20240314/") {
+        const SampleEodDay files = makeSampleEodDay(day, {{"XYZ", "XYZ Corp", 50.0}, {"QQQ", "Nasdaq Trust", 440.0}});
+        const QString zip = QDir(dir.path()).filePath(QStringLiteral("made.zip"));
+        EXPECT_TRUE(writeZip(zip, {{prefix + "Equitiesm3d14y24.txt", files.stocks},
+                                   {prefix + "Optionsm3d14y24.txt", files.options}}));
+        QFile f(zip);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    bool downloadWindowShown() const {
+        const QWidget* open = app->findQuote();
+        return open != nullptr && open->isVisible();
+    }
+    FindQuoteWindow* openDownload() {
+        app->runCommand(QStringLiteral("LoadFromWWW"));
+        FindQuoteWindow* window = app->findQuote();
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+    // Presses "Download Now" and waits for the download to end one way or the other.
+    void download(FindQuoteWindow* window) {
+        if (QPushButton* button = control<QPushButton>(*window, "Download")) button->click();
+        const QPointer<FindQuoteWindow> guard = window;
+        for (int i = 0; i < 200; ++i) {
+            const FindQuoteWindow* open = guard.data();
+            if (open == nullptr || !open->isVisible() || !const_cast<FindQuoteWindow*>(open)->socket().busy()) break;
+            QTest::qWait(25);
+        }
+        flushDeletes();
+    }
+    // Every file below the data folder with its content.
+    QStringList dataFolderState() const {
+        QStringList out;
+        QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile f(file);
+            out << QDir(data).relativeFilePath(file) + QLatin1Char('=') +
+                       (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : QString());
+        }
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(FindQuote, DownloadsTheLatestDayWithTheLoginUnpacksItAndListsTheAssets) {
+    server.route(path, {LocalHttpServer::Mode::Normal, 200, goodArchive()});
+    server.requireLogin(path, "trader:s3cret");
+    QPointer<FindQuoteWindow> window = openDownload();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quote Window"));
+    EXPECT_EQ(control<QLineEdit>(*window, "NameSlot")->text(), QStringLiteral("trader"));
+    EXPECT_EQ(control<QLineEdit>(*window, "PasswordSlot")->echoMode(), QLineEdit::Password);
+    control<QLineEdit>(*window, "NameSlot")->setText(QStringLiteral("trader"));
+    download(window);
+
+    EXPECT_EQ(server.lastPath(), path);
+    EXPECT_EQ(server.lastLogin(), "trader:s3cret");
+    EXPECT_FALSE(downloadWindowShown());
+    EXPECT_FALSE(app->globals.brindle);
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/data_20240314/Equitiesm3d14y24.txt")));
+    EXPECT_EQ(w->doc().when.day(), 14);
+    EXPECT_EQ(w->shifter()->currentIndex(), MainWindow::Assets);
+    EXPECT_EQ(w->assetsPage()->table()->model()->rowCount(), 2);
+    EXPECT_TRUE(messenger.seen.empty()) << messenger.seen.front();
+}
+
+TEST_F(FindQuote, AnAlreadyUnpackedDayIsListedWithoutADownload) {
+    writeEodDay(data, day, {{"ABC", "ABC Inc", 20.0}});
+    writeFile(data + QStringLiteral("/data_20240314.zip"), "zip");
+    FindQuoteWindow* window = openDownload();
+    download(window);
+    EXPECT_EQ(server.requests(), 0);
+    EXPECT_EQ(w->assetsPage()->table()->model()->rowCount(), 1);
+}
+
+TEST_F(FindQuote, FailuresKeepTheWindowTheLoginAndTheDataFolderAsTheyWere) {
+    struct Case {
+        const char* what;
+        LocalHttpServer::Route route;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"not found", {LocalHttpServer::Mode::Status, 404, "gone"}, kNoInternet},
+        {"cut off", {LocalHttpServer::Mode::Drop, 200, goodArchive().left(100)}, kNoInternet},
+        {"not an archive", {LocalHttpServer::Mode::Normal, 200, "<html>Please log in</html>"}, "is not a zip archive"},
+        {"parent folder", {LocalHttpServer::Mode::Normal, 200, goodArchive("../")}, "points outside its folder"},
+        {"absolute path", {LocalHttpServer::Mode::Normal, 200, goodArchive("/tmp/vexa-test/")}, "has an absolute path"},
+    };
+    // A day unpacked earlier, which nothing may touch.
+    writeEodDay(data, day, {{"OLD", "Old Corp", 10.0}});
+    const QStringList before = dataFolderState();
+    FindQuoteWindow* window = openDownload();
+    control<QLineEdit>(*window, "NameSlot")->setText(QStringLiteral("typed"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messenger.seen.clear();
+        server.route(path, c.route);
+        download(window);
+        ASSERT_EQ(app->findQuote(), window);
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_EQ(messenger.seen.size(), 1u);
+        EXPECT_NE(messenger.seen[0].find(c.message), std::string::npos) << messenger.seen[0];
+        EXPECT_EQ(dataFolderState(), before);
+        EXPECT_EQ(control<QLineEdit>(*window, "NameSlot")->text(), QStringLiteral("typed"));
+        EXPECT_TRUE(control<QPushButton>(*window, "Download")->isEnabled());
+        EXPECT_TRUE(app->globals.brindle);
+    }
+    EXPECT_EQ(app->prifs.brindle_login, "trader"); // kept until a download succeeds
+    // The window after a refused archive, for a person to look at.
+    QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
+    EXPECT_TRUE(window->grab().save(QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("download-window.png"))));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/vexa-test")));
+}
+
+TEST_F(FindQuote, TheLoginTravelsOnlyToAConfiguredSecureService) {
+    struct Case {
+        std::string address;
+        const char* status;
+    };
+    const Case cases[] = {{"", kNoEodServer}, {"http://eod.example", kEodServerNotSecure}, {"ftp://eod.example", kEodServerNotSecure}};
+    FindQuoteWindow* window = openDownload();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        app->prifs.eodServer = c.address;
+        download(window);
+        EXPECT_EQ(control<QLabel>(*window, "Status")->text(), QString::fromLatin1(c.status));
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(server.requests(), 0);
+}
+
+TEST_F(FindQuote, ANewWindowWithTheDownloadDataOptionOpensIt) {
+    app->prifs.dataOptions = 2;
+    app->OpenNewDoc();
+    ASSERT_NE(app->findQuote(), nullptr);
+    EXPECT_TRUE(app->globals.brindle);
+    EXPECT_EQ(control<QLineEdit>(*app->findQuote(), "PasswordSlot")->text(), QStringLiteral("s3cret"));
+}
+
+} // namespace
