@@ -8,4 +8,7 @@ build=${VEXA_BUILD_DIR:-$root/build}
 # The sample stands where the application looks for "QuoteData.dat": its own folder.
 sample="$build/src/app/QuoteData.dat"
 "$build/src/cli/vexa-cli" sample --out "$sample"
+# A day of end-of-day data beside it, to drop on the Assets page or choose with
+# Data ▸ Load CBOE Data from Disk ▸ "Brindle data folder".
+"$build/src/cli/vexa-cli" sample --eod-day "$build/sample-data" >/dev/null
 exec "$build/src/app/vexa" "$sample" "$@"

@@ -1,17 +1,47 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
+#include "marketdata/DataFolder.h"
 #include "marketdata/SampleQuotes.h"
 #include "model/Text.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 
 namespace vexa::cli {
+
+namespace {
+
+// The latest trading day's end-of-day data for a few underlyings, as the data service
+// would have it unpacked: FOLDER/data_YYYYMMDD with its stock and option files.
+int writeEodDay(const std::string& folder, const DateTime& now) {
+    const DateTime day = latestTradingDay(now, 0);
+    const SampleEodDay files = makeSampleEodDay(day, {{"XYZ", "XYZ Corp", 50.25},
+                                                      {"ABC", "ABC Inc", 20.15},
+                                                      {"QQQ", "Nasdaq-100 Trust", 440.5},
+                                                      {"ZZZ", "Zeta Holdings", 112.8}});
+    std::error_code error;
+    const std::filesystem::path dayFolder = std::filesystem::path(folder) / dayFolderName(day);
+    std::filesystem::create_directories(dayFolder, error);
+    if (error) return fail("Could not create the folder " + dayFolder.string() + ": " + error.message());
+    for (const auto& [name, body] : {std::pair{stockFileName(day), &files.stocks}, std::pair{optionFileName(day), &files.options}}) {
+        std::ofstream out(dayFolder / name, std::ios::binary | std::ios::trunc);
+        out << *body;
+        out.close();
+        if (!out) return fail("Could not write " + (dayFolder / name).string());
+    }
+    std::cout << dayFolder.string() << "\n";
+    return 0;
+}
+
+} // namespace
 
 int runSample(const Args& args) {
     std::string error;
     const auto session = makeSession(args, error);
     if (!session) return fail(error);
-    if (!args.has("out")) return fail("sample needs --out FILE");
+    if (args.has("eod-day")) return writeEodDay(args.value("eod-day"), session->clock->now());
+    if (!args.has("out")) return fail("sample needs --out FILE or --eod-day FOLDER");
     SampleSpec sample;
     sample.now = session->clock->now();
     sample.underlying = args.value("underlying", sample.underlying);

@@ -15,7 +15,7 @@ namespace {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
-        {"sample", "sample --out FILE [--underlying TEXT] [--price P] [--expirations N] [--strikes N] [--now ...]",
+        {"sample", "sample --out FILE [--underlying TEXT] [--price P] [--expirations N] [--strikes N] [--now ...] | sample --eod-day FOLDER [--now ...]",
          {}, runSample},
         {"chain", "chain FILE [--now ...] [--settings DIR] [--max-lapse HOURS] [--json]", {"json"}, runChain},
         {"portfolio", "portfolio FILE [--chain FILE...] [--now ...] [--settings DIR] [--json]", {"json"},

@@ -194,7 +194,14 @@ void MainWindow::buildControls() {
 
     setCentralWidget(central);
 
-    connect(currentAsset_, &QComboBox::currentIndexChanged, this, [this](int row) { doc_.selectChain(row); });
+    connect(currentAsset_, &QComboBox::currentIndexChanged, this, [this](int row) {
+        // A failure while showing the chosen chain is reported; the window goes on.
+        try {
+            doc_.selectChain(row);
+        } catch (const std::exception& e) {
+            services_.messenger.message(std::string("MainWindow.CurrentAsset.Change: ") + e.what());
+        }
+    });
     connect(shifter_, &QTabWidget::currentChanged, this, [this](int tab) {
         // Today in the middle of the canvas.
         if (tab == TimeChart) dayMover()->setValue((dayMover()->maximum() - dayMover()->minimum()) / 2);

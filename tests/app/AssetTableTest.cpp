@@ -182,4 +182,25 @@ TEST_F(AssetTable, ActivationRefreshesFromTheQuoteFolderOnlyWithTheDataOption) {
     EXPECT_TRUE(w->togo()->isHidden());
 }
 
+TEST_F(AssetTable, ARefreshUnderWayIsNotStartedAgain) {
+    const QString quotes = QDir(data).filePath(QStringLiteral("Quotedata.dat"));
+    QDir().mkpath(quotes);
+    writeQuotes(quotes + QStringLiteral("/a.dat"), "XYZ CORP (XYZ)", 1);
+    writeQuotes(quotes + QStringLiteral("/b.dat"), "ABC CORP (ABC)", 1);
+    // The window is activated again while the first file is read.
+    int reads = 0;
+    const QuoteReader real = app->readQuotes;
+    app->readQuotes = [&](std::istream& in, const MarketContext& market, ProgressSink* progress) {
+        ++reads;
+        app->bringData(w);
+        return real(in, market, progress);
+    };
+    app->bringData(w);
+    EXPECT_EQ(reads, 2); // each file once
+    EXPECT_EQ(w->doc().montages.size(), 2u);
+    // Once it ended, the next activation refreshes again.
+    app->bringData(w);
+    EXPECT_EQ(reads, 4);
+}
+
 } // namespace
