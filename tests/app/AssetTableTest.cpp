@@ -110,6 +110,13 @@ TEST_F(AssetTable, LoadingARowTwiceKeepsOneChainAndLoadOptionsChainTakesEverySel
     EXPECT_EQ(chainAssets(), (std::vector<std::string>{"ABC", "XYZ", "QQQ"}));
     EXPECT_EQ(w->currentAsset()->count(), 3);
     EXPECT_EQ(w->currentAsset()->currentIndex(), 2);
+
+    // Choosing a chain without daily quotes in the pop-up shows it and asks for its quotes.
+    const ChainPtr abc = w->doc().montages[0];
+    abc->historical_item.clear();
+    w->currentAsset()->setCurrentIndex(0);
+    EXPECT_EQ(w->chainModel()->chain(), abc);
+    EXPECT_FALSE(abc->historical_item.empty());
 }
 
 TEST_F(AssetTable, ADroppedFolderGivesTheDayAndOnlyTheFirstTwoColumnsSort) {
