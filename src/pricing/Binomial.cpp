@@ -27,6 +27,49 @@ double signOf(OptionRight right) {
     return 0.0;
 }
 
+// Error-free products (Dekker): a double split into two halves of 26 bits, whose products
+// with the halves of another are exact.
+struct Split {
+    double hi, lo;
+};
+
+Split split(double a) {
+    const double c = 134217729.0 * a; // 2^27 + 1
+    const double hi = c - (c - a);
+    return {hi, a - hi};
+}
+
+// a·b − p exactly, for p the rounded product of a and b (|a| up to 2^995).
+double smallProductError(double a, Split b, double p) {
+    const Split x = split(a);
+    return x.lo * b.lo - (((p - x.hi * b.hi) - x.lo * b.hi) - x.hi * b.lo);
+}
+
+double productError(double a, Split b, double p) {
+    if (std::fabs(a) <= 0x1p995) return smallProductError(a, b, p);
+    // Beyond, the split itself would overflow: work 2^64 lower (exact, a power of 2). An
+    // infinite a gives NaN, and the tree answers its bound.
+    return 0x1p64 * smallProductError(a * 0x1p-64, b, p * 0x1p-64);
+}
+
+// base^0 … base^n into power[], each the running product base·base·…·base with the
+// rounding error of every product carried along and added back once: the powers come out
+// as pow gives them (pow is nearly always correctly rounded; these are within one unit
+// in the last place), without its cost.
+void powers(double base, std::int32_t n, double* power) {
+    power[0] = 1;
+    if (n < 1) return;
+    power[1] = base;
+    const Split b = split(base);
+    double hi = base, lo = 0; // the exact power is hi + lo, to some 100 bits
+    for (std::int32_t k = 2; k <= n; ++k) {
+        const double next = hi * base;
+        lo = lo * base + productError(hi, b, next);
+        hi = next;
+        power[k] = hi + lo;
+    }
+}
+
 } // namespace
 
 Exercise exerciseOfStyle(std::string_view style) {
@@ -139,12 +182,9 @@ double CrrTree::rollBack(double u, double d, double* node, double* up, double* d
     const double p = (growth_ - d) / (u - d);
     const double S = S_, X = X_, z = z_, df = discount_;
 
-    // up[k] = u^k, down[k] = d^k, from pow as the formula has them (x^0 is exactly 1).
-    up[0] = down[0] = 1.0;
-    for (std::int32_t k = 1; k <= n; ++k) {
-        up[k] = std::pow(u, k);
-        down[k] = std::pow(d, k);
-    }
+    // up[k] = u^k, down[k] = d^k, built by multiplying (x^0 is exactly 1).
+    powers(u, n, up);
+    powers(d, n, down);
     // Prices beyond the range of a double would turn into infinities and NaNs that the
     // max() of the payoff hides; the caller answers the bound instead.
     if (!(std::isfinite(S * up[n]) && down[n] > 0)) return std::numeric_limits<double>::quiet_NaN();

@@ -35,9 +35,10 @@ double valueBound(OptionRight right, double S, double X, double T, double r, dou
 // an implied volatility prices the same tree again and again; what does not depend on the
 // volatility is worked out once here.
 //
-// Node i of step j stands for the price (S·u^i)·d^(j−i); the powers come from std::pow,
-// tabulated once per valuation, so every node is the same double as the formula written
-// out. The valuation allocates nothing for n up to kStackSteps.
+// Node i of step j stands for the price (S·u^i)·d^(j−i); the powers are tabulated once
+// per valuation as running products of u and of d, each product's rounding error carried
+// along, so every power is within one unit in the last place of what pow gives (nearly
+// always the same double). The valuation allocates nothing for n up to kStackSteps.
 //
 // Every answer is finite: T ≤ 0, v ≤ 0 (or a v too small to move u off 1), n < 1 and
 // inputs that are not finite answer the payoff at expiration (0 if that is not finite

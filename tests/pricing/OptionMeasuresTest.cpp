@@ -118,7 +118,7 @@ TEST(SearchLowerBracket, StartsWhereTheTreeIsAProbabilityTree) {
 }
 
 // Keeping the bracket ends' prices must not change a single answer of the search, also
-// where it does not converge within its iterations.
+// where it does not converge within its iterations (both searches on the same tree).
 TEST(FindVolatility, FastSearchAnswersWhatTheWrittenOutSearchAnswers) {
     long compared = 0, found = 0;
     for (double rfRate : {0.0, 0.03, 0.07})
@@ -135,7 +135,7 @@ TEST(FindVolatility, FastSearchAnswersWhatTheWrittenOutSearchAnswers) {
                         const OptionPtr fast = o->cloneOption(), slow = o->cloneOption();
                         fast->bid = slow->bid = quote;
                         findVolatility(*fast, rfRate);
-                        literal::findVolatility(*slow, rfRate);
+                        literal::findVolatility(*slow, rfRate, crrBinomial);
                         ASSERT_EQ(std::bit_cast<std::uint64_t>(fast->implied),
                                   std::bit_cast<std::uint64_t>(slow->implied))
                             << type << " X=" << X << " T=" << years << " r=" << rfRate << " quote=" << quote
