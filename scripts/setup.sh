@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
-  libzip-dev
+  libzip-dev desktop-file-utils clang-format dpkg-dev
 )
 
 missing=()

@@ -219,7 +219,11 @@ void App::OpenDocument(const QString& file) {
     prifs.dataOptions = 3;
     try {
         OpenNewDoc();
-        LoadData(static_cast<int>(globals.OW.size()) - 1, 2, file);
+        // A portfolio file handed over by the desktop opens as "Open Portfolio" would.
+        if (FileHandling::looksLikePortfolio(file))
+            openPortfolioFile(*globals.OW.back(), file);
+        else
+            LoadData(static_cast<int>(globals.OW.size()) - 1, 2, file);
     } catch (...) {
         prifs.dataOptions = remembered;
         throw;
@@ -508,6 +512,11 @@ void App::openPortfolioCommand(MainWindow& w) {
     const QPointer<MainWindow> window = &w;
     const QString path = hooks_.chooseOpenFile ? hooks_.chooseOpenFile(vexaPortfolioType()) : QString();
     if (path.isEmpty() || !window) return;
+    openPortfolioFile(w, path);
+}
+
+void App::openPortfolioFile(MainWindow& w, const QString& path) {
+    const QPointer<MainWindow> window = &w;
     w.beginLoad(QStringLiteral("Loading portfolio..."));
     const bool wasEmpty = !w.doc().hasPositions();
     DataParser::Targets targets;

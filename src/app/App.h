@@ -75,8 +75,8 @@ public:
     // Creates, registers and titles a document window, then performs the data action
     // of prifs.dataOptions.
     void OpenNewDoc();
-    // Opens a new document window without any data action and loads `file` into it as
-    // a CBOE quote file.
+    // Opens a new document window without any data action and loads `file` into it: a
+    // portfolio file as "Open Portfolio" does, anything else as a CBOE quote file.
     void OpenDocument(const QString& file);
     // Loads a CBOE quote file into window OW[index]. `source`: 0 = "QuoteData.dat" in the
     // application's folder, 1 = the user's choice, 2 = `file`.
@@ -105,6 +105,9 @@ public:
     // "Open Portfolio": the positions of a portfolio file the user chooses are added to
     // the window's portfolio.
     void openPortfolioCommand(MainWindow& window);
+    // Adds the positions of the portfolio file `path` to the window's portfolio and loads
+    // the chains of their underlyings from the day the asset table lists.
+    void openPortfolioFile(MainWindow& window, const QString& path);
     // Asks the kind of `chain`'s underlying ("DefineUnderlyIng") and adds it to the kinds.
     UnderlyingKindPtr defineKind(const Chain& chain);
     // "Export Graphics": the chart of the front window's page into a PNG or SVG file.

@@ -1,4 +1,4 @@
-// vexa: the desktop application. Every argument names a quote file to open in a window
+// vexa: the desktop application. Every argument names a quote or portfolio file to open in a window
 // of its own, as a file handed over by the desktop is.
 
 #include "app/App.h"

@@ -142,4 +142,11 @@ FileResult openPortfolio(const QString& path, const DataParser::Targets& targets
     return {};
 }
 
+bool looksLikePortfolio(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(1024);
+    return head.contains("<portfolio>") || head.contains("<portfolio ");
+}
+
 } // namespace vexa::FileHandling

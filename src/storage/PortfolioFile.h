@@ -17,6 +17,9 @@ namespace vexa::FileHandling {
 // expiration lies after `now`. A date the position lacks is written without attributes.
 std::vector<std::string> writeXMLPortfolio(const Portfolio& portfolio, const DateTime& now);
 // Writes the portfolio to `path` atomically.
+// Whether the file starts like a portfolio file (a "portfolio" root element near its start).
+bool looksLikePortfolio(const QString& path);
+
 FileResult savePortfolio(const QString& path, const Portfolio& portfolio, const DateTime& now);
 
 // Where "Save Portfolio" writes without asking: the file the portfolio was read from (or
