@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+// Each routine below is written as its steps read, numbered as they are. Where a step is
+// mended, a comment starting "Mends:" names the fault and says what is done instead; every
+// other line does what its step says and nothing more.
+
 namespace vexa::literal {
 namespace {
 
@@ -15,7 +19,8 @@ using text::field;
 
 int number(std::string_view t) { return toInt32(text::val(t)); }
 
-// Options of a kind (letter case ignored), in chain order, on the target day or of any expiration.
+// The options of a kind (letter case ignored), in chain order; only those on the target
+// day (same day, month and year) when a target is given.
 std::vector<int> optionsOfKind(const Chain& chain, std::string_view kind, const DateTime* target) {
     std::vector<int> out;
     for (std::size_t i = 0; i < chain.loadedOptions.size(); ++i) {
@@ -29,7 +34,8 @@ std::vector<int> optionsOfKind(const Chain& chain, std::string_view kind, const 
 
 double strikeOf(const Chain& chain, int i) { return chain.loadedOptions[static_cast<std::size_t>(i)]->strike; }
 
-// False when the word forbids strike x against strike ref.
+// The strike rule of the combination list: false when `word` forbids strike x against
+// strike ref ("Higher": x above ref, "Lower": x below ref, "Equal": the same).
 bool wordAccepts(std::string_view word, double x, double ref) {
     if (equalsIgnoreCase(word, "Higher") && !(x > ref)) return false;
     if (equalsIgnoreCase(word, "Lower") && !(ref > x)) return false;
@@ -37,17 +43,15 @@ bool wordAccepts(std::string_view word, double x, double ref) {
     return true;
 }
 
-// The option a leg names through the combination line: the field of leg n; none for a
-// stock field or a missing one.
+// The option that operation number n names in a combination line: the one whose index is
+// field n + 1 of the line.
+// Mends: a stock field ("s") read as an index is option 0, and so is a field the line does
+// not have; a relation to a stock leg or to no leg would compare with an unrelated option.
+// Such a relation names no option here, and imposes nothing.
 const Option* named(const Chain& chain, std::string_view line, int n) {
     const std::string_view f = field(line, ' ', n + 1);
     if (f.empty() || f == "s") return nullptr;
     return chain.loadedOptions[static_cast<std::size_t>(number(f))].get();
-}
-
-void describe(Strategy& s) {
-    for (const AssetPtr& a : s.assets) a->makeDescription();
-    for (const OptionPtr& o : s.options) o->makeDescription();
 }
 
 } // namespace
@@ -58,12 +62,17 @@ std::string getCombinations(const std::vector<std::string>& legTexts, const Chai
     auto kind = [&](std::size_t L) { return field(legTexts[L], ',', 2); };
     auto relStrike = [&](std::size_t L) { return field(legTexts[L], ',', 4); };
     if (n == 1) {
+        // One leg: a stock leg is the single line "s"; an option leg one line per option of
+        // its kind, any expiration.
         if (equalsIgnoreCase(kind(0), "Stock")) return "s";
         for (int i : optionsOfKind(chain, kind(0), nullptr)) out += std::to_string(i) + "\r";
     } else if (n == 2) {
         if (equalsIgnoreCase(kind(0), "Stock")) {
+            // Two legs, leg 0 stock: "s" and each option of leg 1's kind, any expiration.
             for (int j : optionsOfKind(chain, kind(1), nullptr)) out += "s " + std::to_string(j) + "\r";
         } else {
+            // Two legs, leg 0 an option: pairs on the target day; leg 1's strike word
+            // (whatever its operation number) against leg 0.
             const std::vector<int> A = optionsOfKind(chain, kind(0), &target);
             const std::vector<int> B = optionsOfKind(chain, kind(1), &target);
             const std::string_view word = field(relStrike(1), ' ', 1);
@@ -76,6 +85,8 @@ std::string getCombinations(const std::vector<std::string>& legTexts, const Chai
         const std::string_view word1 = field(relStrike(1), ' ', 1), leg1 = field(relStrike(1), ' ', 2);
         const std::string_view word2 = field(relStrike(2), ' ', 1), leg2 = field(relStrike(2), ' ', 2);
         if (equalsIgnoreCase(kind(0), "Stock")) {
+            // Three legs, leg 0 stock: pairs on the target day; leg 2's strike word tested
+            // against leg 1 when its operation number is "1".
             const std::vector<int> B = optionsOfKind(chain, kind(1), &target);
             const std::vector<int> C = optionsOfKind(chain, kind(2), &target);
             for (int b : B)
@@ -83,6 +94,8 @@ std::string getCombinations(const std::vector<std::string>& legTexts, const Chai
                     if (leg2 != "1" || wordAccepts(word2, strikeOf(chain, c), strikeOf(chain, b)))
                         out += "s " + std::to_string(b) + " " + std::to_string(c) + "\r";
         } else {
+            // Three legs, leg 0 an option: triples on the target day; the strike words of
+            // legs 1 and 2 tested against leg 0 when their operation number is "0".
             const std::vector<int> A = optionsOfKind(chain, kind(0), &target);
             const std::vector<int> B = optionsOfKind(chain, kind(1), &target);
             const std::vector<int> C = optionsOfKind(chain, kind(2), &target);
@@ -95,6 +108,7 @@ std::string getCombinations(const std::vector<std::string>& legTexts, const Chai
                     }
         }
     }
+    // No legs, or four and more: no combinations.
     return out;
 }
 
@@ -103,17 +117,24 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
     const Chain& chain = input.chain;
     const Preference& prefs = input.prefs;
     const DateTime now = input.now;
-    CurveContext ctx;
+    CurveContext ctx; // what getMultiple reads: the fees
     ctx.chain = &chain;
     ctx.rfRate = prefs.rfRate;
     ctx.flatFee = prefs.flatFee;
     ctx.CperT = prefs.CperT;
     ctx.now = now;
 
+    // 1. An empty result, best 0, and the list of amounts, never emptied: every lookup
+    //    reads the entries the first combination made.
     auto result = std::make_shared<Strategy>();
     double best = 0;
+    // Mends: taken as written, the first valid combination becomes the result without its
+    // figure becoming best, so a strictly best first combination could be replaced by any
+    // later one above 0. The first valid combination sets best to its own figure.
     bool haveResult = false;
     std::vector<int> amounts;
+
+    // 2. Each combination line in order (the piece after the last line end is none).
     const std::string list = getCombinations(legTexts, chain, target);
     std::size_t start = 0;
     while (start < list.size()) {
@@ -129,6 +150,7 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
             const std::string opType(field(leg, ',', 1));
             const std::string_view kind = field(leg, ',', 2);
             if (equalsIgnoreCase(kind, "Stock")) {
+                // A chain without an underlying has no stock to clone: the template gives nothing.
                 if (!chain.underlying) return std::make_shared<Strategy>();
                 AssetPtr a = chain.underlying->clone();
                 a->op_amount = 100;
@@ -140,12 +162,16 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
                 amounts.push_back(100);
             } else if (equalsIgnoreCase(kind, "Call") || equalsIgnoreCase(kind, "Put")) {
                 const int index = number(field(line, ' ', static_cast<int>(L) + 1));
-                OptionPtr o = Globals::copyOption(*chain.loadedOptions[static_cast<std::size_t>(index)]);
+                OptionPtr o = chain.loadedOptions[static_cast<std::size_t>(index)]->cloneOption();
                 o->operation = now;
                 const bool call = equalsIgnoreCase(kind, "Call");
+
+                // 2.1 The in-the-money flag.
                 const std::string_view itm = field(leg, ',', 3);
                 if (itm == "1" && !(call ? o->strike <= chain.ask : o->strike >= chain.bid)) valid = false;
                 if (itm == "0" && !(call ? o->strike > chain.ask : o->strike < chain.bid)) valid = false;
+
+                // 2.2 The relative strike, against the option of the named leg (see named()).
                 const std::string_view relStrike = field(leg, ',', 4);
                 if (!relStrike.empty()) {
                     const std::string_view word = field(relStrike, ' ', 1);
@@ -154,17 +180,25 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
                         if (equalsIgnoreCase(word, "Higher") && !(o->strike >= r->strike)) valid = false;
                     }
                 }
+
+                // 2.3 The quantity: 1, or the factor times the named leg's amount.
                 const std::string_view relAmount = field(leg, ',', 5);
                 if (relAmount.empty()) {
                     o->op_amount = 1;
                 } else {
                     const double f = text::val(field(relAmount, ' ', 1));
                     const int n = number(field(relAmount, ' ', 2));
-                    // Only an earlier leg has a quantity to refer to.
+                    // Mends: for the first combination the list holds the amounts of the
+                    // earlier legs only, so naming the leg itself, a later leg or no leg
+                    // reads past its end, which ends the whole search. Such a template gives
+                    // no candidate instead.
                     if (n < 0 || static_cast<std::size_t>(n) >= amounts.size()) return std::make_shared<Strategy>();
                     o->op_amount = toInt32(std::floor(f * amounts[static_cast<std::size_t>(n)]));
                 }
                 amounts.push_back(o->op_amount);
+
+                // 2.4 The relative date: without one, the target day; "Equal", the named
+                //     leg's day (see named()); other words impose nothing.
                 const std::string_view relDate = field(leg, ',', 6);
                 if (relDate.empty()) {
                     if (!Globals::sameDate(o->expiration, target)) valid = false;
@@ -172,6 +206,8 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
                     if (const Option* r = named(chain, line, number(field(relDate, ' ', 2))))
                         if (!Globals::sameDate(o->expiration, r->expiration)) valid = false;
                 }
+
+                // 2.5 Still valid: the trade fields from the quotes, and the option joins s.
                 if (valid) {
                     o->op_ask = o->ask;
                     o->op_bid = o->bid;
@@ -186,56 +222,91 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
                     s->options.push_back(o);
                 }
             }
+            // Any other kind: the leg is skipped.
         }
         if (!valid) continue;
 
+        // 3. Scaled to the budget (getMultiple runs its loop to its own end, bounded only
+        //    where the outlay stays the same from one factor to the next or a quantity
+        //    would pass the 32-bit limit), then valued day by day along the path.
         s->getMultiple(budget, ctx);
         const int D = static_cast<int>(std::floor(static_cast<double>(target.totalSeconds() - now.totalSeconds()) / 86400.0));
         double sums[3] = {0, 0, 0};
         for (int t = 0; t <= D; ++t) {
+            // 3.1 The day, its price on the line to the prediction, the width.
             DateTime d = now;
             d.setDay(now.day() + t);
             const double P = chain.ask + slope * static_cast<double>(d.totalSeconds() - now.totalSeconds());
             const double w = prefs.priceWidth * chain.aveVol;
+            // 3.2 The results at the low, middle and high price.
             const double r0 = s->findResult(std::max(0.0, P * (1 - w)), d);
             const double r1 = s->findResult(P, d);
             const double r2 = s->findResult(P * (1 + w), d);
+            // 3.3 The extremes of the middle results.
             s->maxValue = std::max(s->maxValue, r1);
             s->minValue = std::min(s->minValue, r1);
+            // 3.4 The sums.
             sums[0] += r0;
             sums[1] += r1;
             sums[2] += r2;
+            // 3.5 Past the maximum loss the combination is rejected.
             if (std::min({r0, r1, r2}) < -prefs.maxLoss) {
                 valid = false;
                 break;
             }
         }
         if (!valid) continue;
-        // The mean of the days' middle results.
+
+        // 4. The best combination by the criterion.
+        // Mends: the average was set only under "Best Average Profits" and as sums[1] / D,
+        // a mean of D + 1 days over D that divides by zero when the target is less than a
+        // day away. It is the mean of the D + 1 middle results, set for every valid
+        // combination (D = 0: day 0's middle result; a target already passed has no day: 0).
         s->average = D >= 0 ? sums[1] / (D + 1) : 0.0;
-        double figure = s->maxValue;                                              // Maximum Profit
-        if (input.criterion == SearchCriterion::MinimizeRisk) figure = s->minValue; // the smallest loss
-        if (input.criterion == SearchCriterion::BestAverageProfits) figure = sums[1];
+        double figure = 0;
+        switch (input.criterion) {
+        case SearchCriterion::MaximumProfit: figure = s->maxValue; break;
+        // Mends: "Minimize Risk" kept the combination whose lowest result is lower, the
+        // riskiest; the criterion asks for the smallest loss. The higher lowest result wins.
+        case SearchCriterion::MinimizeRisk: figure = s->minValue; break;
+        case SearchCriterion::BestAverageProfits: figure = sums[1]; break;
+        }
         if (!haveResult || figure > best) {
             haveResult = true;
             best = figure;
             result = s->clone();
         }
     }
-    describe(*result);
+
+    // 5. The result.
+    // Mends: the texts were made before the budget's factor (quantity 1 where the factor
+    // multiplied it) and never for stock legs. Every position of the result describes the
+    // quantities it holds.
+    for (const AssetPtr& a : result->assets) a->makeDescription();
+    for (const OptionPtr& o : result->options) o->makeDescription();
     return result;
 }
 
 SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input, double budget,
                            ProgressSink* progress) {
     const Chain& chain = input.chain;
+
+    // 1. The busy indicator and the progress bar are the caller's; `progress` advances
+    //    once per template (3).
+
+    // 2. The target day and the slope of the path. An expiration index out of range, or
+    //    no date there, is an error that ends the search with nothing found.
     if (chain.stratExpiration < 0 || static_cast<std::size_t>(chain.stratExpiration) >= chain.expirations.size())
         return {};
     const DateTime target = Globals::copyDate(chain.expirations[static_cast<std::size_t>(chain.stratExpiration)]);
     if (target.isNull()) return {};
     const double seconds = static_cast<double>(target.totalSeconds() - input.now.totalSeconds());
+    // Mends: a target that is not after now divides by zero or by a negative time. The
+    // price then stays at today's ask (slope 0); such a target has no day after now, so
+    // nothing is profitable.
     const double slope = seconds > 0 ? (chain.stratPrice - chain.ask) / seconds : 0.0;
 
+    // 3. Each enabled template's candidate, with its sort key.
     std::vector<StrategyPtr> kept;
     std::vector<std::string> keys;
     for (const StrategyPtr& t : stratTypes) {
@@ -244,9 +315,12 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
             if (!candidate->options.empty() || !candidate->assets.empty()) {
                 candidate->name = t->name;
                 candidate->description = t->description;
-                double value = candidate->maxValue;
-                if (input.criterion == SearchCriterion::MinimizeRisk) value = candidate->minValue;
-                if (input.criterion == SearchCriterion::BestAverageProfits) value = candidate->average;
+                double value = 0;
+                switch (input.criterion) {
+                case SearchCriterion::MaximumProfit: value = candidate->maxValue; break;
+                case SearchCriterion::MinimizeRisk: value = candidate->minValue; break;
+                case SearchCriterion::BestAverageProfits: value = candidate->average; break;
+                }
                 keys.push_back(formatNumber(value, "0000000000000") + " " + std::to_string(kept.size()));
                 kept.push_back(candidate);
             }
@@ -256,12 +330,20 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
             progress->letEventsRun();
         }
     }
+
+    // 4. The best: the largest maxValue above 0, the first of equals. Without one the
+    //    search ends with nothing found.
     int best = -1;
     for (std::size_t i = 0; i < kept.size(); ++i)
         if (kept[i]->maxValue > 0 && (best < 0 || kept[i]->maxValue > kept[static_cast<std::size_t>(best)]->maxValue))
             best = static_cast<int>(i);
     if (best < 0) return {};
-    // The keys hold numbers: they sort by value, then by candidate.
+
+    // 5. The keys in ascending order; the best row first, then the candidates from the last
+    //    key to the first.
+    // Mends: sorted as text, the zero-padded keys put negative values in reverse order
+    // (-0000000000005 after -0000000000123). The keys compare by the value the mask wrote,
+    // as a number, then by the candidate's number, as a number.
     std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
         const double va = text::val(field(a, ' ', 1)), vb = text::val(field(b, ' ', 1));
         if (va != vb) return va < vb;
@@ -276,6 +358,7 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
         r.rows.push_back({c.name, c.description});
         r.foundStrategies.push_back(c.clone());
     }
+    // 6. Selecting row 0 and hiding the indicator are the caller's.
     return r;
 }
 

@@ -7,10 +7,11 @@
 
 // The strategy search written out step by step: combination lines built and parsed as
 // text, every combination cloned from the chain into a fresh Strategy, scaled to the
-// budget by Strategy::getMultiple and valued by Strategy::findResult day after day. It is
-// the yardstick of the fast search (Globals::runStrategies and friends), which must return
-// the same ranked list with the same figures; tests and benchmarks link it, the
-// application does not.
+// budget by Strategy::getMultiple and valued by Strategy::findResult day after day. The
+// faults mended in the search are mended at their own steps, each with a comment naming
+// it; nothing else departs from the steps. It is the yardstick of the fast search
+// (Globals::runStrategies and friends), which must return the same ranked list with the
+// same figures; tests and benchmarks link it, the application does not.
 
 namespace vexa::literal {
 

@@ -60,14 +60,15 @@ void expectSameResult(const SearchResult& fast, const SearchResult& literal, con
     }
 }
 
-// The delivered library with every template switched on.
-std::vector<StrategyPtr> deliveredLibrary() {
+// The delivered library, with every template switched on unless `asDelivered`.
+std::vector<StrategyPtr> deliveredLibrary(bool asDelivered = false) {
     std::vector<StrategyPtr> library;
     const QString folder = FileHandling::deliveredDataFolder();
     if (folder.isEmpty()) return library;
     const FileResult r = FileHandling::readStrategies(FileHandling::pathIn(folder, FileHandling::kStrategiesFileName), library);
     if (!r.ok) library.clear();
-    for (const StrategyPtr& s : library) s->enabled = true;
+    if (!asDelivered)
+        for (const StrategyPtr& s : library) s->enabled = true;
     return library;
 }
 
@@ -134,6 +135,37 @@ TEST(FastSearch, RanksTheDeliveredLibraryAsTheWrittenOutSearch) {
             const SearchResult slow = literal::runStrategies(library, in, sc.budget);
             EXPECT_GT(fast.rows.size(), 5u) << where;
             expectSameResult(fast, slow, where);
+        }
+    }
+}
+
+// Sell the 55 call at its bid of 0.29, buy the 60 at its ask of 0.20, flat fee 10 and 2 a
+// contract: each unit brings 5 dollars in, but the fees make one unit a debit of 15; the
+// outlay by factor is -15, -10, -5, 0, +5, and the budget's loop runs on to 5 units, a
+// credit. On the way down to 45 the spread keeps its 5 dollars every day: the best of the
+// delivered library, found alike by both searches under every criterion.
+TEST_F(SearchFixture, TwoCallChainFindsTheScaledBearCallSpreadAsTheWrittenOutSearch) {
+    chain.loadedOptions.clear();
+    add("Call", 55, target, 0.29, 0.35);
+    add("Call", 60, target, 0.15, 0.20);
+    chain.stratPrice = 45;
+    for (bool asDelivered : {true, false}) {
+        const std::vector<StrategyPtr> library = deliveredLibrary(asDelivered);
+        ASSERT_EQ(library.size(), 26u);
+        for (SearchCriterion criterion :
+             {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk, SearchCriterion::BestAverageProfits}) {
+            const std::string where = std::string(criterionName(criterion)) + (asDelivered ? "" : ", every template");
+            const SearchResult fast = Globals::runStrategies(library, input(criterion), 1000);
+            expectSameResult(fast, literal::runStrategies(library, input(criterion), 1000), where);
+            if (!asDelivered) continue;
+            ASSERT_FALSE(fast.rows.empty()) << where;
+            EXPECT_EQ(fast.rows[0].text, "Bear Call Spread (Best)") << where;
+            const Strategy& s = *fast.foundStrategies[0];
+            ASSERT_EQ(s.options.size(), 2u) << where;
+            EXPECT_EQ(s.options[0]->op_amount, 5) << where;
+            EXPECT_EQ(s.options[1]->op_amount, 5) << where;
+            EXPECT_DOUBLE_EQ(s.findCost(), 5) << where;
+            EXPECT_DOUBLE_EQ(s.maxValue, 5) << where;
         }
     }
 }
