@@ -7,7 +7,8 @@ build=${VEXA_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh" -DVEXA_BUILD_TESTS=OFF -DVEXA_BUILD_BENCH=OFF
 # The sample stands where the application looks for "QuoteData.dat": its own folder.
 sample="$build/src/app/QuoteData.dat"
-"$build/src/cli/vexa-cli" sample --out "$sample"
+# Its underlying's name says that the prices are generated.
+"$build/src/cli/vexa-cli" sample --out "$sample" --underlying "XYZ SAMPLE DATA (XYZ)"
 # A day of end-of-day data beside it, to drop on the Assets page or choose with
 # Data ▸ Load CBOE Data from Disk ▸ "Brindle data folder".
 "$build/src/cli/vexa-cli" sample --eod-day "$build/sample-data" >/dev/null

@@ -2,6 +2,7 @@
 
 #include "ui/DataMonger.h"
 
+#include <QDir>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +23,8 @@ TEST_F(AppFixture, LoadFromDiskMergesIntoTheFrontWindow) {
         auto* monger = qobject_cast<DataMonger*>(QApplication::activeModalWidget());
         ASSERT_TRUE(monger);
         monger->whichData()->setCurrentIndex(DataMonger::SingleCboeFile);
+        QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
+        EXPECT_TRUE(monger->grab().save(QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("data-source.png"))));
         monger->findChild<QPushButton*>(QStringLiteral("Good"))->click();
     });
     app->menus.loadFromDisk->trigger();

@@ -5,6 +5,7 @@
 #include "ui/PortfolioTableModel.h"
 #include "ui/TableViews.h"
 
+#include <QDir>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -131,6 +132,9 @@ TEST_F(TradeDialogTest, BuyingACallFollowsTheFieldsAndTheCommissionRule) {
     retype(quantity, "2");
     EXPECT_EQ(text(d, "Commission"), QStringLiteral("14.00"));
     EXPECT_EQ(text(d, "Total"), QStringLiteral("654"));
+    // The dialog as the user sees it, for a person to look at.
+    QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
+    EXPECT_TRUE(d.grab().save(QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("trade-dialog.png"))));
 
     // Letters and signs are refused; E and N choose the commission rule.
     QTest::keyClicks(&quantity, QStringLiteral("x-+ "));
