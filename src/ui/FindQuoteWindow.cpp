@@ -57,7 +57,7 @@ FindQuoteWindow::FindQuoteWindow(Preference& prefs, bool& brindle, const Clock& 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("Status"));
     status_->setWordWrap(true);
-    status_->setMinimumWidth(300);
+    status_->setMinimumWidth(380);
     grid->addWidget(status_, 3, 0, 1, 3);
 
     uncool_ = new QPushButton(QStringLiteral("Cancel"), this);
@@ -116,6 +116,7 @@ void FindQuoteWindow::getBrindle() {
         messenger_.beep();
         status_->setText(refusal);
         status_->show();
+        adjustSize();
         return;
     }
     if (!QDir().mkpath(dataDir.path())) {
@@ -163,6 +164,7 @@ void FindQuoteWindow::onError(int /*code*/, const QString& why) {
     toGo_->setRange(0, 100);
     status_->setText(QStringLiteral("%1: %2").arg(QFileInfo(zippedfile_).fileName(), why));
     status_->show();
+    adjustSize();
     download_->setEnabled(true);
     messenger_.message(kNoInternet);
 }
@@ -178,6 +180,7 @@ void FindQuoteWindow::onComplete(bool ok, const QString& /*why*/) {
         // Never kept: a later start would take it for the day's archive.
         QFile::remove(zippedfile_);
         status_->setText(refused);
+        adjustSize();
         download_->setEnabled(true);
         messenger_.message(refused.toStdString());
         return;
