@@ -1,4 +1,5 @@
-// Reading a quote file: the time per 1,000 lines should not grow with the file.
+// Reading a quote file: the time per 1,000 lines should not grow with the file, and a file
+// like a real one reads in a small multiple of a bare read-and-split of its bytes.
 #include "marketdata/CboeReader.h"
 #include "marketdata/SampleQuotes.h"
 #include "pricing/Sensitivities.h"
@@ -6,10 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-// A generated file of `series` options (10 expirations) and what the reader takes with it.
+// A generated file of `series` options (10 expirations unless said) and what the reader
+// takes with it.
 struct SampleFile {
     vexa::SampleSpec sample;
     std::string file;
@@ -19,9 +24,9 @@ struct SampleFile {
     vexa::FixedClock clock{vexa::DateTime::fromFields(2006, 4, 28, 12, 0)};
     vexa::SilentMessenger messenger;
 
-    explicit SampleFile(int series) {
+    explicit SampleFile(int series, int expirations = 10) {
         sample.now = clock.now();
-        sample.expirations = 10;
+        sample.expirations = expirations;
         sample.strikes = series / sample.expirations;
         sample.price = 500;
         file = vexa::makeSampleQuotes(sample);
@@ -29,6 +34,93 @@ struct SampleFile {
     }
     vexa::MarketContext context() { return {prefs, kinds, calendar, clock, messenger}; }
 };
+
+// A file like a real day's quotes of one underlying (21,203 lines, of which the chain keeps
+// some 2,700 options): 14 monthly expirations of 100 strikes around 500, the nearest month
+// quoted by exchange books only (four, which the reader merges), every other series
+// consolidated and then quoted again by 15 exchange books, which the reader passes over.
+struct RealLikeFile : SampleFile {
+    std::int64_t lines = 0;
+
+    RealLikeFile() : SampleFile(1400, 14) {
+        file = withMoreExchangeBooks(file);
+        for (char c : file) lines += c == '\n';
+    }
+
+    // After each consolidated line, 13 more exchanges (besides the generator's two) with
+    // the same quotes: each code in parentheses takes the exchange's suffix.
+    static std::string withMoreExchangeBooks(const std::string& generated) {
+        static const char* const exchanges[] = {"B", "C", "I", "M", "Q", "W", "Z", "H", "N", "T", "4", "8", "9"};
+        std::string out;
+        out.reserve(generated.size() * 6);
+        std::size_t start = 0;
+        for (int index = 0; start < generated.size(); ++index) {
+            std::size_t end = generated.find('\n', start);
+            end = end == std::string::npos ? generated.size() : end + 1;
+            const std::string_view line(generated.data() + start, end - start);
+            start = end;
+            out += line;
+            const std::size_t open = line.find('('), close = line.find(')');
+            if (index < 3 || close == std::string_view::npos || open > close) continue; // the heading lines
+            if (line.substr(open, close - open).find('-') != std::string_view::npos) continue; // an exchange's own
+            for (const char* exchange : exchanges)
+                for (char c : line) {
+                    if (c == ')') out += std::string("-") + exchange;
+                    out += c;
+                }
+        }
+        return out;
+    }
+};
+
+RealLikeFile& realLikeFile() {
+    static RealLikeFile f;
+    return f;
+}
+
+// The same bytes read line by line and split at every comma, and nothing else: the floor
+// under any reading of the file.
+void realLikeBareReadAndSplit(benchmark::State& state) {
+    const RealLikeFile& f = realLikeFile();
+    std::vector<std::string_view> fields;
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        std::istringstream in(f.file);
+        std::string line;
+        while (std::getline(in, line)) {
+            fields.clear();
+            std::string_view rest(line);
+            for (std::size_t comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
+                fields.push_back(rest.substr(0, comma));
+                rest.remove_prefix(comma + 1);
+            }
+            fields.push_back(rest);
+            count += static_cast<std::int64_t>(fields.size());
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["lines"] = static_cast<double>(f.lines);
+}
+
+// range(0) 1: the whole read (volatilities and sensitivities included); 0: the read without
+// the volatility searches; 2: the written-out form, a search for every quote as it is read.
+void realLikeRead(benchmark::State& state) {
+    RealLikeFile& f = realLikeFile();
+    const vexa::MarketContext ctx = f.context();
+    const auto form = state.range(0);
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        std::istringstream in(f.file);
+        auto result = form == 1   ? vexa::Globals::writeoptions(in, ctx)
+                      : form == 0 ? vexa::Globals::writeoptionsWithoutVolatilities(in, ctx)
+                                  : vexa::Globals::writeoptionsSearchingEveryQuote(in, ctx);
+        kept = result.chain->loadedOptions.size();
+        benchmark::DoNotOptimize(result.chain);
+    }
+    state.SetLabel(form == 1 ? "whole read" : form == 0 ? "without volatilities" : "every quote searched");
+    state.counters["lines"] = static_cast<double>(f.lines);
+    state.counters["options_kept"] = static_cast<double>(kept);
+}
 
 // range(1) 1: the volatility searched for every quote as it is read (the written-out form).
 void readSample(benchmark::State& state) {
@@ -65,5 +157,7 @@ void sensitivitiesOfAChain(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(readSample)->Args({1000, 0})->Args({1000, 1})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(realLikeBareReadAndSplit)->Name("realLike/bareReadAndSplit")->Unit(benchmark::kMillisecond);
+BENCHMARK(realLikeRead)->Name("realLike/read")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(sensitivitiesOfAChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -264,6 +264,9 @@ TEST_F(CboeReader, SearchingOnlyKeptOptionsGivesTheSameChain) {
         ASSERT_EQ(f.loadedOptions.size(), s.loadedOptions.size());
         EXPECT_EQ(f.aveVol, s.aveVol);
         EXPECT_EQ(f.callVolume, s.callVolume);
+        EXPECT_EQ(f.putVolume, s.putVolume);
+        EXPECT_EQ(f.minStrike, s.minStrike);
+        EXPECT_EQ(f.maxStrike, s.maxStrike);
         EXPECT_EQ(f.expirations, s.expirations);
         int perExchange = 0;
         for (std::size_t i = 0; i < f.loadedOptions.size(); ++i) {
