@@ -128,10 +128,7 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
     //    reads the entries the first combination made.
     auto result = std::make_shared<Strategy>();
     double best = 0;
-    // Mends: taken as written, the first valid combination becomes the result without its
-    // figure becoming best, so a strictly best first combination could be replaced by any
-    // later one above 0. The first valid combination sets best to its own figure.
-    bool haveResult = false;
+    bool haveResult = false; // whether a valid combination has become the result (4)
     std::vector<int> amounts;
 
     // 2. Each combination line in order (the piece after the last line end is none).
@@ -271,6 +268,9 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
         case SearchCriterion::MinimizeRisk: figure = s->minValue; break;
         case SearchCriterion::BestAverageProfits: figure = sums[1]; break;
         }
+        // Mends: taken as written, the first valid combination becomes the result without
+        // its figure becoming best, so a strictly best first combination could be replaced
+        // by any later one above 0. The first valid combination sets best to its own figure.
         if (!haveResult || figure > best) {
             haveResult = true;
             best = figure;
