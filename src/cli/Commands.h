@@ -29,4 +29,8 @@ int runSearch(const Args& args);
 // Reports a failure the way every subcommand does: the text on stderr, exit code 1.
 int fail(const std::string& message);
 
+// The exit code of a command that read a quote file whose last line is cut off: its
+// output stands on the complete lines only.
+inline constexpr int kIncompleteFile = 3;
+
 } // namespace vexa::cli

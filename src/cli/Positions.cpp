@@ -1,6 +1,7 @@
 #include "cli/Positions.h"
 
 #include "marketdata/CboeReader.h"
+#include "marketdata/QuoteFile.h"
 #include "model/Text.h"
 #include "portfolio/Trade.h"
 #include "storage/PortfolioFile.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 
 #include <cmath>
-#include <fstream>
 
 namespace vexa::cli {
 namespace {
@@ -37,16 +37,13 @@ Order parseOrder(const std::string& words) {
 
 bool loadChains(const Args& args, const Session& session, std::vector<ChainPtr>& chains, std::string& error) {
     for (const std::string& path : args.values("chain")) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "Cannot open " + path;
-            return false;
-        }
-        const ChainResult r = Globals::writeoptions(in, session.market());
+        const ChainResult r =
+            readQuoteFile(path, [&](std::istream& in) { return Globals::writeoptions(in, session.market()); });
         if (!r.ok()) {
             error = r.message;
             return false;
         }
+        if (!r.warning.empty()) session.market().messenger.message(r.warning);
         chains.push_back(r.chain);
     }
     return true;

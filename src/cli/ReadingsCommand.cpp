@@ -3,11 +3,12 @@
 #include "cli/Json.h"
 #include "cli/Session.h"
 #include "marketdata/CboeReader.h"
+#include "marketdata/QuoteFile.h"
 #include "model/Text.h"
 #include "portfolio/Readings.h"
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 
 namespace vexa::cli {
@@ -18,12 +19,15 @@ int runReadings(const Args& args) {
     if (!session) return fail(error);
     if (args.positional().size() != 1) return fail("readings needs one quote file");
     if (args.has("max-lapse")) session->prefs.maxLapse = text::val(args.value("max-lapse"));
-    std::ifstream in(args.positional().front(), std::ios::binary);
-    if (!in)
+    const std::string path = args.positional().front();
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
         return fail(
             "The Quotetable.dat file was not found, please locate it and place into the application folder.");
-    const ChainResult result = Globals::writeoptions(in, session->market());
+    const ChainResult result =
+        readQuoteFile(path, [&](std::istream& in) { return Globals::writeoptions(in, session->market()); });
     if (!result.ok()) return fail(result.message);
+    if (!result.warning.empty()) session->messenger.message(result.warning);
     Chain& chain = *result.chain;
 
     // --option stands for the first selected row of the portfolio table.

@@ -51,7 +51,10 @@ void writeOptionFields(JsonWriter& j, const Option& o) {
         .value("gamma", o.gamma)
         .value("theta", o.theta)
         .value("vega", o.vega)
-        .value("rho", o.rho);
+        .value("rho", o.rho)
+        .value("quotedImplied", o.quotedImplied) // the exchange's own figures; null when the file has none
+        .value("quotedDelta", o.quotedDelta)
+        .value("quotedGamma", o.quotedGamma);
 }
 
 void writeSensitivities(JsonWriter& j, const Sensitivities& s) {

@@ -17,7 +17,10 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
         {"sample", "sample --out FILE [--underlying TEXT] [--price P] [--expirations N] [--strikes N] [--now ...] | sample --eod-day FOLDER [--now ...]",
          {}, runSample},
-        {"chain", "chain FILE [--now ...] [--settings DIR] [--max-lapse HOURS] [--json]", {"json"}, runChain},
+        {"chain",
+         "chain FILE [--now ...|--as-of-quote-time] [--settings DIR] [--max-lapse HOURS] [--json] "
+         "(exit 3: the file is cut off, the chain of its complete lines is printed)",
+         {"json", "as-of-quote-time"}, runChain},
         {"portfolio", "portfolio FILE [--chain FILE...] [--now ...] [--settings DIR] [--json]", {"json"},
          runPortfolio},
         {"eod", "eod FILE --underlying \"SYM[ words]\" --bid B --ask A [--date YYYY-MM-DD] [--now ...] [--json]",

@@ -2,6 +2,8 @@
 
 #include "marketdata/LineReader.h"
 #include "marketdata/OptionQuote.h"
+#include "marketdata/QuoteLayout.h"
+#include "model/Format.h"
 #include "model/Months.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
@@ -10,11 +12,13 @@
 #include "pricing/Sensitivities.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace vexa::Globals {
 namespace {
@@ -36,6 +40,131 @@ DateTime parseQuoteTime(std::string_view when, const DateTime& now) {
     return DateTime::fromFields(year, month, day, hour, minute, now.second());
 }
 
+// The month a word names, in full or abbreviated to three letters or more ("Mar", "March");
+// 0 for any other word.
+int monthOfWord(std::string_view word) {
+    if (word.size() < 3) return 0;
+    for (int m = 1; m <= 12; ++m) {
+        const std::string name = monthText(m, "Long");
+        if (word.size() <= name.size() && text::equalsIgnoreCase(std::string_view(name).substr(0, word.size()), word))
+            return m;
+    }
+    return 0;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+    std::vector<std::string_view> out;
+    const int n = text::countFields(s, ' ');
+    for (int i = 1; i <= n; ++i)
+        if (const std::string_view w = field(s, ' ', i); !w.empty()) out.push_back(w);
+    return out;
+}
+
+// The quote time as later files may also write it, after an optional label:
+// "Date: March 20, 2020 at 4:15 PM EDT". Month (in full or abbreviated), day and year come
+// first; the time is the first word after them holding ':', on a 12-hour clock when "AM"
+// or "PM" follows it (or ends it).
+DateTime parseLongQuoteTime(std::string_view when, const DateTime& now) {
+    std::vector<std::string_view> w = words(when);
+    if (!w.empty() && w.front().back() == ':') w.erase(w.begin());
+    if (w.size() < 4) return {};
+    const int month = monthOfWord(w[0]);
+    const auto day = static_cast<int>(val(w[1]));
+    const auto year = static_cast<int>(val(w[2]));
+    if (month < 1 || day < 1 || day > 31 || year < 1) return {};
+    for (std::size_t i = 3; i < w.size(); ++i) {
+        const std::string_view time = w[i];
+        if (time.find(':') == std::string_view::npos) continue;
+        auto hour = static_cast<int>(val(field(time, ':', 1)));
+        const auto minute = static_cast<int>(val(field(time, ':', 2)));
+        const std::string_view after = i + 1 < w.size() ? w[i + 1] : std::string_view();
+        const auto hasMarker = [&](std::string_view marker) {
+            return text::equalsIgnoreCase(after, marker) ||
+                   (time.size() > 2 && text::equalsIgnoreCase(time.substr(time.size() - 2), marker));
+        };
+        const bool pm = hasMarker("PM"), am = hasMarker("AM");
+        if ((pm || am) && (hour < 1 || hour > 12)) return {};
+        if (pm && hour < 12) hour += 12;
+        if (am && hour == 12) hour = 0;
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return {};
+        return DateTime::fromFields(year, month, day, hour, minute, now.second());
+    }
+    return {};
+}
+
+// The quote time of line 2 in the layout's forms: the 2006 form of field 1 only in the
+// files of the fourteen headings; in the later files either form, the long one perhaps
+// spread over two fields by the comma after its day.
+DateTime quoteTimeOf(QuoteLayout layout, std::string_view line2, const DateTime& now) {
+    const DateTime classic = parseQuoteTime(field(line2, ',', 1), now);
+    if (layout != QuoteLayout::Osi || !classic.isNull()) return classic;
+    const DateTime inOneField = parseLongQuoteTime(field(line2, ',', 1), now);
+    if (!inOneField.isNull()) return inOneField;
+    const std::size_t comma = line2.find(',');
+    if (comma == std::string_view::npos) return {};
+    return parseLongQuoteTime(line2.substr(0, line2.find(',', comma + 1)), now);
+}
+
+// A number that may follow a label and a colon ("Last: 2304.92"); a plain number as it is.
+double labelledNumber(std::string_view text) {
+    const std::string_view t = text::trim(text);
+    const std::size_t colon = t.find(':');
+    if (colon != std::string_view::npos && val(t) == 0) return val(t.substr(colon + 1));
+    return val(t);
+}
+
+// The underlying's bid or ask in line 2 of the later files: the field after one holding
+// only the label ("Bid,2304.50"), or the number after the label and a colon in one field
+// ("Bid: 2304.50"); 0 when the line has neither.
+double quoteAfterLabel(std::string_view line, std::string_view label) {
+    const int n = text::countFields(line, ',');
+    for (int i = 1; i <= n; ++i) {
+        const std::string_view f = text::trim(field(line, ',', i));
+        if (text::equalsIgnoreCase(f, label)) return val(field(line, ',', i + 1));
+        if (f.size() > label.size() && text::equalsIgnoreCase(f.substr(0, label.size()), label)) {
+            const std::string_view rest = text::trim(f.substr(label.size()));
+            if (!rest.empty() && rest.front() == ':') return val(rest.substr(1));
+        }
+    }
+    return 0;
+}
+
+// The expiration date of a line of the later files: "03/23/2020" (month, day, year), or
+// words holding a month name, the day and the year ("Mon Mar 23 2020").
+struct Day {
+    int year = 0, month = 0, day = 0;
+    bool known() const { return month != 0; }
+};
+
+Day parseExpirationField(std::string_view text) {
+    const std::string_view t = text::trim(text);
+    Day d;
+    if (t.find('/') != std::string_view::npos) {
+        d.month = static_cast<int>(val(field(t, '/', 1)));
+        d.day = static_cast<int>(val(field(t, '/', 2)));
+        d.year = static_cast<int>(val(field(t, '/', 3)));
+    } else {
+        const std::vector<std::string_view> w = words(t);
+        for (std::size_t i = 0; i + 2 < w.size(); ++i) {
+            if (const int m = monthOfWord(w[i]); m != 0) {
+                d.month = m;
+                d.day = static_cast<int>(val(w[i + 1]));
+                d.year = static_cast<int>(val(w[i + 2]));
+                break;
+            }
+        }
+    }
+    if (d.year >= 0 && d.year < 100) d.year += 2000;
+    const bool real = d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 &&
+                      DateTime::fromFields(d.year, d.month, d.day).day() == d.day;
+    return real ? d : Day{};
+}
+
+// A figure the exchange computed, NaN when its field is empty.
+double quotedFigure(std::string_view text) {
+    return text::trim(text).empty() ? std::numeric_limits<double>::quiet_NaN() : val(text);
+}
+
 // A code has an exchange suffix when the text after its first '-' is not empty.
 bool hasExchangeSuffix(std::string_view code) {
     const std::size_t dash = code.find('-');
@@ -54,6 +183,15 @@ bool isAscii(std::string_view bytes) {
 // rest of a read).
 enum class Volatilities { OfKeptOptions, OfEveryQuote, None };
 
+// One side of a series line, as the file gives it.
+struct Side {
+    // The 2006 and 2010–2019 files: the option's text, "06 Jun 25.00 (XYZ FE-E)". The later
+    // files: the OSI ticker.
+    std::string_view label;
+    std::string_view bid, ask, volume, oi;
+    std::string_view iv, delta, gamma; // the later files only
+};
+
 class Reader {
 public:
     Reader(const MarketContext& context, ProgressSink* progress, Volatilities volatilities = Volatilities::OfKeptOptions)
@@ -63,11 +201,13 @@ public:
     ChainResult read(std::istream& stream);
 
 private:
-    void take(std::string_view label, std::string_view bidText, std::string_view askText, std::string_view volumeText,
-              std::string_view oiText, const char* type, std::int32_t& sideVolume);
-    bool dropped(std::string_view label, std::string_view oiText) const;
-    OptionPtr build(std::string_view label, std::string_view bidText, std::string_view askText,
-                    std::string_view volumeText, std::string_view oiText, const char* type) const;
+    void readClassicLine(std::string_view line);
+    void readOsiLine(std::string_view line);
+    std::string_view codeOf(const Side& side) const;
+    double strikeOf(const Side& side) const;
+    void take(const Side& side, const char* type, std::int32_t& sideVolume);
+    bool dropped(const Side& side) const;
+    OptionPtr build(const Side& side, const char* type) const;
     void file(const OptionPtr& option);
     void keep(const OptionPtr& option);
     void searchVolatilities();
@@ -77,9 +217,14 @@ private:
     const DateTime now_;
     const Volatilities volatilities_;
     const bool searchEveryQuote_;
+    QuoteLayout layout_ = QuoteLayout::Unknown;
+    std::string symbol_; // the underlying's symbol, which the roots of mini options extend
     ChainPtr chain_;
     bool consolidatedSeen_ = false;
     double lastStrike_ = 0; // of the last option taken, kept or not
+    // The strike and expiration of the line being read (the later files).
+    double lineStrike_ = 0;
+    Day lineDay_;
     // Per-exchange options by lower-case code, so a merge finds its option without a scan.
     std::unordered_map<std::string, Option*> byCode_;
     // Options kept whose volatility is still to be searched, with the quote to search from.
@@ -104,24 +249,48 @@ ChainResult Reader::read(std::istream& stream) {
         return true;
     };
 
+    // A stream without a single line holds no quote time, and is answered as such; files
+    // are looked at before they are read (readQuoteFile), so an empty one never gets here.
+    if (!nextLine()) return {nullptr, kQuoteFileTooOld};
+    const std::string first = line;
+    nextLine();
+    const std::string second = line;
+    nextLine(); // column headings
+    layout_ = quoteLayout(line);
+    if (layout_ == QuoteLayout::Unknown) return {nullptr, kNotAQuoteFile};
+    // A last line that stops short of the heading's number of fields was cut off.
+    const int headingFields = text::countFields(line, ',');
+
     chain_ = std::make_shared<Chain>();
     chain_->init();
     chain_->span = 730;
     chain_->underlying = std::make_shared<Asset>();
     Asset& underlying = *chain_->underlying;
+    const bool osi = layout_ == QuoteLayout::Osi;
+    std::string warning;
 
-    nextLine();
-    chain_->asset = std::string(field(line, ',', 1));
-    const double last = val(field(line, ',', 2));
-    underlying.market = std::string(text::between(chain_->asset, '(', ')'));
+    chain_->asset = std::string(field(first, ',', 1));
+    const double last = osi ? labelledNumber(field(first, ',', 2)) : val(field(first, ',', 2));
+    symbol_ = underlyingSymbol(chain_->asset);
+    underlying.market = osi ? symbol_ : std::string(text::between(chain_->asset, '(', ')'));
 
-    nextLine();
-    double bid = val(field(line, ',', 3));
-    double ask = val(field(line, ',', 5));
-    if (!(bid > 0 && ask > 0)) bid = ask = last;
+    double bid = osi ? quoteAfterLabel(second, "Bid") : val(field(second, ',', 3));
+    double ask = osi ? quoteAfterLabel(second, "Ask") : val(field(second, ',', 5));
+    if (!(bid > 0 && ask > 0)) {
+        if (osi)
+            warning = "The underlying's bid or ask is missing from this file; its last price, " +
+                      formatNumber(last, "0.00") + ", stands for both.";
+        bid = ask = last;
+    } else if (osi && last > 0 && std::fabs(ask - bid) > 0.05 * last) {
+        // Indices are quoted so: a bid and an ask far from each other and from the last sale.
+        warning = "The underlying's bid (" + formatNumber(bid, "0.00") + ") and ask (" + formatNumber(ask, "0.00") +
+                  ") in this file are more than 5 % of its last price apart; the last price, " +
+                  formatNumber(last, "0.00") + ", stands for both.";
+        bid = ask = last;
+    }
     chain_->bid = bid;
     chain_->ask = ask;
-    chain_->chainDate = parseQuoteTime(field(line, ',', 1), now_);
+    chain_->chainDate = quoteTimeOf(layout_, second, now_);
 
     if (chain_->chainDate.isNull() || ctx_.prefs.maxLapse < hoursBetween(chain_->chainDate, now_))
         return {nullptr, kQuoteFileTooOld};
@@ -139,13 +308,16 @@ ChainResult Reader::read(std::istream& stream) {
         }
     }
 
-    nextLine(); // column headings
     chain_->minStrike = 100000;
+    bool incomplete = false;
     for (long j = 0; nextLine(); ++j) {
+        if (!lines.lineEnded() && text::countFields(line, ',') < headingFields) {
+            incomplete = true;
+            break;
+        }
         if (progress_) progress_->advance(static_cast<std::int64_t>(raw.size()));
-        const auto f = text::fields<14>(line, ',');
-        if (!f[0].empty()) take(f[0], f[3], f[4], f[5], f[6], "Call", chain_->callVolume);
-        if (!f[7].empty()) take(f[7], f[10], f[11], f[12], f[13], "Put", chain_->putVolume);
+        if (osi) readOsiLine(line);
+        else readClassicLine(line);
         if (lastStrike_ > 0) {
             chain_->minStrike = std::min(chain_->minStrike, lastStrike_);
             chain_->maxStrike = std::max(chain_->maxStrike, lastStrike_);
@@ -157,19 +329,54 @@ ChainResult Reader::read(std::istream& stream) {
     getAverageVol(*chain_, ctx_.messenger);
     findSensitivities(*chain_, ctx_.prefs.rfRate);
     chain_->getExpirations(now_);
-    return {chain_, {}};
+
+    ChainResult result{chain_, {}};
+    if (incomplete) {
+        const std::size_t n = chain_->loadedOptions.size();
+        if (!warning.empty()) warning += "\n";
+        warning += "This quote file is incomplete: its last line is cut off. " + std::to_string(n) +
+                   (n == 1 ? " option was" : " options were") + " read from its complete lines.";
+        result.incomplete = true;
+    }
+    result.warning = warning;
+    return result;
+}
+
+// Call in fields 1 and 4 to 7, put in fields 8 and 11 to 14.
+void Reader::readClassicLine(std::string_view line) {
+    const auto f = text::fields<14>(line, ',');
+    if (!f[0].empty()) take({f[0], f[3], f[4], f[5], f[6], {}, {}, {}}, "Call", chain_->callVolume);
+    if (!f[7].empty()) take({f[7], f[10], f[11], f[12], f[13], {}, {}, {}}, "Put", chain_->putVolume);
+}
+
+// Expiration date in field 1, the call in fields 2 to 11, the strike in 12, the put in 13 to 22.
+void Reader::readOsiLine(std::string_view line) {
+    const auto f = text::fields<22>(line, ',');
+    lineStrike_ = val(f[11]);
+    lineDay_ = parseExpirationField(f[0]);
+    if (!text::trim(f[1]).empty())
+        take({f[1], f[4], f[5], f[6], f[10], f[7], f[8], f[9]}, "Call", chain_->callVolume);
+    if (!text::trim(f[12]).empty())
+        take({f[12], f[15], f[16], f[17], f[21], f[18], f[19], f[20]}, "Put", chain_->putVolume);
+}
+
+std::string_view Reader::codeOf(const Side& side) const {
+    return layout_ == QuoteLayout::Osi ? text::trim(side.label) : text::between(side.label, '(', ')');
+}
+
+double Reader::strikeOf(const Side& side) const {
+    return layout_ == QuoteLayout::Osi ? lineStrike_ : val(field(side.label, ' ', 3));
 }
 
 // Every option counts with its volume and strike; only those the chain keeps are built,
 // unless every quote is searched as it is read.
-void Reader::take(std::string_view label, std::string_view bidText, std::string_view askText,
-                  std::string_view volumeText, std::string_view oiText, const char* type, std::int32_t& sideVolume) {
-    if (!searchEveryQuote_ && dropped(label, oiText)) {
-        sideVolume = addSaturated(sideVolume, toInt32(val(volumeText)));
-        lastStrike_ = val(field(label, ' ', 3));
+void Reader::take(const Side& side, const char* type, std::int32_t& sideVolume) {
+    if (!searchEveryQuote_ && dropped(side)) {
+        sideVolume = addSaturated(sideVolume, toInt32(val(side.volume)));
+        lastStrike_ = strikeOf(side);
         return;
     }
-    OptionPtr option = build(label, bidText, askText, volumeText, oiText, type);
+    OptionPtr option = build(side, type);
     sideVolume = addSaturated(sideVolume, option->volume);
     file(option);
     lastStrike_ = option->strike;
@@ -177,15 +384,14 @@ void Reader::take(std::string_view label, std::string_view bidText, std::string_
 
 // What file() would drop, read from the line alone: open interest below 1, or an exchange
 // quote after the first consolidated one.
-bool Reader::dropped(std::string_view label, std::string_view oiText) const {
-    if (toInt32(val(oiText)) < 1) return true;
-    return consolidatedSeen_ && hasExchangeSuffix(text::between(label, '(', ')'));
+bool Reader::dropped(const Side& side) const {
+    if (toInt32(val(side.oi)) < 1) return true;
+    return consolidatedSeen_ && hasExchangeSuffix(codeOf(side));
 }
 
-OptionPtr Reader::build(std::string_view label, std::string_view bidText, std::string_view askText,
-                        std::string_view volumeText, std::string_view oiText, const char* type) const {
+OptionPtr Reader::build(const Side& side, const char* type) const {
     auto o = std::make_shared<Option>();
-    o->Ticker = std::string(text::between(label, '(', ')'));
+    o->Ticker = std::string(codeOf(side));
     o->asset = chain_->asset;
     o->type = type;
     o->market = "cboe";
@@ -195,16 +401,37 @@ OptionPtr Reader::build(std::string_view label, std::string_view bidText, std::s
     o->currentDate = now_;
 
     const bool isCall = o->type == "Call";
-    o->strike = val(field(label, ' ', 3));
+    o->strike = strikeOf(side);
     o->relativeStrike = isCall ? o->strike - chain_->bid : o->strike - chain_->ask;
 
     OptionQuote quote;
-    quote.expirationYear = 2000 + static_cast<std::int64_t>(toInt32(val(field(label, ' ', 1))));
-    quote.expirationMonth = nummonth(field(label, ' ', 2));
-    quote.bid = val(bidText);
-    quote.ask = val(askText);
-    quote.volume = toInt32(val(volumeText));
-    quote.oi = toInt32(val(oiText));
+    if (layout_ == QuoteLayout::Classic) {
+        quote.expirationYear = 2000 + static_cast<std::int64_t>(toInt32(val(field(side.label, ' ', 1))));
+        quote.expirationMonth = nummonth(field(side.label, ' ', 2));
+        // A 2010–2019 code names the day; a 2006 code does not, and the text alone counts.
+        if (const std::optional<DayCode> code = parseDayCode(o->Ticker)) {
+            quote.expirationYear = code->year;
+            quote.expirationMonth = code->month;
+            quote.expirationDay = code->day;
+            if (isMiniRoot(code->root, symbol_)) o->multiple = kMiniMultiple;
+        }
+    } else {
+        const std::optional<OsiTicker> ticker = parseOsiTicker(o->Ticker);
+        Day day = lineDay_;
+        if (!day.known() && ticker) day = {ticker->year, ticker->month, ticker->day};
+        // A line without a readable date expires as a 2006 option of an unknown month does.
+        quote.expirationYear = day.known() ? day.year : now_.year();
+        quote.expirationMonth = day.month;
+        quote.expirationDay = day.day;
+        if (ticker && isMiniRoot(ticker->root, symbol_)) o->multiple = kMiniMultiple;
+        o->quotedImplied = quotedFigure(side.iv);
+        o->quotedDelta = quotedFigure(side.delta);
+        o->quotedGamma = quotedFigure(side.gamma);
+    }
+    quote.bid = val(side.bid);
+    quote.ask = val(side.ask);
+    quote.volume = toInt32(val(side.volume));
+    quote.oi = toInt32(val(side.oi));
     completeOption(*o, quote, ctx_, searchEveryQuote_);
     return o;
 }
@@ -273,9 +500,10 @@ ChainResult writeoptions(std::istream& stream, const MarketContext& context, Pro
 
 DateTime quoteFileTime(std::istream& stream, const DateTime& now) {
     LineReader lines(stream);
-    std::string raw;
-    if (!lines.next(raw) || !lines.next(raw)) return {};
-    return parseQuoteTime(field(text::decodeUtf8OrLatin1(raw), ',', 1), now);
+    std::string raw, second;
+    if (!lines.next(raw) || !lines.next(second)) return {};
+    const QuoteLayout layout = lines.next(raw) ? quoteLayout(text::decodeUtf8OrLatin1(raw)) : QuoteLayout::Unknown;
+    return quoteTimeOf(layout, text::decodeUtf8OrLatin1(second), now);
 }
 
 ChainResult writeoptionsSearchingEveryQuote(std::istream& stream, const MarketContext& context) {

@@ -8,6 +8,8 @@ namespace vexa {
 
 inline constexpr const char* kQuoteFileTooOld =
     "The quote file that you have selected is too old. Please select a newer file or change your settings.";
+// The third line is not the column heading of any layout of the exchange's quote files.
+inline constexpr const char* kNotAQuoteFile = "This file is not a CBOE quote file.";
 // Reported when reading fails for any other reason; the caller keeps its chains.
 inline constexpr const char* kWriteOptionsFailed = "writeoptions";
 
@@ -15,6 +17,16 @@ namespace Globals {
 
 // Reads a CBOE delayed-quote file into a chain: the underlying's quote and one option
 // per listed contract, per-exchange quotes merged until the first consolidated quote.
+// The column heading of line 3 tells the layout (quoteLayout): the files of 2006 and
+// 2010–2019 (the latter's codes give each series its expiration day, and roots of the
+// symbol followed by 7 are mini options of 10 shares), or the files from 2019 on (OSI
+// tickers, the expiration date and strike in fields of their own, the exchange's IV,
+// delta and gamma kept as quotedImplied, quotedDelta and quotedGamma; a bid or ask of the
+// underlying that is missing, or more than 5 % of the last price from the other, gives way
+// to the last price, with a warning). Any other heading: kNotAQuoteFile.
+// A last line without a line end and with fewer fields than the heading line was cut
+// off: it is left out, and the result is marked incomplete with a warning that counts the
+// options read.
 // Lines may end in CR, LF or CRLF; text is UTF-8 with Latin-1 for other bytes.
 // `progress` advances by each line's length in bytes.
 // The volatility search, the dearest part of a read, runs only for the options that stay
@@ -29,8 +41,8 @@ ChainResult writeoptionsSearchingEveryQuote(std::istream& stream, const MarketCo
 // timed by the benchmarks.
 ChainResult writeoptionsWithoutVolatilities(std::istream& stream, const MarketContext& context);
 
-// The quote time a quote file gives on its second line, as the reader takes it (the
-// seconds are those of `now`); none when the line holds no time.
+// The quote time a quote file gives on its second line, as the reader takes it for the
+// file's layout (the seconds are those of `now`); none when the line holds no time.
 DateTime quoteFileTime(std::istream& stream, const DateTime& now);
 
 } // namespace Globals

@@ -22,6 +22,11 @@ struct MarketContext {
 struct ChainResult {
     ChainPtr chain;
     std::string message;
+    // What the user should know about a chain that was read (an underlying's quote taken
+    // from its last price, a file cut off); empty when there is nothing to say.
+    std::string warning{};
+    // The file ends in a cut-off line: the chain holds the options of its complete lines.
+    bool incomplete = false;
     bool ok() const { return chain != nullptr; }
 };
 

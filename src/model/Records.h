@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,11 @@ public:
     double stockBid = 0;
     double multiple = 0;       // shares per contract
     std::array<double, 2> tempVar{0.0, 0.0};
+    // The exchange's own implied volatility, delta and gamma, as quote files from 2019 on
+    // give them beside the figures computed here; NaN when the file gives none.
+    double quotedImplied = std::numeric_limits<double>::quiet_NaN();
+    double quotedDelta = std::numeric_limits<double>::quiet_NaN();
+    double quotedGamma = std::numeric_limits<double>::quiet_NaN();
 
     bool isOption() const override { return true; }
     // `summary` always; `description` when the option is held (op_amount >= 1).

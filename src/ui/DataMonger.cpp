@@ -2,6 +2,7 @@
 
 #include "marketdata/CboeReader.h"
 #include "marketdata/DataFolder.h"
+#include "marketdata/QuoteFile.h"
 #include "ui/WindowProgress.h"
 
 #include <QComboBox>
@@ -94,14 +95,17 @@ void DataMonger::loadCboeFile() {
     const QString path = hooks_.chooseCboeFile ? hooks_.chooseCboeFile() : QString();
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     circles_->hide();
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
     ChainResult result{nullptr, kDataMongerFailed};
-    if (in.is_open() && hooks_.market) {
-        WindowProgress progress(toGo_, QFileInfo(path).size());
-        result = Globals::writeoptions(in, hooks_.market(), &progress);
+    if (hooks_.market) {
+        // A folder, an unreadable, empty or binary file is reported before any reading.
+        result = readQuoteFile(QFile::encodeName(path).toStdString(), [&](std::istream& in) {
+            WindowProgress progress(toGo_, QFileInfo(path).size());
+            return Globals::writeoptions(in, hooks_.market(), &progress);
+        });
     }
     if (result.ok()) {
         if (hooks_.mergeIntoFrontWindow) hooks_.mergeIntoFrontWindow(result.chain);
+        if (!result.warning.empty()) messenger_.message(result.warning);
     } else {
         messenger_.message(result.message);
     }

@@ -1,0 +1,81 @@
+#include "marketdata/QuoteFile.h"
+
+#include "marketdata/CboeReader.h"
+#include "model/Text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+namespace vexa {
+namespace {
+
+// The file's name as the messages show it, without its folder.
+std::string displayName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+    return "\u201C" + text::decodeUtf8OrLatin1(name) + "\u201D";
+}
+
+// The system's reason for an error, starting in lower case: "permission denied".
+std::string reason(int error) {
+    std::string r = std::generic_category().message(error);
+    if (!r.empty() && r[0] >= 'A' && r[0] <= 'Z') r[0] = static_cast<char>(r[0] - 'A' + 'a');
+    return r;
+}
+
+// Text files hold no NUL byte and few control characters; the exchange's files none but
+// line ends and perhaps tabs. Zipped, pictures, programs and word-processor files hold NUL
+// bytes within their first few kilobytes.
+bool looksBinary(const unsigned char* bytes, std::size_t n) {
+    std::size_t control = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = bytes[i];
+        if (c == 0) return true;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') ++control;
+    }
+    return control * 10 > n;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+std::string quoteFileProblem(const std::string& path) {
+    const std::string name = displayName(path);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "The file " + name + " does not exist.";
+    if (status.type() == std::filesystem::file_type::directory)
+        return name + " is a folder, not a CBOE quote file. Please select a quote file.";
+
+    errno = 0;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return "The file " + name + " cannot be read (" + reason(errno != 0 ? errno : EACCES) + ").";
+    unsigned char head[8192];
+    errno = 0;
+    const std::size_t n = std::fread(head, 1, sizeof head, file.get());
+    if (std::ferror(file.get())) return "The file " + name + " cannot be read (" + reason(errno != 0 ? errno : EIO) + ").";
+    if (n == 0) return "The file " + name + " is empty: it holds no quotes.";
+    if (looksBinary(head, n)) return "The file " + name + " is not a CBOE quote file: it holds binary data, not text.";
+    return {};
+}
+
+ChainResult readQuoteFile(const std::string& path, const std::function<ChainResult(std::istream&)>& read) {
+    if (std::string problem = quoteFileProblem(path); !problem.empty()) return {nullptr, std::move(problem)};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return {nullptr, "The file " + displayName(path) + " cannot be read."};
+    ChainResult result = read(in);
+    if (!result.ok() && result.message == kNotAQuoteFile)
+        result.message += "\n\nFile: " + displayName(path) +
+                          ". Its third line is not the column heading of any layout of the exchange's quote files.";
+    return result;
+}
+
+} // namespace vexa

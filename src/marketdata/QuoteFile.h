@@ -1,0 +1,23 @@
+#pragma once
+
+#include "marketdata/MarketContext.h"
+
+#include <functional>
+#include <istream>
+#include <string>
+
+namespace vexa {
+
+// Reads the quote file at `path` (a path in the file system's encoding) with `read`, after
+// the checks that need the file itself, which the reader, given only a stream, cannot
+// make. A missing file, a folder, a file that cannot be opened or read, an empty file and a
+// binary one each get their own message, which names the file, and `read` is not called.
+// The reader's kNotAQuoteFile gets the file's name and the reason added. Whatever else
+// `read` gives (a chain, a warning, another message) is returned as it is.
+ChainResult readQuoteFile(const std::string& path, const std::function<ChainResult(std::istream&)>& read);
+
+// The checks alone: the message readQuoteFile gives before reading, or empty text when
+// the file may be read.
+std::string quoteFileProblem(const std::string& path);
+
+} // namespace vexa
