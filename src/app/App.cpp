@@ -2,6 +2,7 @@
 
 #include "app/CommandRoutes.h"
 #include "marketdata/CboeReader.h"
+#include "marketdata/QuoteFile.h"
 #include "storage/PortfolioFile.h"
 #include "storage/AppFiles.h"
 #include "storage/FileHandling.h"
@@ -19,10 +20,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLocale>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QMenuBar>
@@ -30,6 +33,7 @@
 #include <QPrinter>
 #include <QTabWidget>
 #include <climits>
+#include <limits>
 #include <fstream>
 #include <utility>
 
@@ -262,26 +266,72 @@ QString App::chooseQuoteFile() const {
     return hooks_.chooseOpenFile ? hooks_.chooseOpenFile(cboeFile1()) : QString();
 }
 
-void App::readInto(const QPointer<MainWindow>& window, const QString& path) {
-    ChainResult result;
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (!in.is_open()) {
-        result.message = kWriteOptionsFailed;
-    } else {
-        WindowProgress progress(window->togo(), QFileInfo(path).size());
-        try {
-            result = readQuotes(in, market(), &progress);
-        } catch (...) {
-            result = {nullptr, kWriteOptionsFailed};
+void App::readInto(const QPointer<MainWindow>& target, const QString& path) {
+    QPointer<MainWindow> window = target;
+    // A folder, an unreadable, empty or binary file is reported before any reading.
+    auto readWith = [&](const MarketContext& context) {
+        return readQuoteFile(QFile::encodeName(path).toStdString(), [&](std::istream& in) {
+            QProgressBar* bar = nullptr;
+            if (MainWindow* const w = window.data()) bar = w->togo();
+            WindowProgress progress(bar, QFileInfo(path).size());
+            try {
+                return readQuotes(in, context, &progress);
+            } catch (...) {
+                return ChainResult{nullptr, kWriteOptionsFailed};
+            }
+        });
+    };
+    ChainResult result = readWith(market());
+    // A file older than the limit may be analysed as of its quote time instead.
+    DateTime asOf;
+    if (!result.ok() && result.message == kQuoteFileTooOld && hooks_.confirm) {
+        Preference anyAge = prifs;
+        anyAge.maxLapse = std::numeric_limits<double>::infinity();
+        // Only its quote time is wanted here: what the reader would say as of today is not.
+        SilentMessenger quiet;
+        const ChainResult probe = readWith({anyAge, kinds, expirations, clock_, quiet});
+        if (probe.ok() && !probe.chain->chainDate.isNull()) {
+            const DateTime quoted = probe.chain->chainDate;
+            const QLocale locale;
+            const QString when = locale.toString(QDateTime(QDate(quoted.year(), quoted.month(), quoted.day()),
+                                                           QTime(quoted.hour(), quoted.minute())),
+                                                 QLocale::LongFormat);
+            if (hooks_.confirm(QString::fromLatin1(kQuoteFileTooOld),
+                               QStringLiteral("\"%1\" was quoted on %2. Options Vexa can analyse it as of that moment: "
+                                              "days to expiration, volatilities, charts and the strategy search then "
+                                              "count from its quote time.")
+                                   .arg(QFileInfo(path).fileName(), when),
+                               QStringLiteral("Open as of Quote Time"))) {
+                const FixedClock then(quoted);
+                result = readWith({prifs, kinds, expirations, then, messenger_});
+                if (result.ok()) {
+                    asOf = quoted;
+                    // A window already holding today's data gets a window of its own for it.
+                    const MainWindow* const holder = window.data();
+                    if (holder != nullptr && (!holder->doc().montages.empty() || holder->doc().hasPositions())) {
+                        const std::int32_t remembered = prifs.dataOptions;
+                        prifs.dataOptions = 3;
+                        OpenNewDoc();
+                        prifs.dataOptions = remembered;
+                        window = globals.OW.back();
+                    }
+                }
+            } else {
+                result.message.clear(); // Cancel: the question has said why nothing was read
+            }
         }
     }
     // A rejected file leaves every window's chains as they were; the application goes on.
-    if (!result.ok()) messenger_.message(result.message);
-    if (!window || globals.indexOf(window) < 0) return;
-    if (result.ok()) {
+    if (!result.ok() && !result.message.empty()) messenger_.message(result.message);
+    if (window && globals.indexOf(window) >= 0 && result.ok() && !asOf.isNull()) window->analyseAsOf(asOf);
+    if (window && globals.indexOf(window) >= 0 && result.ok()) {
         window->addChain(result.chain);
         updateHistory(window);
     }
+    // A chain read with something to say about it (a file cut off, the underlying's quote
+    // taken from its last price) is shown first, then said.
+    if (result.ok() && !result.warning.empty()) messenger_.message(result.warning);
+    if (!window || globals.indexOf(window) < 0) return;
     if (window->shifter()->currentIndex() != MainWindow::OptionsChain)
         window->shifter()->setCurrentIndex(MainWindow::OptionsChain);
 }

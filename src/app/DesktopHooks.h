@@ -35,6 +35,9 @@ struct DesktopHooks {
     std::function<int(QDialog& dialog)> execModal;
     // Asks whether changed positions may be replaced by a found strategy.
     std::function<bool()> confirmReplace;
+    // Shows `message` with the details `details`, a button `accept` and Cancel; whether
+    // `accept` was chosen. None: the answer is Cancel.
+    std::function<bool(const QString& message, const QString& details, const QString& accept)> confirm;
     // The page-setup dialog, pre-filled from `settings` (the platform's form, may be
     // empty); the accepted settings, or an empty text when cancelled.
     std::function<QString(const QString& settings)> pageSetup;

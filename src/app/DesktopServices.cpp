@@ -101,6 +101,15 @@ DesktopHooks desktopHooks() {
         box.exec();
         return box.clickedButton() == replace;
     };
+    hooks.confirm = [](const QString& message, const QString& details, const QString& accept) {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), message, QMessageBox::Cancel,
+                        QApplication::activeWindow());
+        box.setInformativeText(details);
+        QPushButton* yes = box.addButton(accept, QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.exec();
+        return box.clickedButton() == yes;
+    };
     hooks.openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     hooks.pageSetup = &pageSetupDialog;
     hooks.choosePrinter = [](QPrinter& printer) {

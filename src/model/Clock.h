@@ -29,4 +29,19 @@ private:
     DateTime at_;
 };
 
+// "Now" for one document: the application's clock, or a moment fixed for a document that
+// is analysed as of its quote time.
+class DocumentClock final : public Clock {
+public:
+    explicit DocumentClock(const Clock& base) : base_(base) {}
+    DateTime now() const override { return fixed_.isNull() ? base_.now() : fixed_; }
+    void fix(const DateTime& at) { fixed_ = at; }
+    // The fixed moment; none while the document follows the application's clock.
+    const DateTime& fixed() const { return fixed_; }
+
+private:
+    const Clock& base_;
+    DateTime fixed_;
+};
+
 } // namespace vexa

@@ -68,7 +68,7 @@ QString movedClick(const QString& click, int by) {
 } // namespace
 
 MainWindow::MainWindow(Preference& prefs, const WindowServices& services, bool placeAtOrigin, QWidget* parent)
-    : QMainWindow(parent), prefs_(prefs), services_(services), doc_(prefs, services.clock.now()) {
+    : QMainWindow(parent), prefs_(prefs), services_(services), clock_(services.clock), doc_(prefs, clock_.now()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Options Vexa"));
     setMinimumSize(kDefaultSize);
@@ -128,7 +128,7 @@ void MainWindow::buildControls() {
     left->addWidget(summaryBox_, 1);
     grid->addLayout(left, 1, 0, 2, 1);
 
-    const PageContext ctx{doc_, state, services_.clock};
+    const PageContext ctx{doc_, state, clock_};
     shifter_ = new QTabWidget(central);
     shifter_->setObjectName(QStringLiteral("Shifter"));
     exercisePage_ = new ProfitLossPage(ctx, ProfitLossPage::Exercise);
@@ -243,7 +243,7 @@ void MainWindow::buildStrategyMaker(QVBoxLayout* column) {
         togo_->setValue(std::min(done, std::max(1, total)));
     };
     hooks.confirmReplace = services_.confirmReplace;
-    strategyMaker_ = new StrategyMakerPanel(doc_, state, services_.templates, services_.clock, services_.messenger,
+    strategyMaker_ = new StrategyMakerPanel(doc_, state, services_.templates, clock_, services_.messenger,
                                             hooks);
     column->addWidget(strategyMaker_);
 }
@@ -352,7 +352,7 @@ void MainWindow::updateChainTable(ChainTableModel::Form form) {
     chainPage_->showChain(form);
     dataTable()->setToolTip(hasChainRows() ? QString::fromLatin1(kChainHelp) : QString());
     if (!chain) return;
-    quoteBar_->showChain(*chain);
+    quoteBar_->showChain(*chain, analysedAsOfQuoteTime());
     settleUnderlyingKind(*chain);
     if (doc_.hasPositions()) revaluePortfolio();
 }
@@ -815,6 +815,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (first && !typing && focus && focus->window() == this) KeyDown(key->key(), key->modifiers());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::analyseAsOf(const DateTime& quoteTime) {
+    clock_.fix(quoteTime);
+    doc_.when = quoteTime;
+    if (const ChainPtr chain = doc_.selectedChain()) quoteBar_->showChain(*chain, true);
 }
 
 void MainWindow::beginLoad(const QString& what) {

@@ -129,7 +129,13 @@ public:
     QLabel* genText(int n) const;
 
     const Preference& prefs() const { return prefs_; }
-    DateTime now() const { return services_.clock.now(); }
+    // The document's "now": the application's clock, or the quote time of a file analysed
+    // as of its quote time.
+    DateTime now() const { return clock_.now(); }
+    const Clock& clock() const { return clock_; }
+    // From now on the document values, draws and searches as of `quoteTime`.
+    void analyseAsOf(const DateTime& quoteTime);
+    bool analysedAsOfQuoteTime() const { return !clock_.fixed().isNull(); }
 
     // The chain chosen in CurrentAsset; null when none is loaded.
     ChainPtr selectedChain() const { return doc_.selectedChain(); }
@@ -249,6 +255,7 @@ private:
 
     Preference& prefs_;
     WindowServices services_;
+    DocumentClock clock_;
     Document doc_;
     QComboBox* currentAsset_ = nullptr;
     QuoteBar* quoteBar_ = nullptr;

@@ -68,7 +68,7 @@ QuoteBar::QuoteBar(QWidget* parent) : QWidget(parent) {
     setFixedHeight(25);
 }
 
-void QuoteBar::showChain(const Chain& chain) {
+void QuoteBar::showChain(const Chain& chain, bool asOf) {
     showPrices(chain.bid, chain.ask, true);
     volume_->setText(QString::number(static_cast<qint64>(chain.callVolume) + chain.putVolume));
     const DateTime& d = chain.chainDate;
@@ -77,9 +77,12 @@ void QuoteBar::showChain(const Chain& chain) {
         return;
     }
     const QLocale locale;
-    time_->setText(locale.toString(QDate(d.year(), d.month(), d.day()), QLocale::LongFormat) +
-                   QLatin1Char(' ') +
-                   locale.toString(QTime(d.hour(), d.minute(), d.second()), QLocale::LongFormat));
+    time_->setText((asOf ? QStringLiteral("As of ") : QString()) +
+                   locale.toString(QDate(d.year(), d.month(), d.day()), QLocale::LongFormat) + QLatin1Char(' ') +
+                   locale.toString(QTime(d.hour(), d.minute(), d.second()), asOf ? QLocale::ShortFormat : QLocale::LongFormat));
+    time_->setToolTip(asOf ? QStringLiteral("This document is analysed as of the quote time of its file: days to "
+                                            "expiration, volatilities, charts and searches count from that moment.")
+                           : QString());
 }
 
 void QuoteBar::showPrices(double bid, double ask, bool decimal) {

@@ -19,7 +19,8 @@ public:
 
     // Bid and ask as "US$ 25.10", the call and put volume together, and the quote's
     // date and time in the locale's long forms.
-    void showChain(const Chain& chain);
+    // `asOf`: the document is analysed as of the chain's quote time, which the bar says.
+    void showChain(const Chain& chain, bool asOf = false);
     // Bid and ask in decimals ("US$ 25.10") or in sixteenths ("US$ 25 1/16").
     void showPrices(double bid, double ask, bool decimal);
 

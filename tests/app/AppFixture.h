@@ -46,6 +46,8 @@ protected:
     // Answers a modal dialog for the user; none: every dialog is accepted as it stands.
     std::function<int(QDialog&)> modal;
     int replaceQuestions = 0;          // "Replace the portfolio?" asked
+    std::deque<bool> confirmAnswers;   // answers to other questions; Cancel when none are left
+    std::vector<QString> confirmed;    // the details of every such question
     bool replaceAnswer = true;
     int quits = 0;
     std::unique_ptr<vexa::App> app;
@@ -99,6 +101,13 @@ protected:
         hooks.confirmReplace = [this] {
             ++replaceQuestions;
             return replaceAnswer;
+        };
+        hooks.confirm = [this](const QString&, const QString& details, const QString&) {
+            confirmed.push_back(details);
+            if (confirmAnswers.empty()) return false;
+            const bool answer = confirmAnswers.front();
+            confirmAnswers.pop_front();
+            return answer;
         };
         hooks.quit = [this] { ++quits; };
         hooks.applicationFolder = dir.path();

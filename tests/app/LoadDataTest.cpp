@@ -114,8 +114,8 @@ TEST_F(LoadData, RejectedFileKeepsEveryWindowsChainsAndTheApplicationRuns) {
         {"no quote time",
          writeFile(QStringLiteral("junk.dat"), "\x01\x02 not a quote file\r\n,,,,\r\n"),
          {},
-         kQuoteFileTooOld},
-        {"empty", writeFile(QStringLiteral("empty.dat"), ""), {}, kQuoteFileTooOld},
+         kNotAQuoteFile},
+        {"empty", writeFile(QStringLiteral("empty.dat"), ""), {}, "The file \u201C" "empty.dat\u201D is empty"},
         {"reader fails", anyFile,
          [](std::istream&, const MarketContext&, ProgressSink*) {
              return ChainResult{nullptr, kWriteOptionsFailed};
@@ -141,9 +141,18 @@ TEST_F(LoadData, RejectedFileKeepsEveryWindowsChainsAndTheApplicationRuns) {
         app->readQuotes = c.reader ? c.reader : realReader;
         tabs(w).setCurrentIndex(1);
 
+        const std::size_t questions = confirmed.size();
         load(w, c.path);
 
-        EXPECT_EQ(messenger.seen, std::vector<std::string>{c.message});
+        if (std::string(c.name) == "too old") {
+            // Asked whether to read it as of its quote time, which the fixture cancels.
+            EXPECT_EQ(confirmed.size(), questions + 1);
+            EXPECT_TRUE(messenger.seen.empty());
+        } else {
+            // The message, which may go on with details.
+            ASSERT_EQ(messenger.seen.size(), 1u);
+            EXPECT_EQ(messenger.seen[0].rfind(c.message, 0), 0u) << messenger.seen[0];
+        }
         EXPECT_EQ(w.doc().montages, myChains);
         EXPECT_EQ(rowTexts(w), std::vector<std::string>{kAaa});
         EXPECT_EQ(other.doc().montages, otherChains);
