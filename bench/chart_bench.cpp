@@ -1,9 +1,9 @@
 // The charts as a user sees them refresh: the time chart's picture built for a 60-day
 // two-leg strategy (a bull call spread at a bid of 100) on the 580 × 325 canvas, bands
 // included, and the exit and exercise charts sampled and painted on the 564 × 340 canvas.
-#include "support/OptionLeg.h"
 #include "charts/ProfitLossChart.h"
 #include "charts/TimeChart.h"
+#include "support/OptionLeg.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // One chart refresh (scaleX, getScaleY, findPoints) for a four-leg position at a bid of
 // 100 on the 564 × 340 canvas, and the time chart's bands over 60 days.
-#include "support/OptionLeg.h"
 #include "portfolio/Strategy.h"
+#include "support/OptionLeg.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,9 +8,8 @@
 #include "model/Months.h"
 #include "model/Text.h"
 
-#include <benchmark/benchmark.h>
-
 #include <array>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -27,7 +26,8 @@ constexpr std::array<const char*, 3> kLayoutNames = {"2006", "2010-2019", "2019 
 // The third Friday of a month, the standard expiration of these files.
 DateTime thirdFriday(int year, int month) {
     DateTime d = DateTime::fromFields(year, month, 1, 23, 59);
-    while (d.dayOfWeek() != 6) d.setDay(d.day() + 1);
+    while (d.dayOfWeek() != 6)
+        d.setDay(d.day() + 1);
     d.setDay(d.day() + 14);
     return d;
 }
@@ -70,7 +70,8 @@ std::string rewrite(const std::string& file2006, Layout layout) {
     for (int n = 1; std::getline(in, line); ++n) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (n == 3 && layout == From2019) {
-            out += "Expiration Date,Calls,Last Sale,Net,Bid,Ask,Vol,IV,Delta,Gamma,Open Int,Strike,Puts,Last Sale,Net,"
+            out += "Expiration Date,Calls,Last Sale,Net,Bid,Ask,Vol,IV,Delta,Gamma,Open Int,Strike,Puts,Last "
+                   "Sale,Net,"
                    "Bid,Ask,Vol,IV,Delta,Gamma,Open Int\r\n";
             continue;
         }
@@ -90,21 +91,22 @@ std::string rewrite(const std::string& file2006, Layout layout) {
             };
             auto side = [&](std::string_view label, const SideOf2006& s, std::size_t first) {
                 std::string t = std::string(label.substr(0, label.find('('))) + "(" + code(s) + ")";
-                for (std::size_t i = first; i < first + 6; ++i) t += "," + std::string(f[i]);
+                for (std::size_t i = first; i < first + 6; ++i)
+                    t += "," + std::string(f[i]);
                 return t + ",";
             };
             out += side(f[0], call, 1) + side(f[7], put, 8) + "\r\n";
         } else {
             auto ticker = [&](const SideOf2006& s) {
                 char t[40];
-                std::snprintf(t, sizeof t, "%s%02d%02d%02d%c%08ld", s.root.c_str(), s.year % 100, s.month, day.day(),
-                              s.put ? 'P' : 'C', static_cast<long>(s.strike * 1000 + 0.5));
+                std::snprintf(t, sizeof t, "%s%02d%02d%02d%c%08ld", s.root.c_str(), s.year % 100, s.month,
+                              day.day(), s.put ? 'P' : 'C', static_cast<long>(s.strike * 1000 + 0.5));
                 return t + s.suffix;
             };
             auto side = [&](const SideOf2006& s, std::size_t first, const char* greeks) {
                 return ticker(s) + "," + std::string(f[first]) + "," + std::string(f[first + 1]) + "," +
-                       std::string(f[first + 2]) + "," + std::string(f[first + 3]) + "," + std::string(f[first + 4]) +
-                       "," + greeks + "," + std::string(f[first + 5]);
+                       std::string(f[first + 2]) + "," + std::string(f[first + 3]) + "," +
+                       std::string(f[first + 4]) + "," + greeks + "," + std::string(f[first + 5]);
             };
             char date[16];
             std::snprintf(date, sizeof date, "%02d/%02d/%04d", call.month, day.day(), call.year);
@@ -133,7 +135,8 @@ struct LayoutFile {
         sample.expirations = 10;
         sample.strikes = 645;
         file = rewrite(makeSampleQuotes(sample), layout);
-        for (char c : file) lines += c == '\n';
+        for (char c : file)
+            lines += c == '\n';
         prefs.setFirstStartValues({});
     }
     MarketContext context() { return {prefs, kinds, calendar, clock, messenger}; }
@@ -155,7 +158,8 @@ void bareReadAndSplit(benchmark::State& state) {
         while (std::getline(in, line)) {
             fields.clear();
             std::string_view rest(line);
-            for (std::size_t comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
+            for (std::size_t comma = rest.find(','); comma != std::string_view::npos;
+                 comma = rest.find(',')) {
                 fields.push_back(rest.substr(0, comma));
                 rest.remove_prefix(comma + 1);
             }
@@ -177,7 +181,8 @@ void read(benchmark::State& state) {
     std::size_t kept = 0, expirations = 0;
     for (auto _ : state) {
         std::istringstream in(f.file);
-        const ChainResult r = volatilities ? Globals::writeoptions(in, ctx) : Globals::writeoptionsWithoutVolatilities(in, ctx);
+        const ChainResult r =
+            volatilities ? Globals::writeoptions(in, ctx) : Globals::writeoptionsWithoutVolatilities(in, ctx);
         if (!r.ok()) {
             state.SkipWithError(r.message.c_str());
             break;
@@ -195,6 +200,9 @@ void read(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(bareReadAndSplit)->Name("layouts/bareReadAndSplit")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareReadAndSplit)
+    ->Name("layouts/bareReadAndSplit")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(read)->Name("layouts/read")->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

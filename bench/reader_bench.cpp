@@ -5,7 +5,6 @@
 #include "pricing/Sensitivities.h"
 
 #include <benchmark/benchmark.h>
-
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -44,13 +43,15 @@ struct RealLikeFile : SampleFile {
 
     RealLikeFile() : SampleFile(1400, 14) {
         file = withMoreExchangeBooks(file);
-        for (char c : file) lines += c == '\n';
+        for (char c : file)
+            lines += c == '\n';
     }
 
     // After each consolidated line, 13 more exchanges (besides the generator's two) with
     // the same quotes: each code in parentheses takes the exchange's suffix.
     static std::string withMoreExchangeBooks(const std::string& generated) {
-        static const char* const exchanges[] = {"B", "C", "I", "M", "Q", "W", "Z", "H", "N", "T", "4", "8", "9"};
+        static const char* const exchanges[] = {"B", "C", "I", "M", "Q", "W", "Z",
+                                                "H", "N", "T", "4", "8", "9"};
         std::string out;
         out.reserve(generated.size() * 6);
         std::size_t start = 0;
@@ -62,7 +63,8 @@ struct RealLikeFile : SampleFile {
             out += line;
             const std::size_t open = line.find('('), close = line.find(')');
             if (index < 3 || close == std::string_view::npos || open > close) continue; // the heading lines
-            if (line.substr(open, close - open).find('-') != std::string_view::npos) continue; // an exchange's own
+            if (line.substr(open, close - open).find('-') != std::string_view::npos)
+                continue; // an exchange's own
             for (const char* exchange : exchanges)
                 for (char c : line) {
                     if (c == ')') out += std::string("-") + exchange;
@@ -90,7 +92,8 @@ void realLikeBareReadAndSplit(benchmark::State& state) {
         while (std::getline(in, line)) {
             fields.clear();
             std::string_view rest(line);
-            for (std::size_t comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
+            for (std::size_t comma = rest.find(','); comma != std::string_view::npos;
+                 comma = rest.find(',')) {
                 fields.push_back(rest.substr(0, comma));
                 rest.remove_prefix(comma + 1);
             }
@@ -127,7 +130,8 @@ void readSample(benchmark::State& state) {
     SampleFile f(static_cast<int>(state.range(0)));
     const bool everyQuote = state.range(1) == 1;
     std::int64_t lines = 0;
-    for (char c : f.file) lines += c == '\n';
+    for (char c : f.file)
+        lines += c == '\n';
     const vexa::MarketContext ctx = f.context();
     for (auto _ : state) {
         std::istringstream in(f.file);
@@ -137,8 +141,9 @@ void readSample(benchmark::State& state) {
     }
     state.SetLabel(everyQuote ? "every quote searched" : "kept options searched");
     state.counters["lines"] = static_cast<double>(lines);
-    state.counters["per_1000_lines"] = benchmark::Counter(
-        static_cast<double>(lines) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_1000_lines"] =
+        benchmark::Counter(static_cast<double>(lines) / 1000.0,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The sensitivities alone, as every load computes them: what a load would cost without
@@ -156,7 +161,12 @@ void sensitivitiesOfAChain(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(readSample)->Args({1000, 0})->Args({1000, 1})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(readSample)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(realLikeBareReadAndSplit)->Name("realLike/bareReadAndSplit")->Unit(benchmark::kMillisecond);
 BENCHMARK(realLikeRead)->Name("realLike/read")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(sensitivitiesOfAChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

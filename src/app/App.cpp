@@ -3,17 +3,17 @@
 #include "app/CommandRoutes.h"
 #include "marketdata/CboeReader.h"
 #include "marketdata/QuoteFile.h"
-#include "storage/PortfolioFile.h"
 #include "storage/AppFiles.h"
 #include "storage/FileHandling.h"
+#include "storage/PortfolioFile.h"
 #include "storage/SharedData.h"
+#include "storage/StrategiesFile.h"
 #include "ui/DataMonger.h"
 #include "ui/DefineUnderlyingDialog.h"
 #include "ui/Disclaimer.h"
-#include "ui/PreferencesDialog.h"
-#include "storage/StrategiesFile.h"
 #include "ui/HistoryFeed.h"
 #include "ui/MainWindow.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/TableViews.h"
 #include "ui/TradeDialog.h"
 #include "ui/WindowProgress.h"
@@ -26,15 +26,15 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLocale>
-#include <QProgressBar>
-#include <QStatusBar>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <climits>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <utility>
 
 namespace vexa {
@@ -60,8 +60,8 @@ void App::connectCommands() {
         const QString id = route.id;
         connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
     }
-    for (QMenu* menu : {menus.file.get(), menus.edit.get(), menus.data.get(), menus.tools.get(), menus.view.get(),
-                        menus.window.get(), menus.help.get()})
+    for (QMenu* menu : {menus.file.get(), menus.edit.get(), menus.data.get(), menus.tools.get(),
+                        menus.view.get(), menus.window.get(), menus.help.get()})
         connect(menu, &QMenu::aboutToShow, this, &App::updateMenus);
 }
 
@@ -85,7 +85,8 @@ void App::updateMenus() {
     enable(QStringLiteral("ToolsPurchase"));
     enable(QStringLiteral("ToolsSell"));
     // The Help pages need their addresses; "Synchronize Portfolio" has nothing to do.
-    for (QAction* page : {menus.webHelp, menus.theory, menus.cboeHelp, menus.helpBrindle, menus.appleRegister})
+    for (QAction* page :
+         {menus.webHelp, menus.theory, menus.cboeHelp, menus.helpBrindle, menus.appleRegister})
         page->setEnabled(!webPageOf(page->objectName()).isEmpty());
     menus.viewShowReport->setEnabled(false);
 }
@@ -142,7 +143,8 @@ void App::LoadPrefs() {
     }
     const FileHandling::StartReport report =
         FileHandling::loadPrefs(hooks_.prefsFolder, prifs, marks, WarnOrNot, hooks_.passwords);
-    for (const std::string& message : report.messages) messenger_.message(message);
+    for (const std::string& message : report.messages)
+        messenger_.message(message);
 }
 
 // The disclaimer window is not part of the application yet; nothing is shown.
@@ -164,13 +166,19 @@ void App::LoadWebData() {
     stratTypes = std::move(data.stratTypes);
     kinds = std::move(data.kinds);
     expirations = std::move(data.expirations);
-    for (const std::string& message : data.messages) messenger_.message(message);
+    for (const std::string& message : data.messages)
+        messenger_.message(message);
 }
 
 void App::OpenNewDoc() {
-    WindowServices services{clock_,          messenger_,  kinds, hooks_.askToSave,
+    WindowServices services{clock_,
+                            messenger_,
+                            kinds,
+                            hooks_.askToSave,
                             [this](MainWindow& w) { return savePortfolio(w); },
-                            hooks_.openUrl, stratTypes, hooks_.confirmReplace,
+                            hooks_.openUrl,
+                            stratTypes,
+                            hooks_.confirmReplace,
                             [this](const Chain& chain) { return defineKind(chain); }};
     auto* window = new MainWindow(prifs, services, globals.aw == 0);
     connect(window, &MainWindow::activated, this, &App::windowActivated);
@@ -180,7 +188,8 @@ void App::OpenNewDoc() {
     connect(window, &MainWindow::closing, this, &App::windowClosing);
     connect(window, &MainWindow::tradeRequested, this, &App::openTrade);
     connect(window, &MainWindow::quoteFileDropped, this, &App::loadDroppedFile);
-    connect(window, &MainWindow::assetChainsWanted, this, [this](MainWindow* w) { loadOptionsChainCommand(*w); });
+    connect(window, &MainWindow::assetChainsWanted, this,
+            [this](MainWindow* w) { loadOptionsChainCommand(*w); });
     connect(window, &MainWindow::dayFolderDropped, this, &App::dayFolderDropped);
     connect(window, &MainWindow::historyWanted, this, &App::updateHistory);
     menus.viewChainView->setChecked(true);
@@ -296,19 +305,21 @@ void App::readInto(const QPointer<MainWindow>& target, const QString& path) {
             const QString when = locale.toString(QDateTime(QDate(quoted.year(), quoted.month(), quoted.day()),
                                                            QTime(quoted.hour(), quoted.minute())),
                                                  QLocale::LongFormat);
-            if (hooks_.confirm(QString::fromLatin1(kQuoteFileTooOld),
-                               QStringLiteral("\"%1\" was quoted on %2. Options Vexa can analyse it as of that moment: "
-                                              "days to expiration, volatilities, charts and the strategy search then "
-                                              "count from its quote time.")
-                                   .arg(QFileInfo(path).fileName(), when),
-                               QStringLiteral("Open as of Quote Time"))) {
+            if (hooks_.confirm(
+                    QString::fromLatin1(kQuoteFileTooOld),
+                    QStringLiteral("\"%1\" was quoted on %2. Options Vexa can analyse it as of that moment: "
+                                   "days to expiration, volatilities, charts and the strategy search then "
+                                   "count from its quote time.")
+                        .arg(QFileInfo(path).fileName(), when),
+                    QStringLiteral("Open as of Quote Time"))) {
                 const FixedClock then(quoted);
                 result = readWith({prifs, kinds, expirations, then, messenger_});
                 if (result.ok()) {
                     asOf = quoted;
                     // A window already holding today's data gets a window of its own for it.
                     const MainWindow* const holder = window.data();
-                    if (holder != nullptr && (!holder->doc().montages.empty() || holder->doc().hasPositions())) {
+                    if (holder != nullptr &&
+                        (!holder->doc().montages.empty() || holder->doc().hasPositions())) {
                         const std::int32_t remembered = prifs.dataOptions;
                         prifs.dataOptions = 3;
                         OpenNewDoc();
@@ -379,7 +390,9 @@ void App::updateHistory(MainWindow* window) {
     historyFeed().update(*chain, prifs);
 }
 
-void App::loadHistoricalCommand() { updateHistory(frontWindow()); }
+void App::loadHistoricalCommand() {
+    updateHistory(frontWindow());
+}
 
 void App::loadFromDiskCommand() {
     MainWindow* front = frontWindow();
@@ -387,11 +400,13 @@ void App::loadFromDiskCommand() {
     const QPointer<MainWindow> window = front;
     DataSourceHooks hooks;
     hooks.chooseCboeFile = [this] {
-        return hooks_.chooseOpenFile ? hooks_.chooseOpenFile({QStringLiteral("CBOE File 3"), {QStringLiteral(".dat")}})
-                                     : QString();
+        return hooks_.chooseOpenFile
+                   ? hooks_.chooseOpenFile({QStringLiteral("CBOE File 3"), {QStringLiteral(".dat")}})
+                   : QString();
     };
     hooks.chooseDataFolder = [this] {
-        return hooks_.chooseFolder ? hooks_.chooseFolder(QString(), QString::fromStdString(prifs.dataPath)) : QString();
+        return hooks_.chooseFolder ? hooks_.chooseFolder(QString(), QString::fromStdString(prifs.dataPath))
+                                   : QString();
     };
     hooks.mergeIntoFrontWindow = [window](const ChainPtr& chain) {
         if (MainWindow* w = window.data()) w->addChain(chain);
@@ -468,11 +483,12 @@ void App::loadDroppedFile(MainWindow* window, const QString& path) {
 void App::Close() {
     if (hooks_.prefsFolder.isEmpty()) return;
     marks.viewDecimal = menus.viewDecimal->isChecked();
-    const FileHandling::QuitState state{prifs,     marks,       WarnOrNot,   stratTypes,
-                                        kinds,     expirations, clock_.now(), hooks_.passwords};
+    const FileHandling::QuitState state{prifs, marks,       WarnOrNot,    stratTypes,
+                                        kinds, expirations, clock_.now(), hooks_.passwords};
     const FileHandling::QuitReport report = FileHandling::saveOnQuit(hooks_.prefsFolder, state);
     if (report.beep) messenger_.beep();
-    for (const std::string& message : report.messages) messenger_.message(message);
+    for (const std::string& message : report.messages)
+        messenger_.message(message);
 }
 
 void App::windowListCommand(int k) {
@@ -508,8 +524,9 @@ void App::aboutCommand() {
     auto* about = new QMessageBox(QMessageBox::Information, QStringLiteral("About Options Vexa"),
                                   QStringLiteral("Options Vexa"), QMessageBox::Ok);
     about->setObjectName(QStringLiteral("AboutWindow"));
-    about->setInformativeText(QStringLiteral("Version ") + QStringLiteral(VEXA_VERSION) +
-                              QStringLiteral("\nOptions chains, trades and strategies for the private investor."));
+    about->setInformativeText(
+        QStringLiteral("Version ") + QStringLiteral(VEXA_VERSION) +
+        QStringLiteral("\nOptions chains, trades and strategies for the private investor."));
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->setWindowModality(Qt::NonModal);
     about->show();
@@ -526,13 +543,13 @@ void App::preferencesCommand() {
     // template switches count even after Cancel.
     if (hooks_.prefsFolder.isEmpty()) return;
     marks.viewDecimal = menus.viewDecimal->isChecked();
-    FileResult saved = FileHandling::savePrefs(FileHandling::pathIn(hooks_.prefsFolder, FileHandling::kPrefsFileName),
-                                               prifs, marks);
+    FileResult saved = FileHandling::savePrefs(
+        FileHandling::pathIn(hooks_.prefsFolder, FileHandling::kPrefsFileName), prifs, marks);
     if (saved.ok) {
         const QString settings = FileHandling::settingsSubfolder(hooks_.prefsFolder);
         QDir().mkpath(settings);
-        saved = FileHandling::writeXMLStrategies(FileHandling::pathIn(settings, FileHandling::kStrategiesFileName),
-                                                 stratTypes);
+        saved = FileHandling::writeXMLStrategies(
+            FileHandling::pathIn(settings, FileHandling::kStrategiesFileName), stratTypes);
     }
     if (!saved.ok) messenger_.message(saved.message);
     updateMenus();
@@ -542,7 +559,8 @@ QString App::webPageOf(const QString& id) const {
     const auto join = [](const std::string& site, const char* path) -> QString {
         if (site.empty()) return QString();
         QString base = QString::fromStdString(site);
-        while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
         return base + QLatin1String(path);
     };
     if (id == QLatin1String("WebHelp")) return join(prifs.helpServer, kOnlineHelpPath);
@@ -592,7 +610,8 @@ void App::openPortfolioFile(MainWindow& w, const QString& path) {
 
 UnderlyingKindPtr App::defineKind(const Chain& chain) {
     if (!hooks_.execModal) return nullptr; // nobody to ask: an ordinary equity option
-    const QString description = chain.underlying ? QString::fromStdString(chain.underlying->description) : QString();
+    const QString description =
+        chain.underlying ? QString::fromStdString(chain.underlying->description) : QString();
     DefineUnderlyingDialog dialog(QString::fromStdString(chain.asset), description);
     hooks_.execModal(dialog);
     UnderlyingKindPtr kind = dialog.kind();
@@ -603,8 +622,9 @@ UnderlyingKindPtr App::defineKind(const Chain& chain) {
 
 void App::exportGraphicsCommand(MainWindow& window) {
     if (!hooks_.chooseSaveFile) return;
-    const QString path = hooks_.chooseSaveFile({QStringLiteral("Picture"), {QStringLiteral(".png"), QStringLiteral(".svg")}},
-                                               QStringLiteral("Chart.png"));
+    const QString path =
+        hooks_.chooseSaveFile({QStringLiteral("Picture"), {QStringLiteral(".png"), QStringLiteral(".svg")}},
+                              QStringLiteral("Chart.png"));
     if (path.isEmpty()) return;
     QString error;
     try {
@@ -617,12 +637,14 @@ void App::exportGraphicsCommand(MainWindow& window) {
 
 void App::sensitivitiesCommand() {
     prifs.showSensitivities = menus.viewSensitivities->isChecked();
-    for (MainWindow* window : globals.OW) window->dataTable()->showOptionalColumns(prifs.showSensitivities);
+    for (MainWindow* window : globals.OW)
+        window->dataTable()->showOptionalColumns(prifs.showSensitivities);
 }
 
 void App::whiteBackgroundCommand() {
     prifs.background = menus.viewWhiteBackground->isChecked();
-    for (MainWindow* window : globals.OW) window->backgroundChanged();
+    for (MainWindow* window : globals.OW)
+        window->backgroundChanged();
 }
 
 void App::timeChartShowCommand(int item) {
@@ -631,7 +653,8 @@ void App::timeChartShowCommand(int item) {
     menus.timeChartShow[0]->setChecked(!exit);
     menus.timeChartShow[1]->setChecked(exit);
     marks.showExitProfits = exit;
-    for (MainWindow* window : globals.OW) window->showExitBands(exit);
+    for (MainWindow* window : globals.OW)
+        window->showExitBands(exit);
 }
 
 bool App::savePortfolio(MainWindow& window) {

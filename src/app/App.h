@@ -8,8 +8,8 @@
 #include "model/Platform.h"
 #include "model/Records.h"
 #include "portfolio/Strategy.h"
-#include "storage/PrefsFile.h"
 #include "portfolio/Trade.h"
+#include "storage/PrefsFile.h"
 #include "ui/FindQuoteWindow.h"
 #include "ui/TradeDialog.h"
 

@@ -81,8 +81,8 @@ AppMenus::AppMenus()
 
     loadFromWeb = addCommand(*data, QStringLiteral("LoadFromWWW"), QStringLiteral("Download EOD Data"),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
-    loadFromDisk = addCommand(*data, QStringLiteral("LoadFromDIsk"), QStringLiteral("Load CBOE Data from Disk"),
-                              QKeySequence(Qt::CTRL | Qt::Key_L));
+    loadFromDisk = addCommand(*data, QStringLiteral("LoadFromDIsk"),
+                              QStringLiteral("Load CBOE Data from Disk"), QKeySequence(Qt::CTRL | Qt::Key_L));
     data->addSeparator();
     loadChain = addCommand(*data, QStringLiteral("DataLoadChain"), QStringLiteral("Load Options Chain"));
     loadHistorical =
@@ -107,12 +107,12 @@ AppMenus::AppMenus()
     const char* readingIds[] = {"ReadMarketVolatility", "ToolsReadTrend", "ToolsVolume", "ReadImpliedV"};
     const char* readingCaptions[] = {"Read Market Volatility", "Read Stock Trend", "Read Traded Volume",
                                      "Read Implied Volatility"};
-    const QKeySequence readingKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_7), QKeySequence(Qt::CTRL | Qt::Key_8),
-                                        QKeySequence(Qt::CTRL | Qt::Key_9),
-                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)};
+    const QKeySequence readingKeys[] = {
+        QKeySequence(Qt::CTRL | Qt::Key_7), QKeySequence(Qt::CTRL | Qt::Key_8),
+        QKeySequence(Qt::CTRL | Qt::Key_9), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)};
     for (int i = 0; i < 4; ++i)
-        readings[i] = addCommand(*tools, QString::fromLatin1(readingIds[i]), QString::fromLatin1(readingCaptions[i]),
-                                 readingKeys[i]);
+        readings[i] = addCommand(*tools, QString::fromLatin1(readingIds[i]),
+                                 QString::fromLatin1(readingCaptions[i]), readingKeys[i]);
 
     tools->addSeparator();
     strategies = addCommand(*tools, QStringLiteral("Strategies"), QStringLiteral("Strategy Maker"),
@@ -142,7 +142,8 @@ AppMenus::AppMenus()
                                   QStringLiteral("Show Exercise Profits/Losses"));
     timeChartShow[1] = addCommand(*timeChartMenu, QStringLiteral("TimeChartShow1"),
                                   QStringLiteral("Show Exit Profits/Losses"));
-    for (QAction* item : timeChartShow) item->setCheckable(true);
+    for (QAction* item : timeChartShow)
+        item->setCheckable(true);
     timeChartShow[0]->setChecked(true);
     view->addSeparator();
     viewZoomIn = addCommand(*view, QStringLiteral("ViewZoomIn"), QStringLiteral("Zoom In"),
@@ -150,8 +151,9 @@ AppMenus::AppMenus()
     viewZoomOut = addCommand(*view, QStringLiteral("ViewZoomOut"), QStringLiteral("Zoom Out"),
                              QKeySequence(Qt::CTRL | Qt::Key_Plus));
     view->addSeparator();
-    viewShowReport = addCommand(*view, QStringLiteral("ViewShowReport"), QStringLiteral("Synchronize Portfolio"),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    viewShowReport =
+        addCommand(*view, QStringLiteral("ViewShowReport"), QStringLiteral("Synchronize Portfolio"),
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     viewWhiteBackground =
         addCommand(*view, QStringLiteral("ViewWhiteBackground"), QStringLiteral("Use White Background"));
     viewWhiteBackground->setCheckable(true);
@@ -165,7 +167,8 @@ AppMenus::AppMenus()
     cboeHelp = addCommand(*help, QStringLiteral("CBOEHelp"), QStringLiteral("CBOE Options Education"));
     appleAbout = addCommand(*help, QStringLiteral("AppleAbout"), QStringLiteral("About Options Vexa"));
     appleAbout->setMenuRole(QAction::AboutRole);
-    appleRegister = addCommand(*help, QStringLiteral("AppleRegister"), QStringLiteral("Subscribe to EOD Data"));
+    appleRegister =
+        addCommand(*help, QStringLiteral("AppleRegister"), QStringLiteral("Subscribe to EOD Data"));
 
     fontName.append(QStringLiteral("(none)"));
     fileName.append(QStringLiteral("Untitled Portfolio"));
@@ -184,7 +187,8 @@ void AppMenus::attachTo(QMenuBar* bar) const {
 }
 
 QAction* AppMenus::action(const QString& id) const {
-    for (const auto* menu : {file.get(), edit.get(), data.get(), tools.get(), view.get(), window.get(), help.get()})
+    for (const auto* menu :
+         {file.get(), edit.get(), data.get(), tools.get(), view.get(), window.get(), help.get()})
         for (QAction* a : menu->findChildren<QAction*>(id))
             return a;
     return nullptr;

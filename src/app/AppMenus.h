@@ -68,11 +68,11 @@ public:
     QAction* strategies = nullptr; // checkable: strategy mode
     QAction* toolsPrefs = nullptr;
 
-    QAction* viewDecimal = nullptr;   // checkable
-    QAction* viewChainView = nullptr; // checkable: "Show Absolutes in Chain"
+    QAction* viewDecimal = nullptr;       // checkable
+    QAction* viewChainView = nullptr;     // checkable: "Show Absolutes in Chain"
     QAction* viewSensitivities = nullptr; // checkable: the chain's sensitivities columns
-    QMenu* timeChartMenu = nullptr;   // "Time Chart", owned by `view`
-    QAction* timeChartShow[2] = {};   // checkable: exercise or exit profits in the bands
+    QMenu* timeChartMenu = nullptr;       // "Time Chart", owned by `view`
+    QAction* timeChartShow[2] = {};       // checkable: exercise or exit profits in the bands
     QAction* viewZoomIn = nullptr;
     QAction* viewZoomOut = nullptr;
     QAction* viewShowReport = nullptr;      // "Synchronize Portfolio": does nothing

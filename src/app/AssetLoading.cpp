@@ -1,7 +1,6 @@
 // The asset table of a document window, the chains loaded from its rows, the data
 // refresh from the quote folder and the end-of-day download window.
 #include "app/App.h"
-
 #include "marketdata/CboeReader.h"
 #include "marketdata/DataFolder.h"
 #include "marketdata/EodReader.h"
@@ -15,14 +14,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
-
 #include <exception>
 #include <fstream>
 
 namespace vexa {
 namespace {
 
-std::string reason(const std::exception& e) { return e.what(); }
+std::string reason(const std::exception& e) {
+    return e.what();
+}
 
 // A failure inside one of the asset table's routines: its name and what went wrong.
 void report(Messenger& messenger, const char* routine, const std::string& what) {
@@ -54,7 +54,8 @@ void App::loadFromWebCommand() {
         window->doc().when = day;
         updateAssetTable(window, dayFolder);
     };
-    auto* dialog = new FindQuoteWindow(prifs, globals.brindle, clock_, messenger_, std::move(hooks), frontWindow());
+    auto* dialog =
+        new FindQuoteWindow(prifs, globals.brindle, clock_, messenger_, std::move(hooks), frontWindow());
     findQuote_ = dialog;
     dialog->show();
 }
@@ -115,7 +116,8 @@ void App::loadAssetChain(MainWindow* target, std::size_t row) {
         // The rows' own day folder; a table never filled from one looks in the data folder.
         QString folder = target->state.assetFolder;
         if (folder.isEmpty())
-            folder = QDir(QString::fromStdString(prifs.dataPath)).filePath(QString::fromStdString(dayFolderName(day)));
+            folder = QDir(QString::fromStdString(prifs.dataPath))
+                         .filePath(QString::fromStdString(dayFolderName(day)));
         const QString optionPath = QDir(folder).filePath(QString::fromStdString(optionFileName(day)));
         std::ifstream in = openBinary(optionPath);
         if (!in.is_open()) return; // no option file: nothing to load
@@ -166,9 +168,11 @@ void App::bringData(MainWindow* target) {
         ~Done() { set.erase(w); }
     } done{refreshing_, target};
 
-    const QDir quotes(QDir(QString::fromStdString(prifs.dataPath)).filePath(QString::fromLatin1(kQuoteFolderName)));
-    const QStringList items = quotes.exists() ? quotes.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)
-                                              : QStringList();
+    const QDir quotes(
+        QDir(QString::fromStdString(prifs.dataPath)).filePath(QString::fromLatin1(kQuoteFolderName)));
+    const QStringList items =
+        quotes.exists() ? quotes.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)
+                        : QStringList();
     window->beginLoad();
     window->togo()->setRange(0, static_cast<int>(items.size()));
     window->togo()->setValue(0);

@@ -66,7 +66,8 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("ToolsReadTrend", [](App&, MainWindow& w) { w.readingCommand(1); }),
         toWindow("ToolsVolume", [](App&, MainWindow& w) { w.readingCommand(2); }),
         toWindow("ReadImpliedV", [](App&, MainWindow& w) { w.readingCommand(3); }),
-        toWindow("Strategies", [](App& app, MainWindow& w) { w.setStrategyMode(app.menus.strategies->isChecked()); }),
+        toWindow("Strategies",
+                 [](App& app, MainWindow& w) { w.setStrategyMode(app.menus.strategies->isChecked()); }),
         toApp("ToolsPrefs", [](App& app) { app.preferencesCommand(); }),
         // View
         toApp("ViewDecimal", [](App& app) { app.decimalCommand(app.menus.viewDecimal->isChecked()); }),

@@ -42,9 +42,10 @@ QString saveDialog(const FileType& type, const QString& proposed) {
 }
 
 SaveAnswer askToSave(const QString& title) {
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
-                    QStringLiteral("Do you want to save the changes made to the portfolio \"%1\"?").arg(title),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QApplication::activeWindow());
+    QMessageBox box(
+        QMessageBox::Warning, QApplication::applicationName(),
+        QStringLiteral("Do you want to save the changes made to the portfolio \"%1\"?").arg(title),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QApplication::activeWindow());
     box.setInformativeText(QStringLiteral("Your trades will be lost if you don't save them."));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
@@ -67,14 +68,16 @@ QString pageSetupDialog(const QString& settings) {
         printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(parts[1].toInt())));
         const QStringList m = parts[2].split(QLatin1Char(' '));
         if (m.size() == 4)
-            printer.setPageMargins(QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble()),
-                                   QPageLayout::Millimeter);
+            printer.setPageMargins(
+                QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble()),
+                QPageLayout::Millimeter);
     }
     QPageSetupDialog dialog(&printer, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted) return {};
     const QPageLayout layout = printer.pageLayout();
     const QMarginsF m = layout.margins(QPageLayout::Millimeter);
-    return (layout.orientation() == QPageLayout::Landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")) +
+    return (layout.orientation() == QPageLayout::Landscape ? QStringLiteral("landscape")
+                                                           : QStringLiteral("portrait")) +
            QLatin1Char(';') + QString::number(static_cast<int>(layout.pageSize().id())) + QLatin1Char(';') +
            QStringLiteral("%1 %2 %3 %4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
 }
@@ -93,8 +96,8 @@ DesktopHooks desktopHooks() {
     hooks.execModal = [](QDialog& dialog) { return dialog.exec(); };
     hooks.confirmReplace = [] {
         QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
-                        QStringLiteral("Replace the portfolio by the strategy you chose?"), QMessageBox::Cancel,
-                        QApplication::activeWindow());
+                        QStringLiteral("Replace the portfolio by the strategy you chose?"),
+                        QMessageBox::Cancel, QApplication::activeWindow());
         box.setInformativeText(QStringLiteral("Its positions changed since they were last saved."));
         QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
         box.setDefaultButton(QMessageBox::Cancel);

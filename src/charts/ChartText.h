@@ -7,14 +7,14 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
-
 #include <algorithm>
 
 // Small helpers every chart paints its texts and colours with.
 namespace vexa::Drafting {
 
 inline QColor rgb(Rgb c) {
-    return QColor(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c & 0xFF));
+    return QColor(static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>(c & 0xFF));
 }
 
 // A number under a display mask (see formatNumber).

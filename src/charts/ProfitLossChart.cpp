@@ -1,7 +1,6 @@
 #include "charts/ProfitLossChart.h"
 
 #include "charts/ChartText.h"
-
 #include "model/Format.h"
 #include "pricing/NormalTable.h"
 
@@ -11,7 +10,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPolygon>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -27,17 +25,22 @@ void drawFrame(QPainter& painter, const std::vector<curvePoint>& points, int bas
     double d = std::numeric_limits<double>::infinity();
     const bool alongY = axis == QStringLiteral("y"), alongX = axis == QStringLiteral("x");
     for (const curvePoint& pt : points) {
-        if (alongY) d = std::min(d, std::max(0.0, baseline - pt.y));
-        else if (alongX) d = std::min(d, std::max(0.0, pt.x - baseline));
+        if (alongY)
+            d = std::min(d, std::max(0.0, baseline - pt.y));
+        else if (alongX)
+            d = std::min(d, std::max(0.0, pt.x - baseline));
     }
     if (!alongY && !alongX) d = 0;
     QPolygon polygon;
     polygon.reserve(static_cast<int>(points.size()));
     for (const curvePoint& pt : points) {
         const int x = static_cast<int>(std::lround(pt.x)), y = static_cast<int>(std::lround(pt.y));
-        if (alongY) polygon << QPoint(x, static_cast<int>(std::lround(y + d)));
-        else if (alongX) polygon << QPoint(static_cast<int>(std::lround(x - d)), y);
-        else polygon << QPoint(x, y);
+        if (alongY)
+            polygon << QPoint(x, static_cast<int>(std::lround(y + d)));
+        else if (alongX)
+            polygon << QPoint(static_cast<int>(std::lround(x - d)), y);
+        else
+            polygon << QPoint(x, y);
     }
     painter.setPen(QPen(rgb(points.back().colour), 1));
     painter.setBrush(Qt::NoBrush);
@@ -99,7 +102,8 @@ void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
     int every = 1;
     if (s->scaleX != 0) {
         const int widest = p.fontMetrics().horizontalAdvance(fmt(PW / s->scaleX, "#.00;(#.00)"));
-        while (every < 20 && widest + 4 > every * PW / 20) every *= 2;
+        while (every < 20 && widest + 4 > every * PW / 20)
+            every *= 2;
     }
     for (int j = 0; j <= 20; ++j) {
         if (s->scaleX != 0 && j % every == 0) {
@@ -176,9 +180,11 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
     p.drawRect(QRect(0, H - kStatusStrip, W - 1, kStatusStrip - 1));
     if (in.clickX && s->scaleX != 0) {
         const double P = (*in.clickX - margin) / s->scaleX;
-        const double result = exit ? s->findExitResult(P, exit->chartDate.value_or(now), *exit->ctx) : s->findResult(P, now);
+        const double result =
+            exit ? s->findExitResult(P, exit->chartDate.value_or(now), *exit->ctx) : s->findResult(P, now);
         StatusTexts t = statusTexts(P, in.bid, in.aveVol, result, s->findCost());
-        if (exit && !s->checkValidness(now)) t.total = QStringLiteral("At least one of the selected options  has expired.");
+        if (exit && !s->checkValidness(now))
+            t.total = QStringLiteral("At least one of the selected options  has expired.");
         // Each text has a third of the strip; a narrow canvas writes them smaller rather
         // than over one another.
         int size = in.textSize + 2;
@@ -187,7 +193,8 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
             return std::max({metrics.horizontalAdvance(t.price), metrics.horizontalAdvance(t.probability),
                              metrics.horizontalAdvance(t.total)});
         };
-        while (size > 6 && widest() > W * 0.3 - 4) --size;
+        while (size > 6 && widest() > W * 0.3 - 4)
+            --size;
         p.setFont(chartFont(in.font, size));
         centredText(p, 0.2 * W, H - 8, t.price);
         centredText(p, 0.8 * W, H - 8, t.total);
@@ -199,8 +206,8 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
 QString sensitivitiesText(const Sensitivities& s) {
     const char* mask = "#,##0.00;-#,##0.00;0.00";
     return QStringLiteral("\u0394 ") + fmt(s.delta, mask) + QStringLiteral("  \u0393 ") + fmt(s.gamma, mask) +
-           QStringLiteral("  \u0398 ") + fmt(s.theta, mask) + QStringLiteral("  \u03BD ") + fmt(s.vega, mask) +
-           QStringLiteral("  \u03C1 ") + fmt(s.rho, mask);
+           QStringLiteral("  \u0398 ") + fmt(s.theta, mask) + QStringLiteral("  \u03BD ") +
+           fmt(s.vega, mask) + QStringLiteral("  \u03C1 ") + fmt(s.rho, mask);
 }
 
 QString longDateText(const DateTime& date) {

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
-
 #include <optional>
 #include <vector>
 
@@ -74,8 +73,8 @@ struct ExitCanvas {
 // below it and, after a click, its texts (the strategy valued at `now`, or on exit when
 // `exit` is given). `draw` false leaves the canvas blank (nothing to show yet); so does an
 // exit chart whose strategy cannot be valued on exit.
-void paintCanvas(QPainter& painter, const QRect& canvas, const ChartInput& input, bool draw, const DateTime& now,
-                 const ExitCanvas* exit = nullptr);
+void paintCanvas(QPainter& painter, const QRect& canvas, const ChartInput& input, bool draw,
+                 const DateTime& now, const ExitCanvas* exit = nullptr);
 
 // "Friday, 15 March 2024": the long form of a date.
 QString longDateText(const DateTime& date);

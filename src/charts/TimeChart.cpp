@@ -39,7 +39,6 @@ const QColor kArrowRed(255, 0, 0);
 const QColor kExpirationText(217, 0, 0);
 const QColor kEndPoint(0, 153, 204);
 
-
 // A coordinate as a whole pixel; coordinates far off any picture are held at a distance
 // that integer arithmetic survives.
 int pixel(double v) {

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
-
 #include <optional>
 #include <vector>
 
@@ -22,9 +21,9 @@ struct TimeChartInput {
     CurveContext curve;           // rate, fees, "now" and the chain, for the bands
     bool exitMode = false;        // bands from exit results instead of results at exercise
     bool whiteBackground = true;
-    QString font;                 // the user's font; empty: DejaVu Sans
-    QString timeClick;            // last pick: picture x, a blank, canvas y; empty: none
-    QString stratEndPoint;        // strategy end point "x y", confirmed as "x y Full"; empty: none
+    QString font;          // the user's font; empty: DejaVu Sans
+    QString timeClick;     // last pick: picture x, a blank, canvas y; empty: none
+    QString stratEndPoint; // strategy end point "x y", confirmed as "x y Full"; empty: none
 };
 
 // What a build found out.
@@ -62,7 +61,7 @@ struct TimeCanvas {
     int pictureWidth = 0;            // with `input`: the picture's width (3 × canvas width × zoom)
     int offset = 0;                  // the day slider's value
     double bid = 0;
-    double tScaleY = 0;              // of the build shown
+    double tScaleY = 0; // of the build shown
     bool whiteBackground = true;
     QString font;
     QString stratEndPoint;

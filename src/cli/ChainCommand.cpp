@@ -1,5 +1,5 @@
-#include "cli/Commands.h"
 #include "cli/ChainOutput.h"
+#include "cli/Commands.h"
 #include "cli/Session.h"
 #include "marketdata/CboeReader.h"
 #include "marketdata/QuoteFile.h"
@@ -20,7 +20,8 @@ int runChain(const Args& args) {
     const std::string path = args.positional().front();
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
-        return fail("The Quotetable.dat file was not found, please locate it and place into the application folder.");
+        return fail(
+            "The Quotetable.dat file was not found, please locate it and place into the application folder.");
     // The file as of its own quote time: "now" is the time of its second line.
     if (args.has("as-of-quote-time")) {
         std::ifstream head(path, std::ios::binary);

@@ -1,9 +1,9 @@
+#include "charts/ProfitLossChart.h"
+#include "charts/TimeChart.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "cli/Positions.h"
 #include "cli/RecordJson.h"
-#include "charts/ProfitLossChart.h"
-#include "charts/TimeChart.h"
 #include "model/Format.h"
 #include "model/Text.h"
 
@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
-
 #include <cstdio>
 #include <iostream>
 
@@ -39,7 +38,8 @@ bool parseSize(const std::string& text, double& w, double& h) {
 
 // `mode` 0 samples the curve at exercise, 1 on exit; --mode chooses when `mode` is -1.
 bool buildCurve(const Args& args, Session& session, Curve& c, std::string& error, int mode = -1) {
-    if (!loadChains(args, session, c.chains, error) || !buildPortfolio(args, session, c.chains, c.portfolio, error))
+    if (!loadChains(args, session, c.chains, error) ||
+        !buildPortfolio(args, session, c.chains, c.portfolio, error))
         return false;
     if (c.chains.empty()) {
         error = "at least one --chain FILE is needed";
@@ -91,7 +91,8 @@ std::vector<double> breakEvens(const Curve& c) {
         if ((a.result < 0) == (b.result < 0)) continue;
         if (c.mode == 0) {
             // The curve is straight between corners.
-            out.push_back(a.assetValue + (0 - a.result) * (b.assetValue - a.assetValue) / (b.result - a.result));
+            out.push_back(a.assetValue +
+                          (0 - a.result) * (b.assetValue - a.assetValue) / (b.result - a.result));
         } else {
             const bool lossFirst = a.result < 0;
             out.push_back(c.strategy.findBreakEven(0, c.date, lossFirst ? a.assetValue : b.assetValue,
@@ -123,9 +124,15 @@ int runCurve(const Args& args) {
         writeSensitivities(j, c.strategy.sensitivities(c.date, c.ctx));
         j.beginArray("points");
         for (const curvePoint& p : c.strategy.points)
-            j.beginObject().value("assetValue", p.assetValue).value("result", p.result).value("x", p.x).value("y", p.y).endObject();
+            j.beginObject()
+                .value("assetValue", p.assetValue)
+                .value("result", p.result)
+                .value("x", p.x)
+                .value("y", p.y)
+                .endObject();
         j.endArray().beginArray("breakEven");
-        for (double v : be) j.value({}, v);
+        for (double v : be)
+            j.value({}, v);
         j.endArray().endObject();
         std::cout << j.text() << '\n';
         return 0;
@@ -137,14 +144,15 @@ int runCurve(const Args& args) {
         std::printf("%12s %12s %9.2f %9.2f\n", money(p.assetValue).c_str(),
                     formatNumber(p.result, "#.00;(#.00)").c_str(), p.x, p.y);
     std::cout << "\nbreak-even:";
-    for (double v : be) std::cout << ' ' << money(v);
+    for (double v : be)
+        std::cout << ' ' << money(v);
     std::cout << '\n';
     return 0;
 }
 
 // Paints the canvas of the chart `kind` exactly as the document window's page does.
-void paintChartCanvas(QPainter& painter, const QSize& size, const std::string& kind, Curve& c, const Args& args,
-                      const Session& session) {
+void paintChartCanvas(QPainter& painter, const QSize& size, const std::string& kind, Curve& c,
+                      const Args& args, const Session& session) {
     const QRect canvas(QPoint(0, 0), size);
     const Preference& prefs = session.prefs;
     if (kind == "time") {
@@ -217,7 +225,8 @@ int runChart(const Args& args) {
         QPainter painter(&image);
         paintChartCanvas(painter, size, kind, c, args, *session);
         painter.end();
-        if (!image.save(QString::fromStdString(args.value("png")), "PNG")) return fail("Cannot write " + args.value("png"));
+        if (!image.save(QString::fromStdString(args.value("png")), "PNG"))
+            return fail("Cannot write " + args.value("png"));
     }
     if (args.has("svg")) {
         QSvgGenerator svg;
@@ -250,15 +259,19 @@ int runTimeBlocks(const Args& args) {
     if (session->json) {
         JsonWriter j;
         j.beginObject().beginArray("bliks");
-        for (const std::string& b : c.strategy.bliks) j.value({}, b);
+        for (const std::string& b : c.strategy.bliks)
+            j.value({}, b);
         j.endArray().beginArray("breeks");
         for (const TimeBreak& b : c.strategy.breeks) {
-            j.beginObject().value("segment", b.segment).value("lowColor", static_cast<std::int32_t>(b.lowColor));
+            j.beginObject()
+                .value("segment", b.segment)
+                .value("lowColor", static_cast<std::int32_t>(b.lowColor));
             j.value("highColor", static_cast<std::int32_t>(b.highColor))
                 .value("firstdate", b.firstdate.toIso())
                 .value("secondDate", b.secondDate.toIso());
             j.beginArray("dot");
-            for (const std::string& d : b.dot) j.value({}, d);
+            for (const std::string& d : b.dot)
+                j.value({}, d);
             j.endArray().endObject();
         }
         j.endArray().endObject();
@@ -266,7 +279,8 @@ int runTimeBlocks(const Args& args) {
         return 0;
     }
     std::cout << "bliks (" << c.strategy.bliks.size() << ")\n";
-    for (const std::string& b : c.strategy.bliks) std::cout << "  " << b << '\n';
+    for (const std::string& b : c.strategy.bliks)
+        std::cout << "  " << b << '\n';
     std::cout << "breeks (" << c.strategy.breeks.size() << ")\n";
     for (const TimeBreak& b : c.strategy.breeks) {
         char colours[64];

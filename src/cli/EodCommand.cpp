@@ -65,8 +65,8 @@ int runHistory(const Args& args) {
     } else {
         std::cout << "start      " << chain.start.toIso() << "\nfinish     " << chain.finish.toIso()
                   << "\nclose_min  " << money(chain.close_min) << "\nclose_max  " << money(chain.close_max)
-                  << "\nhistVol    " << formatNumber(chain.histVol, "#.00%") << "\nquotes     " << chain.quotes.size()
-                  << '\n';
+                  << "\nhistVol    " << formatNumber(chain.histVol, "#.00%") << "\nquotes     "
+                  << chain.quotes.size() << '\n';
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
-#include "cli/RecordJson.h"
 #include "cli/Positions.h"
+#include "cli/RecordJson.h"
 #include "cli/Session.h"
 #include "model/Format.h"
 #include "model/Text.h"
@@ -60,7 +60,8 @@ int runPortfolio(const Args& args) {
     if (!loadChains(args, *session, chains, error)) return fail(error);
     const bool valued = !chains.empty();
     if (valued) portfolio.updateData(chains, session->prefs.rfRate);
-    const Sensitivities totals = portfolioSensitivities(portfolio, chains, session->prefs.rfRate, session->clock->now());
+    const Sensitivities totals =
+        portfolioSensitivities(portfolio, chains, session->prefs.rfRate, session->clock->now());
     if (session->json)
         printPortfolioJson(portfolio, valued, &totals);
     else

@@ -7,7 +7,6 @@
 #include "storage/PortfolioFile.h"
 
 #include <QDir>
-
 #include <cmath>
 
 namespace vexa::cli {
@@ -37,8 +36,8 @@ Order parseOrder(const std::string& words) {
 
 bool loadChains(const Args& args, const Session& session, std::vector<ChainPtr>& chains, std::string& error) {
     for (const std::string& path : args.values("chain")) {
-        const ChainResult r =
-            readQuoteFile(path, [&](std::istream& in) { return Globals::writeoptions(in, session.market()); });
+        const ChainResult r = readQuoteFile(
+            path, [&](std::istream& in) { return Globals::writeoptions(in, session.market()); });
         if (!r.ok()) {
             error = r.message;
             return false;
@@ -49,7 +48,8 @@ bool loadChains(const Args& args, const Session& session, std::vector<ChainPtr>&
     return true;
 }
 
-bool readPortfolioFile(const std::string& file, const Session& session, Portfolio& portfolio, std::string& error) {
+bool readPortfolioFile(const std::string& file, const Session& session, Portfolio& portfolio,
+                       std::string& error) {
     const QString path = QString::fromStdString(file);
     DataParser::Targets targets;
     targets.portfolio = &portfolio;
@@ -60,7 +60,8 @@ bool readPortfolioFile(const std::string& file, const Session& session, Portfoli
         return false;
     }
     if (portfolio.filename.empty()) {
-        error = "The file \u201C" + QDir::toNativeSeparators(path).toStdString() + "\u201D is not a Vexa portfolio.";
+        error = "The file \u201C" + QDir::toNativeSeparators(path).toStdString() +
+                "\u201D is not a Vexa portfolio.";
         return false;
     }
     return true;
@@ -68,7 +69,8 @@ bool readPortfolioFile(const std::string& file, const Session& session, Portfoli
 
 bool buildPortfolio(const Args& args, const Session& session, const std::vector<ChainPtr>& chains,
                     Portfolio& portfolio, std::string& error) {
-    if (args.has("portfolio") && !readPortfolioFile(args.value("portfolio"), session, portfolio, error)) return false;
+    if (args.has("portfolio") && !readPortfolioFile(args.value("portfolio"), session, portfolio, error))
+        return false;
     const DateTime now = session.clock->now();
     for (const auto& [name, value] : args.ordered()) {
         if (name != "buy" && name != "sell") continue;
@@ -90,7 +92,8 @@ bool buildPortfolio(const Args& args, const Session& session, const std::vector<
                     chain = c.get();
                     t.optionIndex = static_cast<int>(i);
                     const bool call = text::equalsIgnoreCase(c->loadedOptions[i]->type, "Call");
-                    t.kind = call ? (buy ? OpKind::BuyCalls : OpKind::SellCalls) : (buy ? OpKind::BuyPuts : OpKind::SellPuts);
+                    t.kind = call ? (buy ? OpKind::BuyCalls : OpKind::SellCalls)
+                                  : (buy ? OpKind::BuyPuts : OpKind::SellPuts);
                 }
                 if (chain) break;
             }

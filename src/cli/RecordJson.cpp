@@ -58,7 +58,11 @@ void writeOptionFields(JsonWriter& j, const Option& o) {
 }
 
 void writeSensitivities(JsonWriter& j, const Sensitivities& s) {
-    j.value("delta", s.delta).value("gamma", s.gamma).value("theta", s.theta).value("vega", s.vega).value("rho", s.rho);
+    j.value("delta", s.delta)
+        .value("gamma", s.gamma)
+        .value("theta", s.theta)
+        .value("vega", s.vega)
+        .value("rho", s.rho);
 }
 
 Sensitivities portfolioSensitivities(const Portfolio& p, const std::vector<ChainPtr>& chains, double rfRate,

@@ -24,7 +24,8 @@ int writeEodDay(const std::string& folder, const DateTime& now) {
     const std::filesystem::path dayFolder = std::filesystem::path(folder) / dayFolderName(day);
     std::filesystem::create_directories(dayFolder, error);
     if (error) return fail("Could not create the folder " + dayFolder.string() + ": " + error.message());
-    for (const auto& [name, body] : {std::pair{stockFileName(day), &files.stocks}, std::pair{optionFileName(day), &files.options}}) {
+    for (const auto& [name, body] :
+         {std::pair{stockFileName(day), &files.stocks}, std::pair{optionFileName(day), &files.options}}) {
         std::ofstream out(dayFolder / name, std::ios::binary | std::ios::trunc);
         out << *body;
         out.close();

@@ -24,10 +24,14 @@ bool parseNumber(const std::string& text, double& out) {
 }
 
 bool parseCriterion(const std::string& word, SearchCriterion& out) {
-    if (word == "max-profit") out = SearchCriterion::MaximumProfit;
-    else if (word == "min-risk") out = SearchCriterion::MinimizeRisk;
-    else if (word == "best-average") out = SearchCriterion::BestAverageProfits;
-    else return false;
+    if (word == "max-profit")
+        out = SearchCriterion::MaximumProfit;
+    else if (word == "min-risk")
+        out = SearchCriterion::MinimizeRisk;
+    else if (word == "best-average")
+        out = SearchCriterion::BestAverageProfits;
+    else
+        return false;
     return true;
 }
 
@@ -39,9 +43,13 @@ std::string expirationsList(const Chain& chain) {
 }
 
 // The price a position was taken at: the ask for a purchase, the bid for a sale.
-double tradePrice(const Asset& a) { return text::equalsIgnoreCase(a.op_type, "Sell") ? a.op_bid : a.op_ask; }
+double tradePrice(const Asset& a) {
+    return text::equalsIgnoreCase(a.op_type, "Sell") ? a.op_bid : a.op_ask;
+}
 
-std::string figure(double v) { return formatNumber(v, "0.00"); }
+std::string figure(double v) {
+    return formatNumber(v, "0.00");
+}
 
 void printJson(const SearchResult& r, const Chain& chain, SearchCriterion criterion, double budget) {
     JsonWriter j;
@@ -70,8 +78,10 @@ void printJson(const SearchResult& r, const Chain& chain, SearchCriterion criter
                 .value("commission", a.op_commission)
                 .endObject();
         };
-        for (const AssetPtr& a : s.assets) position(*a);
-        for (const OptionPtr& o : s.options) position(*o);
+        for (const AssetPtr& a : s.assets)
+            position(*a);
+        for (const OptionPtr& o : s.options)
+            position(*o);
         j.endArray().endObject();
     }
     j.endArray().endObject();
@@ -91,14 +101,16 @@ void printTable(const SearchResult& r, const Chain& chain, SearchCriterion crite
         std::cout << '\n'
                   << i + 1 << ". " << r.rows[i].text << '\n'
                   << "   " << r.rows[i].tag << '\n'
-                  << "   maxValue " << figure(s.maxValue) << "   minValue " << figure(s.minValue) << "   average "
-                  << figure(s.average) << '\n';
+                  << "   maxValue " << figure(s.maxValue) << "   minValue " << figure(s.minValue)
+                  << "   average " << figure(s.average) << '\n';
         auto position = [](const Asset& a) {
-            std::cout << "     " << a.summary << "   quantity " << a.op_amount << "   price " << figure(tradePrice(a))
-                      << "   commission " << figure(a.op_commission) << '\n';
+            std::cout << "     " << a.summary << "   quantity " << a.op_amount << "   price "
+                      << figure(tradePrice(a)) << "   commission " << figure(a.op_commission) << '\n';
         };
-        for (const AssetPtr& a : s.assets) position(*a);
-        for (const OptionPtr& o : s.options) position(*o);
+        for (const AssetPtr& a : s.assets)
+            position(*a);
+        for (const OptionPtr& o : s.options)
+            position(*o);
     }
 }
 
@@ -121,16 +133,19 @@ int runSearch(const Args& args) {
     if (!loadChains(args, *session, chains, error)) return fail(error);
     Chain& chain = *chains.front();
     const std::size_t count = chain.expirations.size();
-    if (!parseNumber(args.value("expiration"), expiration) || expiration != std::floor(expiration) || expiration < 0 ||
-        expiration >= static_cast<double>(count))
-        return fail("--expiration takes the number of one of the chain's expirations: " + expirationsList(chain));
+    if (!parseNumber(args.value("expiration"), expiration) || expiration != std::floor(expiration) ||
+        expiration < 0 || expiration >= static_cast<double>(count))
+        return fail("--expiration takes the number of one of the chain's expirations: " +
+                    expirationsList(chain));
     chain.stratExpiration = static_cast<std::int32_t>(expiration);
     chain.stratPrice = price;
 
     const SearchInput input{chain, criterion, session->prefs, session->clock->now()};
     const SearchResult result = Globals::runStrategies(session->stratTypes, input, budget);
-    if (session->json) printJson(result, chain, criterion, budget);
-    else printTable(result, chain, criterion, budget);
+    if (session->json)
+        printJson(result, chain, criterion, budget);
+    else
+        printTable(result, chain, criterion, budget);
     return 0;
 }
 

@@ -1,9 +1,9 @@
 #include "cli/Commands.h"
 #include "cli/Positions.h"
-#include "storage/PortfolioFile.h"
 #include "cli/RecordJson.h"
 #include "cli/Session.h"
 #include "model/Format.h"
+#include "storage/PortfolioFile.h"
 
 #include <iostream>
 
@@ -15,8 +15,10 @@ void printPositions(const Portfolio& p, bool json, const Sensitivities& totals) 
         printPortfolioJson(p, true, &totals);
         return;
     }
-    for (const AssetPtr& a : p.assets) std::cout << a->summary << "  |  " << a->description << '\n';
-    for (const OptionPtr& o : p.options) std::cout << o->summary << "  |  " << o->description << '\n';
+    for (const AssetPtr& a : p.assets)
+        std::cout << a->summary << "  |  " << a->description << '\n';
+    for (const OptionPtr& o : p.options)
+        std::cout << o->summary << "  |  " << o->description << '\n';
     std::cout << "value     " << formatNumber(p.value, "#.00;(#.00)") << "\nearnings  "
               << formatNumber(p.earnings, "#.00;(#.00)") << '\n';
 }
@@ -29,11 +31,12 @@ int runValue(const Args& args) {
     if (!session) return fail(error);
     std::vector<ChainPtr> chains;
     Portfolio portfolio;
-    if (!loadChains(args, *session, chains, error) || !buildPortfolio(args, *session, chains, portfolio, error))
+    if (!loadChains(args, *session, chains, error) ||
+        !buildPortfolio(args, *session, chains, portfolio, error))
         return fail(error);
     if (args.has("save")) {
-        const FileResult saved = FileHandling::savePortfolio(QString::fromStdString(args.value("save")), portfolio,
-                                                             session->clock->now());
+        const FileResult saved = FileHandling::savePortfolio(QString::fromStdString(args.value("save")),
+                                                             portfolio, session->clock->now());
         if (!saved.ok) return fail(saved.message);
     }
     printPositions(portfolio, session->json,

@@ -15,39 +15,63 @@ namespace {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
-        {"sample", "sample --out FILE [--underlying TEXT] [--price P] [--expirations N] [--strikes N] [--now ...] | sample --eod-day FOLDER [--now ...]",
-         {}, runSample},
+        {"sample",
+         "sample --out FILE [--underlying TEXT] [--price P] [--expirations N] [--strikes N] [--now ...] | "
+         "sample --eod-day FOLDER [--now ...]",
+         {},
+         runSample},
         {"chain",
          "chain FILE [--now ...|--as-of-quote-time] [--settings DIR] [--max-lapse HOURS] [--json] "
          "(exit 3: the file is cut off, the chain of its complete lines is printed)",
-         {"json", "as-of-quote-time"}, runChain},
-        {"portfolio", "portfolio FILE [--chain FILE...] [--now ...] [--settings DIR] [--json]", {"json"},
+         {"json", "as-of-quote-time"},
+         runChain},
+        {"portfolio",
+         "portfolio FILE [--chain FILE...] [--now ...] [--settings DIR] [--json]",
+         {"json"},
          runPortfolio},
-        {"eod", "eod FILE --underlying \"SYM[ words]\" --bid B --ask A [--date YYYY-MM-DD] [--now ...] [--json]",
-         {"json"}, runEod},
+        {"eod",
+         "eod FILE --underlying \"SYM[ words]\" --bid B --ask A [--date YYYY-MM-DD] [--now ...] [--json]",
+         {"json"},
+         runEod},
         {"history", "history FILE.csv [--now ...] [--json]", {"json"}, runHistory},
         {"value",
-         "value --chain FILE [--chain FILE...] [--portfolio FILE] --buy TICKER[:QTY[@PRICE]] --sell TICKER[:QTY[@PRICE]] ... "
+         "value --chain FILE [--chain FILE...] [--portfolio FILE] --buy TICKER[:QTY[@PRICE]] --sell "
+         "TICKER[:QTY[@PRICE]] ... "
          "(TICKER stock = the first chain's underlying) [--save FILE] [--now ...] [--json]",
-         {"json"}, runValue},
-        {"curve", "curve --chain FILE ... [--portfolio FILE] --buy/--sell ... [--mode exercise|exit] [--date ...] [--size WxH] [--json]",
-         {"json"}, runCurve},
-        {"chart", "chart exercise|exit|time --chain FILE ... [--portfolio FILE] --buy/--sell ... --png FILE [--svg FILE] [--size WxH] [--click X] [--date ...] [--exit-bands]",
-         {}, runChart},
-        {"timeblocks", "timeblocks --chain FILE ... [--portfolio FILE] --buy/--sell ... [--exit] [--size WxH] [--json]",
-         {"json", "exit"}, runTimeBlocks},
-        {"readings", "readings FILE [--option TICKER] [--now ...] [--max-lapse HOURS] [--json]", {"json"}, runReadings},
+         {"json"},
+         runValue},
+        {"curve",
+         "curve --chain FILE ... [--portfolio FILE] --buy/--sell ... [--mode exercise|exit] [--date ...] "
+         "[--size WxH] [--json]",
+         {"json"},
+         runCurve},
+        {"chart",
+         "chart exercise|exit|time --chain FILE ... [--portfolio FILE] --buy/--sell ... --png FILE [--svg "
+         "FILE] [--size WxH] [--click X] [--date ...] [--exit-bands]",
+         {},
+         runChart},
+        {"timeblocks",
+         "timeblocks --chain FILE ... [--portfolio FILE] --buy/--sell ... [--exit] [--size WxH] [--json]",
+         {"json", "exit"},
+         runTimeBlocks},
+        {"readings",
+         "readings FILE [--option TICKER] [--now ...] [--max-lapse HOURS] [--json]",
+         {"json"},
+         runReadings},
         {"search",
-         "search --chain FILE --price P --expiration N --criterion max-profit|min-risk|best-average --budget B "
+         "search --chain FILE --price P --expiration N --criterion max-profit|min-risk|best-average --budget "
+         "B "
          "[--settings DIR] [--now ...] [--json] (N: 0 = the chain's nearest expiration)",
-         {"json"}, runSearch},
+         {"json"},
+         runSearch},
     };
     return list;
 }
 
 int usage() {
     std::cerr << "usage: vexa-cli COMMAND ...\n";
-    for (const Command& c : commands()) std::cerr << "  vexa-cli " << c.usage << '\n';
+    for (const Command& c : commands())
+        std::cerr << "  vexa-cli " << c.usage << '\n';
     std::cerr << "Dates are YYYY-MM-DD HH:MM[:SS]; --now fixes the clock.\n";
     return 2;
 }

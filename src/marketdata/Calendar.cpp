@@ -6,7 +6,8 @@
 
 namespace vexa::Globals {
 
-DateTime calendario(const DateTime& date, std::string_view kind, const std::vector<ExpirationDatePtr>& calendar) {
+DateTime calendario(const DateTime& date, std::string_view kind,
+                    const std::vector<ExpirationDatePtr>& calendar) {
     int largestYear = std::numeric_limits<int>::min();
     const DateTime* match = nullptr;
     for (const ExpirationDatePtr& entry : calendar) {

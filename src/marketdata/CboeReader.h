@@ -31,7 +31,8 @@ namespace Globals {
 // `progress` advances by each line's length in bytes.
 // The volatility search, the dearest part of a read, runs only for the options that stay
 // in the chain, each from its own quote.
-ChainResult writeoptions(std::istream& stream, const MarketContext& context, ProgressSink* progress = nullptr);
+ChainResult writeoptions(std::istream& stream, const MarketContext& context,
+                         ProgressSink* progress = nullptr);
 
 // The same with the search run for every quote of the file as it is read, whether the
 // option stays or not: the written-out form the fast one is held against (tests, bench).

@@ -25,7 +25,8 @@ namespace {
 
 std::string dayFileName(const char* prefix, const DateTime& day) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%sm%dd%dy%02d.txt", prefix, day.month(), day.day(), ((day.year() - 2000) % 100 + 100) % 100);
+    std::snprintf(buf, sizeof buf, "%sm%dd%dy%02d.txt", prefix, day.month(), day.day(),
+                  ((day.year() - 2000) % 100 + 100) % 100);
     return buf;
 }
 
@@ -37,9 +38,15 @@ std::string dayFolderName(const DateTime& day) {
     return buf;
 }
 
-std::string dayArchiveName(const DateTime& day) { return dayFolderName(day) + ".zip"; }
-std::string stockFileName(const DateTime& day) { return dayFileName("Equities", day); }
-std::string optionFileName(const DateTime& day) { return dayFileName("Options", day); }
+std::string dayArchiveName(const DateTime& day) {
+    return dayFolderName(day) + ".zip";
+}
+std::string stockFileName(const DateTime& day) {
+    return dayFileName("Equities", day);
+}
+std::string optionFileName(const DateTime& day) {
+    return dayFileName("Options", day);
+}
 
 std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day, ProgressSink* progress) {
     std::vector<StockQuotePtr> rows;
@@ -95,7 +102,8 @@ DateTime latestTradingDay(const DateTime& now, double lag) {
         day.setDay(day.day() - 1);
         break;
     default:
-        if (static_cast<double>(now.hour()) - lag < 17) day.setDay(day.day() - (now.dayOfWeek() == 2 ? 3 : 1));
+        if (static_cast<double>(now.hour()) - lag < 17)
+            day.setDay(day.day() - (now.dayOfWeek() == 2 ? 3 : 1));
         break;
     }
     return day;

@@ -31,7 +31,8 @@ inline constexpr const char* kQuoteFolderName = "Quotedata.dat";
 // Reads a day's stock file: one underlying a line, "symbol,name,-,open,high,low,close,
 // volume". Every quote is dated `day`; lines with an empty symbol are skipped. Each
 // line's length in bytes advances `progress`.
-std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day, ProgressSink* progress = nullptr);
+std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day,
+                                         ProgressSink* progress = nullptr);
 
 // The underlying of a stock-file row as the option reader takes it: bid and ask are the
 // close, the quote day is `day`, the market "cboe".

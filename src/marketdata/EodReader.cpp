@@ -1,12 +1,12 @@
 #include "marketdata/EodReader.h"
 
-#include "pricing/Sensitivities.h"
 #include "marketdata/LineReader.h"
 #include "marketdata/OptionQuote.h"
 #include "model/Months.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
 #include "portfolio/Readings.h"
+#include "pricing/Sensitivities.h"
 
 #include <algorithm>
 #include <exception>
@@ -67,8 +67,10 @@ ChainResult writeEOD(std::istream& stream, const Asset& underlying, const Market
             quote.oi = toInt32(text::val(f[11]));
             completeOption(*o, quote, context);
 
-            if (isCall) chain->callVolume = addSaturated(chain->callVolume, o->volume);
-            else chain->putVolume = addSaturated(chain->putVolume, o->volume);
+            if (isCall)
+                chain->callVolume = addSaturated(chain->callVolume, o->volume);
+            else
+                chain->putVolume = addSaturated(chain->putVolume, o->volume);
             if (o->oi > 0) {
                 chain->loadedOptions.push_back(o);
                 ++filed;

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-
 #include <cmath>
 #include <fstream>
 
@@ -32,7 +31,9 @@ DateTime withTimeOfDay(const DateTime& day, int hour, int minute, int second) {
     return DateTime::fromFields(day.year(), day.month(), day.day(), hour, minute, second);
 }
 
-std::ifstream openLocal(const QString& path) { return std::ifstream(QFile::encodeName(path).toStdString(), std::ios::binary); }
+std::ifstream openLocal(const QString& path) {
+    return std::ifstream(QFile::encodeName(path).toStdString(), std::ios::binary);
+}
 
 } // namespace
 
@@ -54,7 +55,8 @@ QString historicalFile(const QString& dataPath, const std::string& asset) {
     if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
     for (QChar& c : name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f) c = u'_';
-    while (name.contains(QStringLiteral(".."))) name.replace(QStringLiteral(".."), QStringLiteral("_"));
+    while (name.contains(QStringLiteral("..")))
+        name.replace(QStringLiteral(".."), QStringLiteral("_"));
     if (name.trimmed().isEmpty()) return {};
     const QDir folder(dataPath);
     const QString path = folder.absoluteFilePath(name + QStringLiteral(".csv"));
@@ -134,7 +136,8 @@ void readHistorical(Chain& chain, std::istream& stream, const DateTime& now) {
     }
 }
 
-void addLocation(Chain& chain, double width, double height, double scaleX, double scaleY, const DateTime& now) {
+void addLocation(Chain& chain, double width, double height, double scaleX, double scaleY,
+                 const DateTime& now) {
     for (const StockQuotePtr& q : chain.quotes) {
         if (!q) continue;
         q->x = width / 2 - scaleX * daysBetween(q->fecha, now);
@@ -173,7 +176,8 @@ void writeHistorical(Chain& chain, const DateTime& now) {
     if (!modified.isValid()) return;
     const QDate d = modified.date();
     const QTime t = modified.time();
-    const DateTime written = DateTime::fromFields(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    const DateTime written =
+        DateTime::fromFields(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
     if (yearBefore(now).totalSeconds() - written.totalSeconds() > 259200) QFile::remove(path);
 }
 

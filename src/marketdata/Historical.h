@@ -3,7 +3,6 @@
 #include "model/Records.h"
 
 #include <QString>
-
 #include <functional>
 #include <istream>
 #include <string>
@@ -42,7 +41,8 @@ void readHistorical(Chain& chain, std::istream& stream, const DateTime& now);
 // Positions of the quotes on the time chart of width×height pixels: x from the days back
 // to each quote, y from its close against the chain's bid (scale in pixels per day and
 // per dollar).
-void addLocation(Chain& chain, double width, double height, double scaleX, double scaleY, const DateTime& now);
+void addLocation(Chain& chain, double width, double height, double scaleX, double scaleY,
+                 const DateTime& now);
 
 // Fetches an address into a file and calls back once, on the interface thread, with
 // whether a complete, successful answer replaced the file, and an error text otherwise.

@@ -8,7 +8,8 @@
 namespace vexa {
 
 DateTime expirationOnDay(std::int64_t year, int month, int day, const DateTime& standard) {
-    const DateTime onDay = DateTime::fromFields(year, month, day, standard.hour(), standard.minute(), standard.second());
+    const DateTime onDay =
+        DateTime::fromFields(year, month, day, standard.hour(), standard.minute(), standard.second());
     if (Globals::sameDate(onDay, standard)) return standard;
     DateTime saturdayAfter = standard;
     saturdayAfter.setDay(standard.day() + 1);
@@ -21,7 +22,8 @@ void completeOption(Option& o, const OptionQuote& q, const MarketContext& contex
     const DateTime nominal = DateTime::fromFields(q.expirationYear, q.expirationMonth, 19, 23, 59, 0);
     // Month 0 would carry into December of the year before, which no calendar entry may
     // claim for this option.
-    o.expiration = q.expirationMonth == 0 ? nominal : Globals::calendario(nominal, "equity", context.calendar);
+    o.expiration =
+        q.expirationMonth == 0 ? nominal : Globals::calendario(nominal, "equity", context.calendar);
     if (q.expirationMonth != 0 && q.expirationDay != 0)
         o.expiration = expirationOnDay(q.expirationYear, q.expirationMonth, q.expirationDay, o.expiration);
     o.relativeExpiration = daysBetween(o.currentDate, o.expiration);

@@ -16,7 +16,8 @@ namespace {
 // The file's name as the messages show it, without its folder.
 std::string displayName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
-    const std::string name = slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
+    const std::string name =
+        slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
     return "\u201C" + text::decodeUtf8OrLatin1(name) + "\u201D";
 }
 
@@ -61,9 +62,11 @@ std::string quoteFileProblem(const std::string& path) {
     unsigned char head[8192];
     errno = 0;
     const std::size_t n = std::fread(head, 1, sizeof head, file.get());
-    if (std::ferror(file.get())) return "The file " + name + " cannot be read (" + reason(errno != 0 ? errno : EIO) + ").";
+    if (std::ferror(file.get()))
+        return "The file " + name + " cannot be read (" + reason(errno != 0 ? errno : EIO) + ").";
     if (n == 0) return "The file " + name + " is empty: it holds no quotes.";
-    if (looksBinary(head, n)) return "The file " + name + " is not a CBOE quote file: it holds binary data, not text.";
+    if (looksBinary(head, n))
+        return "The file " + name + " is not a CBOE quote file: it holds binary data, not text.";
     return {};
 }
 
@@ -73,8 +76,9 @@ ChainResult readQuoteFile(const std::string& path, const std::function<ChainResu
     if (!in.is_open()) return {nullptr, "The file " + displayName(path) + " cannot be read."};
     ChainResult result = read(in);
     if (!result.ok() && result.message == kNotAQuoteFile)
-        result.message += "\n\nFile: " + displayName(path) +
-                          ". Its third line is not the column heading of any layout of the exchange's quote files.";
+        result.message +=
+            "\n\nFile: " + displayName(path) +
+            ". Its third line is not the column heading of any layout of the exchange's quote files.";
     return result;
 }
 

@@ -11,10 +11,10 @@ namespace vexa {
 namespace {
 
 constexpr std::array<std::string_view, 14> kClassicHeadings = {
-    "Calls", "Last Sale", "Net", "Bid", "Ask", "Vol", "Open Int", "Puts", "Last Sale", "Net", "Bid", "Ask", "Vol",
-    "Open Int"};
+    "Calls", "Last Sale", "Net", "Bid", "Ask", "Vol", "Open Int",
+    "Puts",  "Last Sale", "Net", "Bid", "Ask", "Vol", "Open Int"};
 constexpr std::array<std::string_view, 22> kOsiHeadings = {
-    "Expiration Date", "Calls", "Last Sale", "Net", "Bid", "Ask", "Vol", "IV",  "Delta", "Gamma", "Open Int",
+    "Expiration Date", "Calls", "Last Sale", "Net", "Bid", "Ask", "Vol", "IV", "Delta", "Gamma", "Open Int",
     "Strike",          "Puts",  "Last Sale", "Net", "Bid", "Ask", "Vol", "IV", "Delta", "Gamma", "Open Int"};
 
 bool sameHeading(std::string_view seen, std::string_view wanted) {
@@ -33,11 +33,14 @@ bool matches(const std::vector<std::string_view>& seen, const std::array<std::st
     return true;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int digits(std::string_view s) {
     int n = 0;
-    for (const char c : s) n = n * 10 + (c - '0');
+    for (const char c : s)
+        n = n * 10 + (c - '0');
     return n;
 }
 
@@ -54,15 +57,19 @@ bool realDay(int year, int month, int day) {
 }
 
 // The code without its exchange suffix.
-std::string_view beforeSuffix(std::string_view code) { return code.substr(0, code.find('-')); }
+std::string_view beforeSuffix(std::string_view code) {
+    return code.substr(0, code.find('-'));
+}
 
 } // namespace
 
 QuoteLayout quoteLayout(std::string_view headingLine) {
     std::vector<std::string_view> seen;
     const int n = text::countFields(headingLine, ',');
-    for (int i = 1; i <= n; ++i) seen.push_back(text::field(headingLine, ',', i));
-    while (!seen.empty() && text::trim(seen.back()).empty()) seen.pop_back();
+    for (int i = 1; i <= n; ++i)
+        seen.push_back(text::field(headingLine, ',', i));
+    while (!seen.empty() && text::trim(seen.back()).empty())
+        seen.pop_back();
     if (matches(seen, kClassicHeadings)) return QuoteLayout::Classic;
     if (matches(seen, kOsiHeadings)) return QuoteLayout::Osi;
     return QuoteLayout::Unknown;
@@ -103,7 +110,8 @@ std::optional<OsiTicker> parseOsiTicker(std::string_view ticker) {
     const char side = static_cast<char>(body[body.size() - 9] & ~0x20);
     const std::string_view strike = body.substr(body.size() - 8);
     const std::string_view root = text::trim(body.substr(0, body.size() - 15));
-    if (!allDigits(date) || !allDigits(strike) || (side != 'C' && side != 'P') || root.empty()) return std::nullopt;
+    if (!allDigits(date) || !allDigits(strike) || (side != 'C' && side != 'P') || root.empty())
+        return std::nullopt;
     OsiTicker t;
     t.root = root;
     t.year = 2000 + digits(date.substr(0, 2));
@@ -117,7 +125,8 @@ std::optional<OsiTicker> parseOsiTicker(std::string_view ticker) {
 
 std::string underlyingSymbol(std::string_view name) {
     std::string_view symbol = text::trim(text::between(name, '(', ')'));
-    if (symbol.empty() || symbol.find(' ') != std::string_view::npos) symbol = text::field(text::trim(name), ' ', 1);
+    if (symbol.empty() || symbol.find(' ') != std::string_view::npos)
+        symbol = text::field(text::trim(name), ' ', 1);
     if (!symbol.empty() && symbol.front() == '^') symbol.remove_prefix(1);
     return std::string(symbol);
 }

@@ -13,7 +13,9 @@
 namespace vexa {
 namespace {
 
-double normalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+double normalCdf(double x) {
+    return 0.5 * std::erfc(-x / std::sqrt(2.0));
+}
 
 // European Black-Scholes value, only to give the generated quotes plausible levels.
 double blackScholes(bool call, double s, double k, double t, double r, double v) {
@@ -31,11 +33,17 @@ double smile(double s, double k, double t) {
     return std::max(0.08, 0.28 - 0.25 * m + 0.9 * m * m + 0.04 / std::sqrt(std::max(t, 0.02)) * 0.1);
 }
 
-double tick(double p) { return p < 3.0 ? 0.05 : 0.10; }
+double tick(double p) {
+    return p < 3.0 ? 0.05 : 0.10;
+}
 
-double roundTo(double v, double step) { return std::round(v / step) * step; }
+double roundTo(double v, double step) {
+    return std::round(v / step) * step;
+}
 
-std::string price2(double v) { return formatNumber(v, "0.00"); }
+std::string price2(double v) {
+    return formatNumber(v, "0.00");
+}
 
 // n in base 26 with letters, at least `width` wide: (0, 1) → "A", (27, 2) → "BB".
 std::string letters(int n, std::size_t width = 1) {
@@ -76,9 +84,11 @@ std::string makeSampleQuotes(const SampleSpec& sample) {
     const auto eol = "\r\n";
     out += sample.underlying + "," + price2(s) + ",+0.42," + eol;
     out += Globals::monthText(now.month(), "Short") + " " + std::to_string(now.day()) + " " +
-           std::to_string(now.year()) + " @ " + formatNumber(now.hour(), "00") + ":" + formatNumber(now.minute(), "00") +
-           " ET,Bid," + price2(bid) + ",Ask," + price2(ask) + ",Size,12x9,Vol,2315800," + eol;
-    out += "Calls,Last Sale,Net,Bid,Ask,Vol,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol,Open Int," + std::string(eol);
+           std::to_string(now.year()) + " @ " + formatNumber(now.hour(), "00") + ":" +
+           formatNumber(now.minute(), "00") + " ET,Bid," + price2(bid) + ",Ask," + price2(ask) +
+           ",Size,12x9,Vol,2315800," + eol;
+    out += "Calls,Last Sale,Net,Bid,Ask,Vol,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol,Open Int," +
+           std::string(eol);
 
     const double step = strikeStep(s);
     const double first = std::max(step, roundTo(s, step) - step * (sample.strikes / 2));
@@ -105,31 +115,36 @@ std::string makeSampleQuotes(const SampleSpec& sample) {
                 q.bid = std::max(0.0, std::floor((value - tk * 0.6) / tk) * tk);
                 q.ask = std::max(tk, std::ceil((value + tk * 0.6) / tk) * tk);
                 const double distance = std::fabs(std::log(strike / s));
-                q.oi = unit(rng) < 0.08 ? 0 : static_cast<int>(4000 * std::exp(-12 * distance) * unit(rng)) + 1;
+                q.oi =
+                    unit(rng) < 0.08 ? 0 : static_cast<int>(4000 * std::exp(-12 * distance) * unit(rng)) + 1;
                 q.volume = static_cast<int>(q.oi * 0.15 * unit(rng));
                 return q;
             };
             const Quote c = quote(true), p = quote(false);
-            const std::string callCode = root + " " + static_cast<char>('A' + month.month() - 1) + letters(k, codeWidth) + yearCode;
-            const std::string putCode = root + " " + static_cast<char>('M' + month.month() - 1) + letters(k, codeWidth) + yearCode;
+            const std::string callCode =
+                root + " " + static_cast<char>('A' + month.month() - 1) + letters(k, codeWidth) + yearCode;
+            const std::string putCode =
+                root + " " + static_cast<char>('M' + month.month() - 1) + letters(k, codeWidth) + yearCode;
             const std::string label = formatNumber(yy, "00") + " " + monthWord + " " + price2(strike);
 
             auto line = [&](const std::string& suffix, double jitter, double share) {
                 auto side = [&](const std::string& code, const Quote& q) {
                     const double b = std::max(0.0, q.bid - jitter), a = q.ask + jitter;
                     const int vol = static_cast<int>(q.volume * share);
-                    return label + " (" + code + suffix + ")," + price2((b + a) / 2) + ",0.00," + price2(b) + "," +
-                           price2(a) + "," + std::to_string(vol) + "," + std::to_string(q.oi) + ",";
+                    return label + " (" + code + suffix + ")," + price2((b + a) / 2) + ",0.00," + price2(b) +
+                           "," + price2(a) + "," + std::to_string(vol) + "," + std::to_string(q.oi) + ",";
                 };
                 out += side(callCode, c) + side(putCode, p) + eol;
             };
             if (e == 0) {
                 // The nearest month as exchange quotes only, two books on each exchange,
                 // which the reader averages.
-                for (int x = 0; x < 4; ++x) line(std::string("-") + exchanges[x % 2], 0.05 * x, 0.25);
+                for (int x = 0; x < 4; ++x)
+                    line(std::string("-") + exchanges[x % 2], 0.05 * x, 0.25);
             } else {
                 line("", 0.0, 1.0);
-                for (int x = 0; x < 2; ++x) line(std::string("-") + exchanges[x], 0.05 * (x + 1), 0.5);
+                for (int x = 0; x < 2; ++x)
+                    line(std::string("-") + exchanges[x], 0.05 * (x + 1), 0.5);
             }
         }
     }
@@ -140,7 +155,8 @@ std::string makeSampleQuotes(const SampleSpec& sample) {
 
 namespace vexa {
 
-SampleEodDay makeSampleEodDay(const DateTime& day, const std::vector<SampleStock>& stocks, std::uint32_t seed) {
+SampleEodDay makeSampleEodDay(const DateTime& day, const std::vector<SampleStock>& stocks,
+                              std::uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     SampleEodDay out;
@@ -151,8 +167,8 @@ SampleEodDay makeSampleEodDay(const DateTime& day, const std::vector<SampleStock
         const double high = std::round(std::max(open, p) * (1 + unit(rng) * 0.01) * 100) / 100;
         const double low = std::round(std::min(open, p) * (1 - unit(rng) * 0.01) * 100) / 100;
         const long volume = 100000 + static_cast<long>(unit(rng) * 5000000);
-        std::snprintf(buf, sizeof buf, "%s,%s,N,%.2f,%.2f,%.2f,%.2f,%ld\r\n", stock.symbol.c_str(), stock.name.c_str(),
-                      open, high, low, p, volume);
+        std::snprintf(buf, sizeof buf, "%s,%s,N,%.2f,%.2f,%.2f,%.2f,%ld\r\n", stock.symbol.c_str(),
+                      stock.name.c_str(), open, high, low, p, volume);
         out.stocks += buf;
 
         const double step = p < 25 ? 1.0 : p < 100 ? 2.5 : 5.0;
@@ -176,8 +192,8 @@ SampleEodDay makeSampleEodDay(const DateTime& day, const std::vector<SampleStock
                     const char monthLetter = static_cast<char>((put ? 'M' : 'A') + expiry.month() - 1);
                     const char strikeLetter = static_cast<char>('A' + (k + 4));
                     std::snprintf(buf, sizeof buf, "%s%c%c,%s,N,0,0,0,0,%d,%.2f,%.2f,%.2f,%d,%d\r\n",
-                                  stock.symbol.c_str(), monthLetter, strikeLetter, stock.symbol.c_str(), vol, strike, bid,
-                                  ask, oi, expiry.year());
+                                  stock.symbol.c_str(), monthLetter, strikeLetter, stock.symbol.c_str(), vol,
+                                  strike, bid, ask, oi, expiry.year());
                     out.options += buf;
                 }
             }

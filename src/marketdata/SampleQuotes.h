@@ -12,9 +12,9 @@ namespace vexa {
 struct SampleSpec {
     std::string underlying = "XYZ CORP (XYZ)";
     double price = 50.0;
-    int expirations = 6;   // monthly, from the month of `now` on
-    int strikes = 15;      // per expiration, centred on the price
-    DateTime now;          // the quote time written in line 2
+    int expirations = 6; // monthly, from the month of `now` on
+    int strikes = 15;    // per expiration, centred on the price
+    DateTime now;        // the quote time written in line 2
     std::uint32_t seed = 20061;
 };
 
@@ -39,6 +39,7 @@ struct SampleEodDay {
 
 // Writes the end-of-day files of `day` for `stocks`: a stock line each, and for each
 // three monthly expirations of nine strikes, calls and puts, some without open interest.
-SampleEodDay makeSampleEodDay(const DateTime& day, const std::vector<SampleStock>& stocks, std::uint32_t seed = 20061);
+SampleEodDay makeSampleEodDay(const DateTime& day, const std::vector<SampleStock>& stocks,
+                              std::uint32_t seed = 20061);
 
 } // namespace vexa

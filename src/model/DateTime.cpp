@@ -88,7 +88,8 @@ int DateTime::dayOfWeek() const {
 std::string DateTime::toIso() const {
     if (!valid_) return {};
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year_, month_, day_, hour_, minute_, second_);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year_, month_, day_, hour_, minute_,
+                  second_);
     return buf;
 }
 

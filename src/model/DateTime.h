@@ -57,7 +57,8 @@ public:
     friend bool operator>=(const DateTime& a, const DateTime& b) { return !(a < b); }
 
 private:
-    void assign(std::int64_t y, std::int64_t mo, std::int64_t d, std::int64_t h, std::int64_t mi, std::int64_t s);
+    void assign(std::int64_t y, std::int64_t mo, std::int64_t d, std::int64_t h, std::int64_t mi,
+                std::int64_t s);
 
     std::int64_t total_ = 0;
     int year_ = 0, month_ = 0, day_ = 0, hour_ = 0, minute_ = 0, second_ = 0;

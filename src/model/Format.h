@@ -20,7 +20,9 @@ namespace vexa {
 std::string formatNumber(double value, std::string_view mask);
 
 // Shorthand for the money mask "#.00".
-inline std::string money(double value) { return formatNumber(value, "#.00"); }
+inline std::string money(double value) {
+    return formatNumber(value, "#.00");
+}
 
 // The shortest decimal text that reads back as the same double ("0.1", "25", "-3.5").
 std::string decimalText(double value);

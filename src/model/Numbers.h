@@ -14,7 +14,9 @@ inline std::int32_t toInt32(double v) {
 }
 
 // Money figures that are summed are first rounded to three decimals (half away from zero).
-inline double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+inline double round3(double v) {
+    return std::round(v * 1000.0) / 1000.0;
+}
 
 // Sums of volumes stay within 32 bits instead of wrapping on absurd files.
 inline std::int32_t addSaturated(std::int32_t a, std::int32_t b) {

@@ -36,7 +36,7 @@ public:
     std::string asset;
     DateTime currentDate;
     DateTime operation;
-    std::string op_type;      // "Buy" or "Sell" for a position
+    std::string op_type; // "Buy" or "Sell" for a position
     std::int32_t op_amount = 0;
     double op_bid = 0;        // per share, received when sold
     double op_ask = 0;        // per share, paid when bought
@@ -66,13 +66,13 @@ public:
 
     DateTime expiration;
     bool expired = false;
-    double implied = 0;        // annual volatility as a fraction, 0 = none found
-    double intrinsic = 0;      // per share
+    double implied = 0;   // annual volatility as a fraction, 0 = none found
+    double intrinsic = 0; // per share
     std::int32_t oi = 0;
     double relativeExpiration = 0; // days from reading to expiration
     double relativeStrike = 0;
     double strike = 0;
-    double timePremium = 0;    // per share
+    double timePremium = 0; // per share
     std::int32_t op_volume = 0;
     double op_oi = 0;
     double op_implied = 0;
@@ -83,7 +83,7 @@ public:
     double op_timePremium = 0;
     double stockAsk = 0;
     double stockBid = 0;
-    double multiple = 0;       // shares per contract
+    double multiple = 0; // shares per contract
     std::array<double, 2> tempVar{0.0, 0.0};
     // The exchange's own implied volatility, delta and gamma, as quote files from 2019 on
     // give them beside the figures computed here; NaN when the file gives none.

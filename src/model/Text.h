@@ -10,8 +10,7 @@ namespace vexa::text {
 // field is empty.
 std::string_view field(std::string_view record, char separator, int n);
 // Splits a record once into its first N fields (index 0 is field 1); missing ones are empty.
-template <std::size_t N>
-std::array<std::string_view, N> fields(std::string_view record, char separator) {
+template <std::size_t N> std::array<std::string_view, N> fields(std::string_view record, char separator) {
     std::array<std::string_view, N> out{};
     std::size_t start = 0;
     for (std::size_t i = 0; i < N; ++i) {

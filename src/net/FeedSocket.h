@@ -9,9 +9,7 @@
 #include <QSaveFile>
 #include <QString>
 #include <QUrl>
-
 #include <memory>
-
 
 namespace vexa {
 

@@ -13,10 +13,13 @@ StrikeRule strikeRuleOf(std::string_view word) {
     return StrikeRule::None;
 }
 
-int legNumber(std::string_view relative) { return toInt32(text::val(text::field(relative, ' ', 2))); }
+int legNumber(std::string_view relative) {
+    return toInt32(text::val(text::field(relative, ' ', 2)));
+}
 
 // The options of a leg's kind, in chain order: those expiring on the target day, or all.
-std::vector<CombinationShape::Candidate> candidates(const TemplateLeg& leg, const Chain& chain, const DateTime* targetDay) {
+std::vector<CombinationShape::Candidate> candidates(const TemplateLeg& leg, const Chain& chain,
+                                                    const DateTime* targetDay) {
     std::vector<CombinationShape::Candidate> out;
     for (std::size_t i = 0; i < chain.loadedOptions.size(); ++i) {
         const Option* o = chain.loadedOptions[i].get();
@@ -40,9 +43,12 @@ TemplateLeg parseLeg(std::string_view legText) {
     TemplateLeg leg;
     leg.opType = std::string(f[0]);
     leg.kindText = std::string(f[1]);
-    if (text::equalsIgnoreCase(f[1], "Stock")) leg.kind = LegKind::Stock;
-    else if (text::equalsIgnoreCase(f[1], "Call")) leg.kind = LegKind::Call;
-    else if (text::equalsIgnoreCase(f[1], "Put")) leg.kind = LegKind::Put;
+    if (text::equalsIgnoreCase(f[1], "Stock"))
+        leg.kind = LegKind::Stock;
+    else if (text::equalsIgnoreCase(f[1], "Call"))
+        leg.kind = LegKind::Call;
+    else if (text::equalsIgnoreCase(f[1], "Put"))
+        leg.kind = LegKind::Put;
     leg.inTheMoney = f[2] == "1" ? 1 : f[2] == "0" ? 0 : -1;
     if (!f[3].empty()) {
         leg.strikeRule = strikeRuleOf(text::field(f[3], ' ', 1));
@@ -65,11 +71,13 @@ TemplateLeg parseLeg(std::string_view legText) {
 std::vector<TemplateLeg> parseLegs(const std::vector<std::string>& legTexts) {
     std::vector<TemplateLeg> legs;
     legs.reserve(legTexts.size());
-    for (const std::string& t : legTexts) legs.push_back(parseLeg(t));
+    for (const std::string& t : legTexts)
+        legs.push_back(parseLeg(t));
     return legs;
 }
 
-CombinationShape shapeCombinations(const std::vector<TemplateLeg>& legs, const Chain& chain, const DateTime& target) {
+CombinationShape shapeCombinations(const std::vector<TemplateLeg>& legs, const Chain& chain,
+                                   const DateTime& target) {
     using Form = CombinationShape::Form;
     CombinationShape s;
     s.legCount = static_cast<int>(legs.size());
@@ -101,7 +109,9 @@ CombinationShape shapeCombinations(const std::vector<TemplateLeg>& legs, const C
         s.rule[2] = listRule(legs[2], "1");
     } else {
         s.form = Form::ThreeOptions;
-        for (int L = 0; L < 3; ++L) s.lists[static_cast<std::size_t>(L)] = candidates(legs[static_cast<std::size_t>(L)], chain, onTarget);
+        for (int L = 0; L < 3; ++L)
+            s.lists[static_cast<std::size_t>(L)] =
+                candidates(legs[static_cast<std::size_t>(L)], chain, onTarget);
         s.rule[1] = listRule(legs[1], "0");
         s.rule[2] = listRule(legs[2], "0");
     }
@@ -110,7 +120,8 @@ CombinationShape shapeCombinations(const std::vector<TemplateLeg>& legs, const C
 
 namespace Globals {
 
-std::string getCombinations(const std::vector<std::string>& legTexts, const Chain& chain, const DateTime& target) {
+std::string getCombinations(const std::vector<std::string>& legTexts, const Chain& chain,
+                            const DateTime& target) {
     const CombinationShape shape = shapeCombinations(parseLegs(legTexts), chain, target);
     if (shape.form == CombinationShape::Form::Stock) return "s";
     struct Lines {

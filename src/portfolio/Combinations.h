@@ -26,7 +26,7 @@ enum class StrikeRule { None, Higher, Lower, Equal };
 // "Buy"/"Sell", the kind, the in-the-money flag, then the relative strike, amount and date,
 // each empty or a word (a factor for the amount), a blank and a leg number.
 struct TemplateLeg {
-    std::string opType;   // field 1 as written; becomes the position's op_type
+    std::string opType; // field 1 as written; becomes the position's op_type
     LegKind kind = LegKind::Other;
     std::string kindText; // field 2 as written; an option of the leg's kind has this type
     // 1 in the money, 0 out of the money, -1 either (any other text imposes nothing).
@@ -51,10 +51,14 @@ std::vector<TemplateLeg> parseLegs(const std::vector<std::string>& legTexts);
 // it: "Higher" x > ref, "Lower" ref > x, "Equal" x == ref.
 inline bool strikeFits(StrikeRule rule, double x, double ref) {
     switch (rule) {
-    case StrikeRule::Higher: return x > ref;
-    case StrikeRule::Lower: return ref > x;
-    case StrikeRule::Equal: return x == ref;
-    case StrikeRule::None: break;
+    case StrikeRule::Higher:
+        return x > ref;
+    case StrikeRule::Lower:
+        return ref > x;
+    case StrikeRule::Equal:
+        return x == ref;
+    case StrikeRule::None:
+        break;
     }
     return true;
 }
@@ -84,7 +88,8 @@ struct CombinationShape {
     std::array<StrikeRule, 3> rule{StrikeRule::None, StrikeRule::None, StrikeRule::None};
 };
 
-CombinationShape shapeCombinations(const std::vector<TemplateLeg>& legs, const Chain& chain, const DateTime& target);
+CombinationShape shapeCombinations(const std::vector<TemplateLeg>& legs, const Chain& chain,
+                                   const DateTime& target);
 
 // One assignment: per leg the option's index in chain.loadedOptions, -1 for a stock leg.
 using Combination = std::array<std::int32_t, 3>;
@@ -93,8 +98,7 @@ using Combination = std::array<std::int32_t, 3>;
 // combination list. Before descending into the candidates of a later leg it asks
 // visitor.accept(leg, c) with legs 0..leg of c set; false skips every combination that
 // starts so. Stock legs are never asked about.
-template <class Visitor>
-void forEachCombination(const CombinationShape& shape, Visitor& visitor) {
+template <class Visitor> void forEachCombination(const CombinationShape& shape, Visitor& visitor) {
     using Form = CombinationShape::Form;
     Combination c{-1, -1, -1};
     const auto& A = shape.lists[0];
@@ -165,7 +169,8 @@ namespace Globals {
 // a carriage return; a line holds one field per leg separated by single blanks, the
 // option's index in chain.loadedOptions or "s" for the stock. A lone stock leg gives "s"
 // without a line end; no legs or four and more give an empty list.
-std::string getCombinations(const std::vector<std::string>& legTexts, const Chain& chain, const DateTime& target);
+std::string getCombinations(const std::vector<std::string>& legTexts, const Chain& chain,
+                            const DateTime& target);
 
 // A copy of a template leg.
 Option_op copyOperation(const Option_op& operation);

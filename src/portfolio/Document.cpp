@@ -17,7 +17,8 @@ Document::Document(const Preference& prefs, const DateTime& now) : prefs_(prefs)
 
 void Document::notify(DocumentChange what) {
     // An observer may add another; go by index.
-    for (std::size_t i = 0; i < observers_.size(); ++i) observers_[i](what);
+    for (std::size_t i = 0; i < observers_.size(); ++i)
+        observers_[i](what);
 }
 
 Document::ChainMerge Document::addChain(const ChainPtr& chain) {
@@ -105,7 +106,8 @@ bool Document::removePositions(const std::set<const Asset*>& positions) {
     };
     drop(myPortfolio.assets);
     drop(myPortfolio.options);
-    for (const Asset* p : positions) selection_.erase(p);
+    for (const Asset* p : positions)
+        selection_.erase(p);
     if (removed) modified_ = true;
     revalue();
     return removed;

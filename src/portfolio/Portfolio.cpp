@@ -1,9 +1,9 @@
 #include "portfolio/Portfolio.h"
 
-#include "pricing/Sensitivities.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
 #include "pricing/OptionMeasures.h"
+#include "pricing/Sensitivities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,7 @@ namespace vexa {
 namespace {
 
 // Marks later duplicates merged into the first of their kind and drops them, keeping order.
-template <typename Ptr>
-void mergeDuplicates(std::vector<Ptr>& positions) {
+template <typename Ptr> void mergeDuplicates(std::vector<Ptr>& positions) {
     std::vector<bool> merged(positions.size(), false);
     for (std::size_t i = 0; i < positions.size(); ++i) {
         if (merged[i]) continue;
@@ -34,7 +33,8 @@ void mergeDuplicates(std::vector<Ptr>& positions) {
     for (std::size_t i = 0; i < positions.size(); ++i)
         if (!merged[i]) positions[k++] = std::move(positions[i]);
     positions.resize(k);
-    for (const Ptr& p : positions) p->makeDescription();
+    for (const Ptr& p : positions)
+        p->makeDescription();
 }
 
 } // namespace
@@ -78,9 +78,10 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
                 o->oi = quoted->oi;
                 o->relativeExpiration = daysBetween(o->currentDate, o->expiration);
                 if (o->relativeExpiration <= 0) o->expired = true;
-                o->intrinsic = text::equalsIgnoreCase(o->type, "Call") ? std::max(0.0, o->stockAsk - o->strike)
-                               : text::equalsIgnoreCase(o->type, "Put") ? std::max(0.0, o->strike - o->stockBid)
-                                                                        : o->intrinsic;
+                o->intrinsic =
+                    text::equalsIgnoreCase(o->type, "Call")  ? std::max(0.0, o->stockAsk - o->strike)
+                    : text::equalsIgnoreCase(o->type, "Put") ? std::max(0.0, o->strike - o->stockBid)
+                                                             : o->intrinsic;
                 if (o->intrinsic > 0) o->inTheMoney = true;
                 o->findTimePremium();
                 findVolatility(*o, rfRate);

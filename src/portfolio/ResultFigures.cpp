@@ -9,7 +9,9 @@ namespace {
 
 constexpr Rgb kLoss = 0xD90000, kProfit = 0x00A900, kBlack = 0;
 
-Rgb signColour(double v) { return v < 0 ? kLoss : v > 0 ? kProfit : kBlack; }
+Rgb signColour(double v) {
+    return v < 0 ? kLoss : v > 0 ? kProfit : kBlack;
+}
 
 } // namespace
 

@@ -17,12 +17,16 @@ namespace {
 // The criterion's figure of a candidate, in whole dollars as the ranking compares them.
 double rankingFigure(const Strategy& s, SearchCriterion criterion) {
     double v = s.maxValue;
-    if (criterion == SearchCriterion::MinimizeRisk) v = s.minValue;
-    else if (criterion == SearchCriterion::BestAverageProfits) v = s.average;
+    if (criterion == SearchCriterion::MinimizeRisk)
+        v = s.minValue;
+    else if (criterion == SearchCriterion::BestAverageProfits)
+        v = s.average;
     return text::val(formatNumber(v, "0000000000000"));
 }
 
-bool hasPositions(const Strategy& s) { return !s.options.empty() || !s.assets.empty(); }
+bool hasPositions(const Strategy& s) {
+    return !s.options.empty() || !s.assets.empty();
+}
 
 // Below this many combinations a search takes a few milliseconds, less than it would wait
 // for a second thread to be scheduled on a busy machine.
@@ -32,9 +36,12 @@ constexpr std::int64_t kCombinationsWorthAHelper = 50000;
 
 const char* criterionName(SearchCriterion criterion) {
     switch (criterion) {
-    case SearchCriterion::MaximumProfit: return "Maximum Profit";
-    case SearchCriterion::MinimizeRisk: return "Minimize Risk";
-    case SearchCriterion::BestAverageProfits: return "Best Average Profits";
+    case SearchCriterion::MaximumProfit:
+        return "Maximum Profit";
+    case SearchCriterion::MinimizeRisk:
+        return "Minimize Risk";
+    case SearchCriterion::BestAverageProfits:
+        return "Best Average Profits";
     }
     return "";
 }
@@ -61,7 +68,8 @@ SearchResult rankCandidates(const std::vector<StrategyPtr>& candidates, SearchCr
     if (!best) return r;
     std::vector<double> figure;
     figure.reserve(candidates.size());
-    for (const StrategyPtr& c : candidates) figure.push_back(rankingFigure(*c, criterion));
+    for (const StrategyPtr& c : candidates)
+        figure.push_back(rankingFigure(*c, criterion));
     std::vector<std::size_t> order(candidates.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -79,8 +87,8 @@ SearchResult rankCandidates(const std::vector<StrategyPtr>& candidates, SearchCr
 
 namespace Globals {
 
-SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input, double budget,
-                           ProgressSink* progress) {
+SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input,
+                           double budget, ProgressSink* progress) {
     const Prediction p = predictionOf(input.chain, input.now);
     if (!p.ok) return {};
     search::PricePath path(input.chain, input, p.target, p.slope);
@@ -92,7 +100,8 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
     for (std::size_t i = 0; i < n; ++i) {
         const StrategyPtr& t = stratTypes[i];
         if (!t || !t->enabled) continue;
-        searches[i] = std::make_unique<search::TemplateSearch>(parseLegs(t->pre_ops), input, p.target, budget, path);
+        searches[i] =
+            std::make_unique<search::TemplateSearch>(parseLegs(t->pre_ops), input, p.target, budget, path);
         searches[i]->prepare();
         combinations += searches[i]->size();
     }
@@ -162,8 +171,8 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
     return rankCandidates(kept, input.criterion);
 }
 
-StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target, double budget,
-                                const SearchInput& input, double slope) {
+StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target,
+                                double budget, const SearchInput& input, double slope) {
     search::PricePath path(input.chain, input, target, slope);
     const std::vector<TemplateLeg> legs = parseLegs(legTexts);
     return search::buildStrategy(legs, search::searchTemplate(legs, input, target, budget, path), input);

@@ -39,9 +39,9 @@ struct SearchInput {
 
 // The straight price path from today's ask to the predicted price.
 struct Prediction {
-    bool ok = false;    // false when stratExpiration names no expiration of the chain
-    DateTime target;    // the target expiration
-    double slope = 0;   // US$ per second; 0 when the target is not after now
+    bool ok = false;  // false when stratExpiration names no expiration of the chain
+    DateTime target;  // the target expiration
+    double slope = 0; // US$ per second; 0 when the target is not after now
 };
 Prediction predictionOf(const Chain& chain, const DateTime& now);
 
@@ -70,14 +70,14 @@ namespace Globals {
 // combination, and ranks the winners. `progress` advances by one after each template,
 // enabled or not, and lets pending events run; once it says the search is cancelled no
 // further template is taken and the result is empty.
-SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input, double budget,
-                           ProgressSink* progress = nullptr);
+SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input,
+                           double budget, ProgressSink* progress = nullptr);
 
 // The best strategy that the template with these leg texts makes on the path to `target`
 // (slope in US$ per second), with quantities multiplied to fit `budget` (US$); a strategy
 // without positions when no combination qualifies.
-StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target, double budget,
-                                const SearchInput& input, double slope);
+StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target,
+                                double budget, const SearchInput& input, double slope);
 
 } // namespace Globals
 } // namespace vexa

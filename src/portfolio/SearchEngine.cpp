@@ -18,15 +18,21 @@ inline double roundHalfAway(double x) {
     if (!(std::fabs(x) < 4503599627370496.0)) return x; // 2^52: already whole (or not a number)
     auto whole = static_cast<std::int64_t>(x);
     const double fraction = x - static_cast<double>(whole);
-    if (fraction >= 0.5) ++whole;
-    else if (fraction <= -0.5) --whole;
+    if (fraction >= 0.5)
+        ++whole;
+    else if (fraction <= -0.5)
+        --whole;
     return std::copysign(static_cast<double>(whole), x);
 }
 
 // Every figure that is summed is first rounded to three decimals, as in the curves.
-inline double round3(double v) { return roundHalfAway(v * 1000.0) / 1000.0; }
+inline double round3(double v) {
+    return roundHalfAway(v * 1000.0) / 1000.0;
+}
 
-int dayKey(const DateTime& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
+int dayKey(const DateTime& d) {
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
 
 // Budgets above this are stepped through one factor at a time (the jump below relies on
 // rounding errors far smaller than one unit's outlay).
@@ -39,9 +45,10 @@ constexpr double kLargestJumpBudget = 1e9;
 // when its figure is strictly better.
 class TemplateSearch::Run {
 public:
-    Run(std::vector<TemplateLeg> legs, const SearchInput& input, const DateTime& target, double budget, PricePath& path)
-        : legs_(std::move(legs)), input_(input), chain_(input.chain), budget_(budget), path_(path), target_(target),
-          targetDay_(dayKey(target)) {}
+    Run(std::vector<TemplateLeg> legs, const SearchInput& input, const DateTime& target, double budget,
+        PricePath& path)
+        : legs_(std::move(legs)), input_(input), chain_(input.chain), budget_(budget), path_(path),
+          target_(target), targetDay_(dayKey(target)) {}
 
     const std::vector<TemplateLeg>& legs() const { return legs_; }
 
@@ -70,7 +77,8 @@ public:
         if (shape_.form == CombinationShape::Form::None) return 0;
         std::int64_t n = 1;
         for (std::size_t L = 0; L < legs_.size(); ++L)
-            if (legs_[L].kind != LegKind::Stock || L > 0) n *= static_cast<std::int64_t>(shape_.lists[L].size());
+            if (legs_[L].kind != LegKind::Stock || L > 0)
+                n *= static_cast<std::int64_t>(shape_.lists[L].size());
         return n;
     }
 
@@ -101,7 +109,9 @@ private:
     };
 
     int legCount() const { return static_cast<int>(legs_.size()); }
-    const Option& option(std::int32_t index) const { return *chain_.loadedOptions[static_cast<std::size_t>(index)]; }
+    const Option& option(std::int32_t index) const {
+        return *chain_.loadedOptions[static_cast<std::size_t>(index)];
+    }
 
     // Quantities as the first combination leaves them in the list of amounts: 100 for
     // stock, 1 or a factor of an earlier leg's for options. A relative amount that names
@@ -116,7 +126,8 @@ private:
                     base_[L] = 1;
                 } else {
                     if (leg.amountLeg < 0 || leg.amountLeg >= static_cast<int>(L)) return false;
-                    base_[L] = toInt32(std::floor(leg.amountFactor * base_[static_cast<std::size_t>(leg.amountLeg)]));
+                    base_[L] = toInt32(
+                        std::floor(leg.amountFactor * base_[static_cast<std::size_t>(leg.amountLeg)]));
                 }
             }
         }
@@ -191,8 +202,10 @@ private:
             const double q = amount;
             const double c = input_.prefs.flatFee + input_.prefs.CperT * amount;
             double cash = 0;
-            if (p.side == kBuy) cash = p.stock ? -q * p.ask : -q * p.ask * p.multiple - c;
-            else if (p.side == kSell) cash = p.stock ? q * p.bid : q * p.bid * p.multiple - c;
+            if (p.side == kBuy)
+                cash = p.stock ? -q * p.ask : -q * p.ask * p.multiple - c;
+            else if (p.side == kSell)
+                cash = p.stock ? q * p.bid : q * p.bid * p.multiple - c;
             sum += round3(cash);
         }
         return sum;
@@ -212,9 +225,11 @@ private:
             const Position& p = positions_[i];
             largestBase = std::max(largestBase, p.base < 0 ? -p.base : p.base);
             if (p.side == kNoSide) continue;
-            if (p.stock) unit += p.side == kBuy ? -p.base * p.ask : p.base * p.bid;
-            else unit += p.side == kBuy ? -p.base * (p.ask * p.multiple + input_.prefs.CperT)
-                                        : p.base * (p.bid * p.multiple - input_.prefs.CperT);
+            if (p.stock)
+                unit += p.side == kBuy ? -p.base * p.ask : p.base * p.bid;
+            else
+                unit += p.side == kBuy ? -p.base * (p.ask * p.multiple + input_.prefs.CperT)
+                                       : p.base * (p.bid * p.multiple - input_.prefs.CperT);
         }
         const std::int64_t kMax = std::numeric_limits<std::int32_t>::max() / largestBase;
         if (unit < -0.01 && budget <= kLargestJumpBudget) {
@@ -227,7 +242,8 @@ private:
                 --k;
                 cost = below;
             }
-            while (cost > -budget && k < kMax) cost = costAt(++k);
+            while (cost > -budget && k < kMax)
+                cost = costAt(++k);
             if (cost > -budget) return k;
             return cost >= -budget ? k : k - 1;
         }
@@ -294,8 +310,10 @@ private:
             if (std::min({r0, r1, r2}) < floorResult) return;
         }
         double figure = maxValue;
-        if (input_.criterion == SearchCriterion::MinimizeRisk) figure = minValue;
-        else if (input_.criterion == SearchCriterion::BestAverageProfits) figure = sum;
+        if (input_.criterion == SearchCriterion::MinimizeRisk)
+            figure = minValue;
+        else if (input_.criterion == SearchCriterion::BestAverageProfits)
+            figure = sum;
         if (out_.found && !(figure > best_)) return;
         out_.found = true;
         best_ = figure;
@@ -321,16 +339,24 @@ private:
     double best_ = 0;
 };
 
-TemplateSearch::TemplateSearch(std::vector<TemplateLeg> legs, const SearchInput& input, const DateTime& target,
-                               double budget, PricePath& path)
+TemplateSearch::TemplateSearch(std::vector<TemplateLeg> legs, const SearchInput& input,
+                               const DateTime& target, double budget, PricePath& path)
     : run_(std::make_unique<Run>(std::move(legs), input, target, budget, path)) {}
 TemplateSearch::TemplateSearch(TemplateSearch&&) noexcept = default;
 TemplateSearch& TemplateSearch::operator=(TemplateSearch&&) noexcept = default;
 TemplateSearch::~TemplateSearch() = default;
-void TemplateSearch::prepare() { run_->prepare(); }
-Outcome TemplateSearch::run() { return run_->run(); }
-const std::vector<TemplateLeg>& TemplateSearch::legs() const { return run_->legs(); }
-std::int64_t TemplateSearch::size() const { return run_->size(); }
+void TemplateSearch::prepare() {
+    run_->prepare();
+}
+Outcome TemplateSearch::run() {
+    return run_->run();
+}
+const std::vector<TemplateLeg>& TemplateSearch::legs() const {
+    return run_->legs();
+}
+std::int64_t TemplateSearch::size() const {
+    return run_->size();
+}
 
 Side sideOf(std::string_view opType) {
     if (text::equalsIgnoreCase(opType, "Buy")) return kBuy;
@@ -363,7 +389,8 @@ PricePath::PricePath(const Chain& chain, const SearchInput& input, const DateTim
         a.op_bid = chain.bid;
         std::vector<double>& table = stock_[static_cast<std::size_t>(side)];
         table.reserve(prices_.size());
-        for (double x : prices_) table.push_back(Globals::Results2(&a, nullptr, x, kResultPerShare));
+        for (double x : prices_)
+            table.push_back(Globals::Results2(&a, nullptr, x, kResultPerShare));
         options_[static_cast<std::size_t>(side)].resize(chain.loadedOptions.size());
     }
     live_.resize(chain.loadedOptions.size(), 0);
@@ -384,7 +411,8 @@ void PricePath::prepare(std::int32_t index, Side side) {
     o->op_ask = o->ask;
     o->op_bid = o->bid;
     table.reserve(prices_.size());
-    for (double x : prices_) table.push_back(Globals::Results2(nullptr, o.get(), x, kResultPerContract));
+    for (double x : prices_)
+        table.push_back(Globals::Results2(nullptr, o.get(), x, kResultPerContract));
 }
 
 Outcome searchTemplate(const std::vector<TemplateLeg>& legs, const SearchInput& input, const DateTime& target,
@@ -394,7 +422,8 @@ Outcome searchTemplate(const std::vector<TemplateLeg>& legs, const SearchInput& 
     return search.run();
 }
 
-StrategyPtr buildStrategy(const std::vector<TemplateLeg>& legs, const Outcome& outcome, const SearchInput& input) {
+StrategyPtr buildStrategy(const std::vector<TemplateLeg>& legs, const Outcome& outcome,
+                          const SearchInput& input) {
     auto s = std::make_shared<Strategy>();
     if (!outcome.found) return s;
     const Chain& chain = input.chain;
@@ -412,7 +441,10 @@ StrategyPtr buildStrategy(const std::vector<TemplateLeg>& legs, const Outcome& o
             a->op_type = leg.opType;
             s->assets.push_back(a);
         } else if (leg.isOption()) {
-            base[L] = leg.hasAmount ? toInt32(std::floor(leg.amountFactor * base[static_cast<std::size_t>(leg.amountLeg)])) : 1;
+            base[L] =
+                leg.hasAmount
+                    ? toInt32(std::floor(leg.amountFactor * base[static_cast<std::size_t>(leg.amountLeg)]))
+                    : 1;
             const Option& quote = *chain.loadedOptions[static_cast<std::size_t>(outcome.combination[L])];
             const OptionPtr o = Globals::copyOption(quote);
             o->operation = input.now;
@@ -430,8 +462,10 @@ StrategyPtr buildStrategy(const std::vector<TemplateLeg>& legs, const Outcome& o
         }
     }
     // The texts say the quantities the budget settled on.
-    for (const AssetPtr& a : s->assets) a->makeDescription();
-    for (const OptionPtr& o : s->options) o->makeDescription();
+    for (const AssetPtr& a : s->assets)
+        a->makeDescription();
+    for (const OptionPtr& o : s->options)
+        o->makeDescription();
     s->maxValue = outcome.maxValue;
     s->minValue = outcome.minValue;
     s->average = outcome.average;

@@ -36,7 +36,9 @@ public:
     const double* stock(Side side) const { return stock_[side].data(); }
     // Results2 per contract of a position in option `index` taken at its quote, at every
     // price. Valid once prepare() has run for it.
-    const double* option(std::int32_t index, Side side) const { return options_[side][static_cast<std::size_t>(index)].data(); }
+    const double* option(std::int32_t index, Side side) const {
+        return options_[side][static_cast<std::size_t>(index)].data();
+    }
     void prepare(std::int32_t index, Side side);
     // The days at the start of the path on which the option is still open and counts.
     int liveDays(std::int32_t index) const { return live_[static_cast<std::size_t>(index)]; }
@@ -63,8 +65,8 @@ struct Outcome {
 // templates prepared beforehand may run on several threads at once.
 class TemplateSearch {
 public:
-    TemplateSearch(std::vector<TemplateLeg> legs, const SearchInput& input, const DateTime& target, double budget,
-                   PricePath& path);
+    TemplateSearch(std::vector<TemplateLeg> legs, const SearchInput& input, const DateTime& target,
+                   double budget, PricePath& path);
     TemplateSearch(TemplateSearch&&) noexcept;
     TemplateSearch& operator=(TemplateSearch&&) noexcept;
     ~TemplateSearch();
@@ -85,6 +87,7 @@ Outcome searchTemplate(const std::vector<TemplateLeg>& legs, const SearchInput& 
                        double budget, PricePath& path);
 
 // The strategy of an outcome: its positions, quantities, commissions and figures.
-StrategyPtr buildStrategy(const std::vector<TemplateLeg>& legs, const Outcome& outcome, const SearchInput& input);
+StrategyPtr buildStrategy(const std::vector<TemplateLeg>& legs, const Outcome& outcome,
+                          const SearchInput& input);
 
 } // namespace vexa::search

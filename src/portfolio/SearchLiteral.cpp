@@ -17,7 +17,9 @@ namespace {
 using text::equalsIgnoreCase;
 using text::field;
 
-int number(std::string_view t) { return toInt32(text::val(t)); }
+int number(std::string_view t) {
+    return toInt32(text::val(t));
+}
 
 // The options of a kind (letter case ignored), in chain order; only those on the target
 // day (same day, month and year) when a target is given.
@@ -32,7 +34,9 @@ std::vector<int> optionsOfKind(const Chain& chain, std::string_view kind, const 
     return out;
 }
 
-double strikeOf(const Chain& chain, int i) { return chain.loadedOptions[static_cast<std::size_t>(i)]->strike; }
+double strikeOf(const Chain& chain, int i) {
+    return chain.loadedOptions[static_cast<std::size_t>(i)]->strike;
+}
 
 // The strike rule of the combination list: false when `word` forbids strike x against
 // strike ref ("Higher": x above ref, "Lower": x below ref, "Equal": the same).
@@ -56,7 +60,8 @@ const Option* named(const Chain& chain, std::string_view line, int n) {
 
 } // namespace
 
-std::string getCombinations(const std::vector<std::string>& legTexts, const Chain& chain, const DateTime& target) {
+std::string getCombinations(const std::vector<std::string>& legTexts, const Chain& chain,
+                            const DateTime& target) {
     const std::size_t n = legTexts.size();
     std::string out;
     auto kind = [&](std::size_t L) { return field(legTexts[L], ',', 2); };
@@ -65,11 +70,13 @@ std::string getCombinations(const std::vector<std::string>& legTexts, const Chai
         // One leg: a stock leg is the single line "s"; an option leg one line per option of
         // its kind, any expiration.
         if (equalsIgnoreCase(kind(0), "Stock")) return "s";
-        for (int i : optionsOfKind(chain, kind(0), nullptr)) out += std::to_string(i) + "\r";
+        for (int i : optionsOfKind(chain, kind(0), nullptr))
+            out += std::to_string(i) + "\r";
     } else if (n == 2) {
         if (equalsIgnoreCase(kind(0), "Stock")) {
             // Two legs, leg 0 stock: "s" and each option of leg 1's kind, any expiration.
-            for (int j : optionsOfKind(chain, kind(1), nullptr)) out += "s " + std::to_string(j) + "\r";
+            for (int j : optionsOfKind(chain, kind(1), nullptr))
+                out += "s " + std::to_string(j) + "\r";
         } else {
             // Two legs, leg 0 an option: pairs on the target day; leg 1's strike word
             // (whatever its operation number) against leg 0.
@@ -102,8 +109,10 @@ std::string getCombinations(const std::vector<std::string>& legTexts, const Chai
             for (int a : A)
                 for (int b : B)
                     for (int c : C) {
-                        if (leg1 == "0" && !wordAccepts(word1, strikeOf(chain, b), strikeOf(chain, a))) continue;
-                        if (leg2 == "0" && !wordAccepts(word2, strikeOf(chain, c), strikeOf(chain, a))) continue;
+                        if (leg1 == "0" && !wordAccepts(word1, strikeOf(chain, b), strikeOf(chain, a)))
+                            continue;
+                        if (leg2 == "0" && !wordAccepts(word2, strikeOf(chain, c), strikeOf(chain, a)))
+                            continue;
                         out += std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\r";
                     }
         }
@@ -112,8 +121,8 @@ std::string getCombinations(const std::vector<std::string>& legTexts, const Chai
     return out;
 }
 
-StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target, double budget,
-                                const SearchInput& input, double slope) {
+StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target,
+                                double budget, const SearchInput& input, double slope) {
     const Chain& chain = input.chain;
     const Preference& prefs = input.prefs;
     const DateTime now = input.now;
@@ -189,7 +198,8 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
                     // earlier legs only, so naming the leg itself, a later leg or no leg
                     // reads past its end, which ends the whole search. Such a template gives
                     // no candidate instead.
-                    if (n < 0 || static_cast<std::size_t>(n) >= amounts.size()) return std::make_shared<Strategy>();
+                    if (n < 0 || static_cast<std::size_t>(n) >= amounts.size())
+                        return std::make_shared<Strategy>();
                     o->op_amount = toInt32(std::floor(f * amounts[static_cast<std::size_t>(n)]));
                 }
                 amounts.push_back(o->op_amount);
@@ -227,7 +237,8 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
         //    where the outlay stays the same from one factor to the next or a quantity
         //    would pass the 32-bit limit), then valued day by day along the path.
         s->getMultiple(budget, ctx);
-        const int D = static_cast<int>(std::floor(static_cast<double>(target.totalSeconds() - now.totalSeconds()) / 86400.0));
+        const int D = static_cast<int>(
+            std::floor(static_cast<double>(target.totalSeconds() - now.totalSeconds()) / 86400.0));
         double sums[3] = {0, 0, 0};
         for (int t = 0; t <= D; ++t) {
             // 3.1 The day, its price on the line to the prediction, the width.
@@ -262,11 +273,17 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
         s->average = D >= 0 ? sums[1] / (D + 1) : 0.0;
         double figure = 0;
         switch (input.criterion) {
-        case SearchCriterion::MaximumProfit: figure = s->maxValue; break;
+        case SearchCriterion::MaximumProfit:
+            figure = s->maxValue;
+            break;
         // Mends: "Minimize Risk" kept the combination whose lowest result is lower, the
         // riskiest; the criterion asks for the smallest loss. The higher lowest result wins.
-        case SearchCriterion::MinimizeRisk: figure = s->minValue; break;
-        case SearchCriterion::BestAverageProfits: figure = sums[1]; break;
+        case SearchCriterion::MinimizeRisk:
+            figure = s->minValue;
+            break;
+        case SearchCriterion::BestAverageProfits:
+            figure = sums[1];
+            break;
         }
         // Mends: taken as written, the first valid combination becomes the result without
         // its figure becoming best, so a strictly best first combination could be replaced
@@ -282,13 +299,15 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
     // Mends: the texts were made before the budget's factor (quantity 1 where the factor
     // multiplied it) and never for stock legs. Every position of the result describes the
     // quantities it holds.
-    for (const AssetPtr& a : result->assets) a->makeDescription();
-    for (const OptionPtr& o : result->options) o->makeDescription();
+    for (const AssetPtr& a : result->assets)
+        a->makeDescription();
+    for (const OptionPtr& o : result->options)
+        o->makeDescription();
     return result;
 }
 
-SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input, double budget,
-                           ProgressSink* progress) {
+SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input,
+                           double budget, ProgressSink* progress) {
     const Chain& chain = input.chain;
 
     // 1. The busy indicator and the progress bar are the caller's; `progress` advances
@@ -296,9 +315,11 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
 
     // 2. The target day and the slope of the path. An expiration index out of range, or
     //    no date there, is an error that ends the search with nothing found.
-    if (chain.stratExpiration < 0 || static_cast<std::size_t>(chain.stratExpiration) >= chain.expirations.size())
+    if (chain.stratExpiration < 0 ||
+        static_cast<std::size_t>(chain.stratExpiration) >= chain.expirations.size())
         return {};
-    const DateTime target = Globals::copyDate(chain.expirations[static_cast<std::size_t>(chain.stratExpiration)]);
+    const DateTime target =
+        Globals::copyDate(chain.expirations[static_cast<std::size_t>(chain.stratExpiration)]);
     if (target.isNull()) return {};
     const double seconds = static_cast<double>(target.totalSeconds() - input.now.totalSeconds());
     // Mends: a target that is not after now divides by zero or by a negative time. The
@@ -317,9 +338,15 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
                 candidate->description = t->description;
                 double value = 0;
                 switch (input.criterion) {
-                case SearchCriterion::MaximumProfit: value = candidate->maxValue; break;
-                case SearchCriterion::MinimizeRisk: value = candidate->minValue; break;
-                case SearchCriterion::BestAverageProfits: value = candidate->average; break;
+                case SearchCriterion::MaximumProfit:
+                    value = candidate->maxValue;
+                    break;
+                case SearchCriterion::MinimizeRisk:
+                    value = candidate->minValue;
+                    break;
+                case SearchCriterion::BestAverageProfits:
+                    value = candidate->average;
+                    break;
                 }
                 keys.push_back(formatNumber(value, "0000000000000") + " " + std::to_string(kept.size()));
                 kept.push_back(candidate);
@@ -335,7 +362,8 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
     //    search ends with nothing found.
     int best = -1;
     for (std::size_t i = 0; i < kept.size(); ++i)
-        if (kept[i]->maxValue > 0 && (best < 0 || kept[i]->maxValue > kept[static_cast<std::size_t>(best)]->maxValue))
+        if (kept[i]->maxValue > 0 &&
+            (best < 0 || kept[i]->maxValue > kept[static_cast<std::size_t>(best)]->maxValue))
             best = static_cast<int>(i);
     if (best < 0) return {};
 

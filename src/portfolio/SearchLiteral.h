@@ -15,12 +15,13 @@
 
 namespace vexa::literal {
 
-std::string getCombinations(const std::vector<std::string>& legTexts, const Chain& chain, const DateTime& target);
+std::string getCombinations(const std::vector<std::string>& legTexts, const Chain& chain,
+                            const DateTime& target);
 
-StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target, double budget,
-                                const SearchInput& input, double slope);
+StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target,
+                                double budget, const SearchInput& input, double slope);
 
-SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input, double budget,
-                           ProgressSink* progress = nullptr);
+SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input,
+                           double budget, ProgressSink* progress = nullptr);
 
 } // namespace vexa::literal

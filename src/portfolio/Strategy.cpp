@@ -13,7 +13,9 @@ namespace {
 constexpr Rgb kLossColour = 0xD90000;
 constexpr Rgb kProfitColour = 0x00A900;
 
-bool openAfter(const Option& o, const DateTime& date) { return o.expiration.totalSeconds() - date.totalSeconds() > 0; }
+bool openAfter(const Option& o, const DateTime& date) {
+    return o.expiration.totalSeconds() - date.totalSeconds() > 0;
+}
 
 } // namespace
 
@@ -26,7 +28,8 @@ void Strategy::init() {
 
 double Strategy::findResult(double price, const DateTime& date) const {
     double sum = 0;
-    for (const AssetPtr& a : assets) sum += round3(Globals::Results2(a.get(), nullptr, price, kNetResult));
+    for (const AssetPtr& a : assets)
+        sum += round3(Globals::Results2(a.get(), nullptr, price, kNetResult));
     for (const OptionPtr& o : options)
         if (openAfter(*o, date)) sum += round3(Globals::Results2(nullptr, o.get(), price, kNetResult));
     return sum;
@@ -36,14 +39,17 @@ double Strategy::findCost() const {
     // The opening cash does not depend on the volatility, so options without one need no
     // stand-in here.
     double sum = 0;
-    for (const AssetPtr& a : assets) sum += round3(Globals::Results2(a.get(), nullptr, 0, kOpeningCashFlow));
-    for (const OptionPtr& o : options) sum += round3(Globals::Results2(nullptr, o.get(), 0, kOpeningCashFlow));
+    for (const AssetPtr& a : assets)
+        sum += round3(Globals::Results2(a.get(), nullptr, 0, kOpeningCashFlow));
+    for (const OptionPtr& o : options)
+        sum += round3(Globals::Results2(nullptr, o.get(), 0, kOpeningCashFlow));
     return sum;
 }
 
 double Strategy::findExitResult(double price, const DateTime& date, const CurveContext& ctx) const {
     double sum = 0;
-    for (const AssetPtr& a : assets) sum += round3(Globals::Results2(a.get(), nullptr, price, kNetResult));
+    for (const AssetPtr& a : assets)
+        sum += round3(Globals::Results2(a.get(), nullptr, price, kNetResult));
     for (const OptionPtr& o : options) {
         if (!openAfter(*o, date)) continue;
         // An option without implied volatility is valued with the chain's average.
@@ -78,8 +84,10 @@ void Strategy::findPoints(std::int32_t mode, const DateTime& date, const CurveCo
             if (last.result == prev.result && prev.result == before.result) {
                 drop = true;
             } else {
-                const double slopePN = round3((last.result - prev.result) / (last.assetValue - prev.assetValue));
-                const double slopeQN = round3((last.result - before.result) / (last.assetValue - before.assetValue));
+                const double slopePN =
+                    round3((last.result - prev.result) / (last.assetValue - prev.assetValue));
+                const double slopeQN =
+                    round3((last.result - before.result) / (last.assetValue - before.assetValue));
                 drop = slopePN == slopeQN && last.colour == prev.colour;
             }
             if (drop) points.erase(points.end() - 2);
@@ -95,8 +103,10 @@ void Strategy::getScaleY(std::int32_t chart, const CurveContext& ctx) {
     if (scaleX > 0 && std::isfinite(scaleX)) {
         for (double p = m / scaleX; p < (ctx.width - m) / scaleX; p += 0.05) {
             double r = 0;
-            if (chart == 0) r = round3(findResult(p, ctx.now));
-            else if (chart == 2) r = round3(findExitResult(p, ctx.now, ctx));
+            if (chart == 0)
+                r = round3(findResult(p, ctx.now));
+            else if (chart == 2)
+                r = round3(findExitResult(p, ctx.now, ctx));
             lo = std::min(lo, r);
             hi = std::max(hi, r);
         }
@@ -137,8 +147,10 @@ double Strategy::findBreakEven(double /*target*/, const DateTime& date, double a
         c = std::fabs(rb - ra) > 0 ? a + (0 - ra) * (b - a) / (rb - ra) : -1;
         if (c < 0) break;
         const double rc = findExitResult(c, date, ctx);
-        if (rc >= 0) b = c;
-        else a = c;
+        if (rc >= 0)
+            b = c;
+        else
+            a = c;
         if (std::fabs(rc) <= 0.001) done = true;
         ++iterations;
     }
@@ -147,8 +159,10 @@ double Strategy::findBreakEven(double /*target*/, const DateTime& date, double a
 
 std::shared_ptr<Strategy> Strategy::clone() const {
     auto s = std::make_shared<Strategy>();
-    for (const AssetPtr& a : assets) s->assets.push_back(a->clone());
-    for (const OptionPtr& o : options) s->options.push_back(Globals::copyOption(*o));
+    for (const AssetPtr& a : assets)
+        s->assets.push_back(a->clone());
+    for (const OptionPtr& o : options)
+        s->options.push_back(Globals::copyOption(*o));
     s->ops = ops; // legs are plain values
     s->bliks = bliks;
     s->name = name;
@@ -172,7 +186,8 @@ namespace {
 // Whether every quantity of `s` times `k` stays within the 32-bit limit.
 bool quantitiesFit(const Strategy& s, std::int64_t k) {
     const auto fits = [k](const Asset& p) {
-        return std::llabs(static_cast<long long>(p.op_amount)) * k <= std::numeric_limits<std::int32_t>::max();
+        return std::llabs(static_cast<long long>(p.op_amount)) * k <=
+               std::numeric_limits<std::int32_t>::max();
     };
     for (const AssetPtr& a : s.assets)
         if (a && !fits(*a)) return false;
@@ -195,8 +210,10 @@ void Strategy::getMultiple(double budget, const CurveContext& ctx) {
                 p.op_amount = k * p.op_amount;
                 p.op_commission = ctx.flatFee + ctx.CperT * p.op_amount;
             };
-            for (const AssetPtr& a : t->assets) scale(*a);
-            for (const OptionPtr& o : t->options) scale(*o);
+            for (const AssetPtr& a : t->assets)
+                scale(*a);
+            for (const OptionPtr& o : t->options)
+                scale(*o);
             const double next = t->findCost();
             if (next >= -budget) best = t->clone();
             // An outlay that stays the same from one factor to the next (every quantity 0
@@ -224,7 +241,8 @@ Sensitivities positionSensitivities(const Asset& position, const DateTime& date,
     const double quantity = position.op_amount;
     if (!position.isOption()) return Sensitivities{sign * quantity, 0, 0, 0, 0};
     const auto& option = static_cast<const Option&>(position);
-    return optionSensitivities(option, rfRate, fallbackVolatility, date) * (sign * quantity * option.multiple);
+    return optionSensitivities(option, rfRate, fallbackVolatility, date) *
+           (sign * quantity * option.multiple);
 }
 
 Sensitivities Strategy::sensitivities(const DateTime& date, const CurveContext& ctx) const {

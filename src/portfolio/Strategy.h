@@ -127,7 +127,8 @@ public:
     bool checkValidness(const DateTime& date) const;
     // Break-even stock price on exit at `date` between `low` and `high` by false position;
     // negative when none is found. (`target` is not used: the target is always 0.)
-    double findBreakEven(double target, const DateTime& date, double low, double high, const CurveContext& ctx) const;
+    double findBreakEven(double target, const DateTime& date, double low, double high,
+                         const CurveContext& ctx) const;
     // A deep copy without the curve, bands and leg texts.
     std::shared_ptr<Strategy> clone() const;
     // Multiplies every quantity by the largest whole factor whose outlay, with

@@ -19,11 +19,17 @@ constexpr int kMaxCrossings = 100;
 
 enum class Side { Black, Red, Green };
 
-std::string priceText(double price) { return formatNumber(price, "0.######"); }
+std::string priceText(double price) {
+    return formatNumber(price, "0.######");
+}
 
-std::string secondsText(const DateTime& d) { return formatNumber(static_cast<double>(d.totalSeconds()), "000000000000000"); }
+std::string secondsText(const DateTime& d) {
+    return formatNumber(static_cast<double>(d.totalSeconds()), "000000000000000");
+}
 
-int crossings(const std::string& line) { return static_cast<int>(text::val(text::field(line, ' ', 1))); }
+int crossings(const std::string& line) {
+    return static_cast<int>(text::val(text::field(line, ' ', 1)));
+}
 
 // Colours below and above a crossing from its transition code ("r_g" and the like).
 void coloursOf(std::string_view code, Rgb& low, Rgb& high) {
@@ -51,11 +57,13 @@ void Strategy::makeTimeBlocks(const CurveContext& ctx, const TimeChartGeometry& 
     }
     if (count == 0) return;
     const DateTime end = ctx.chain->expirations[static_cast<std::size_t>(count - 1)];
-    const auto days = static_cast<long>(std::floor(static_cast<double>(end.totalSeconds() - now.totalSeconds()) / 86400.0));
+    const auto days =
+        static_cast<long>(std::floor(static_cast<double>(end.totalSeconds() - now.totalSeconds()) / 86400.0));
     bliks.assign(static_cast<std::size_t>(std::max(0L, days) + 1), std::string());
 
     const double b = ctx.bid();
-    const double halfRange = geometry.tScaleY != 0 ? 0.5 * (geometry.height - 2 * geometry.margin) / geometry.tScaleY : 0;
+    const double halfRange =
+        geometry.tScaleY != 0 ? 0.5 * (geometry.height - 2 * geometry.margin) / geometry.tScaleY : 0;
     const double top = b + halfRange, bottom = b - halfRange;
     const double step = b > 50 ? 0.5 : 0.1;
 
@@ -103,9 +111,11 @@ void smoothDayLines(std::vector<std::string>& bliks) {
             if (crossings(bliks[0]) != crossings(bliks[1]) && crossings(bliks[1]) == crossings(bliks[2]))
                 bliks[0] = bliks[1];
         } else if (l == last) {
-            if (crossings(bliks[l]) != crossings(bliks[l - 1]) && crossings(bliks[l - 1]) == crossings(bliks[l - 2]))
+            if (crossings(bliks[l]) != crossings(bliks[l - 1]) &&
+                crossings(bliks[l - 1]) == crossings(bliks[l - 2]))
                 bliks[l] = bliks[l - 1];
-        } else if (crossings(bliks[l]) != crossings(bliks[l + 1]) && crossings(bliks[l]) != crossings(bliks[l - 1])) {
+        } else if (crossings(bliks[l]) != crossings(bliks[l + 1]) &&
+                   crossings(bliks[l]) != crossings(bliks[l - 1])) {
             bliks[l] = bliks[l - 1];
         }
     }
@@ -125,8 +135,8 @@ std::vector<TimeBreak> buildBands(const std::vector<std::string>& bliks) {
                 const std::size_t codeAt = field.rfind("&&&");
                 TimeBreak br;
                 br.segment = seg;
-                coloursOf(codeAt == std::string_view::npos ? std::string_view() : field.substr(codeAt + 3), br.lowColor,
-                          br.highColor);
+                coloursOf(codeAt == std::string_view::npos ? std::string_view() : field.substr(codeAt + 3),
+                          br.lowColor, br.highColor);
                 br.firstdate = DateTime::fromTotalSeconds(seconds);
                 const std::string point = std::string(price) + "&&&" + t;
                 if (seg > 1) {

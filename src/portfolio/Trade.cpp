@@ -23,7 +23,8 @@ std::vector<int> listOptions(const Chain& chain, bool calls) {
 }
 
 std::string optionRowText(const Option& option, OpKind kind) {
-    return option.summary + " @ " + money(isPurchase(kind) ? option.bid : option.ask) + " (" + option.Ticker + ")";
+    return option.summary + " @ " + money(isPurchase(kind) ? option.bid : option.ask) + " (" + option.Ticker +
+           ")";
 }
 
 double proposedPrice(const Chain& chain, const TradeTicket& t) {
@@ -46,7 +47,8 @@ AssetPtr recordTrade(Portfolio& portfolio, const Chain& chain, const TradeTicket
         if (!chain.underlying) return nullptr;
         position = chain.underlying->clone();
     } else {
-        if (t.optionIndex < 0 || static_cast<std::size_t>(t.optionIndex) >= chain.loadedOptions.size()) return nullptr;
+        if (t.optionIndex < 0 || static_cast<std::size_t>(t.optionIndex) >= chain.loadedOptions.size())
+            return nullptr;
         const OptionPtr& chosen = chain.loadedOptions[static_cast<std::size_t>(t.optionIndex)];
         if (!chosen) return nullptr;
         option = Globals::copyOption(*chosen);
@@ -70,8 +72,10 @@ AssetPtr recordTrade(Portfolio& portfolio, const Chain& chain, const TradeTicket
         option->op_implied = option->implied;
     }
     position->makeDescription();
-    if (option) portfolio.options.push_back(option);
-    else portfolio.assets.push_back(position);
+    if (option)
+        portfolio.options.push_back(option);
+    else
+        portfolio.assets.push_back(position);
     return position;
 }
 

@@ -11,9 +11,15 @@ namespace vexa {
 // The operation types of the trade dialog, in its menu's order.
 enum class OpKind { BuyStock = 0, SellStock = 1, BuyCalls = 2, SellCalls = 3, BuyPuts = 4, SellPuts = 5 };
 
-inline bool isPurchase(OpKind k) { return static_cast<int>(k) % 2 == 0; }
-inline bool isStockTrade(OpKind k) { return k == OpKind::BuyStock || k == OpKind::SellStock; }
-inline bool isCallTrade(OpKind k) { return k == OpKind::BuyCalls || k == OpKind::SellCalls; }
+inline bool isPurchase(OpKind k) {
+    return static_cast<int>(k) % 2 == 0;
+}
+inline bool isStockTrade(OpKind k) {
+    return k == OpKind::BuyStock || k == OpKind::SellStock;
+}
+inline bool isCallTrade(OpKind k) {
+    return k == OpKind::BuyCalls || k == OpKind::SellCalls;
+}
 
 // One operation as the dialog's fields hold it.
 struct TradeTicket {
@@ -46,6 +52,7 @@ double proposedPrice(const Chain& chain, const TradeTicket& ticket);
 // Records the operation in the portfolio as a copy of the underlying or of the chosen
 // option, with the trade fields set. Returns the new position, or null when nothing is
 // recorded (no quantity, or no option chosen on an option row).
-AssetPtr recordTrade(Portfolio& portfolio, const Chain& chain, const TradeTicket& ticket, const DateTime& now);
+AssetPtr recordTrade(Portfolio& portfolio, const Chain& chain, const TradeTicket& ticket,
+                     const DateTime& now);
 
 } // namespace vexa

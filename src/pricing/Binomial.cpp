@@ -170,10 +170,12 @@ CrrTree::Steps CrrTree::steps(double v) const {
     const double S = S_;
     out.value = root;
     out.delta = (f11 - f10) / (S * u - S * d);
-    out.gamma = ((f22 - f21) / (S * u * u - S) - (f21 - f20) / (S - S * d * d)) / (0.5 * (S * u * u - S * d * d));
+    out.gamma =
+        ((f22 - f21) / (S * u * u - S) - (f21 - f20) / (S - S * d * d)) / (0.5 * (S * u * u - S * d * d));
     // Node (2, 1) stands at today's price two steps on.
     out.theta = (f21 - root) / (2 * dt_) / 365.0;
-    for (double* x : {&out.delta, &out.gamma, &out.theta}) *x = finiteOrZero(*x);
+    for (double* x : {&out.delta, &out.gamma, &out.theta})
+        *x = finiteOrZero(*x);
     return out;
 }
 

@@ -64,7 +64,8 @@ public:
 private:
     // Rolls the tree back to its root; with `early` the nodes of steps 1 and 2 are kept
     // there (2 and 3 values, lowest price first).
-    double rollBack(double u, double d, double* node, double* up, double* down, double* early = nullptr) const;
+    double rollBack(double u, double d, double* node, double* up, double* down,
+                    double* early = nullptr) const;
 
     Exercise exercise_;
     OptionRight right_;

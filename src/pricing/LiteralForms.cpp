@@ -45,7 +45,9 @@ double crrBinomial(Exercise exercise, OptionRight right, double S, double X, dou
     return std::isfinite(V[0]) ? V[0] : overflowed();
 }
 
-void findVolatility(Option& option, double rfRate) { findVolatility(option, rfRate, literal::crrBinomial); }
+void findVolatility(Option& option, double rfRate) {
+    findVolatility(option, rfRate, literal::crrBinomial);
+}
 
 void findVolatility(Option& option, double rfRate, TreeValue tree) {
     const double T = yearsBetween(option.currentDate, option.expiration);
@@ -56,7 +58,8 @@ void findVolatility(Option& option, double rfRate, TreeValue tree) {
     const double target = option.bid == 0 ? option.ask : option.bid;
     const OptionRight right = rightOfType(option.type);
     auto price = [&](double v) {
-        return tree(Exercise::American, right, option.stockAsk, option.strike, T, rfRate, rfRate, v, kSearchSteps);
+        return tree(Exercise::American, right, option.stockAsk, option.strike, T, rfRate, rfRate, v,
+                    kSearchSteps);
     };
     double vLow = searchLowerBracket(T, rfRate), vHigh = kSearchCeiling;
     double estimate = 0;

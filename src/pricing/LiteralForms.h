@@ -21,8 +21,8 @@ double crrBinomial(Exercise exercise, OptionRight right, double S, double X, dou
                    double v, std::int32_t n);
 
 // A tree of the signature of crrBinomial: the written-out one or the fast one.
-using TreeValue = double (*)(Exercise, OptionRight, double S, double X, double T, double r, double b, double v,
-                             std::int32_t n);
+using TreeValue = double (*)(Exercise, OptionRight, double S, double X, double T, double r, double b,
+                             double v, std::int32_t n);
 
 // findVolatility with the search written out (three trees per iteration), on the
 // written-out tree or on `tree`.

@@ -21,18 +21,29 @@ Sensitivities optionSensitivities(const Option& option, double rfRate, double fa
     Sensitivities s{first.delta, first.gamma, first.theta, 0, 0};
     if (!(T > 0) || !(v > 0)) return s;
     // A volatility below one point has no point beneath it: the difference is taken upwards.
-    s.vega = v > kPoint ? (tree.value(v + kPoint) - tree.value(v - kPoint)) / 2 : tree.value(v + kPoint) - first.value;
+    s.vega = v > kPoint ? (tree.value(v + kPoint) - tree.value(v - kPoint)) / 2
+                        : tree.value(v + kPoint) - first.value;
     const CrrTree higher(Exercise::American, right, S, X, T, rfRate + kPoint, rfRate + kPoint, kSearchSteps);
     const CrrTree lower(Exercise::American, right, S, X, T, rfRate - kPoint, rfRate - kPoint, kSearchSteps);
     s.rho = (higher.value(v) - lower.value(v)) / 2;
     return s;
 }
 
-double findDelta(const Option& o, double r, double fallback) { return optionSensitivities(o, r, fallback, o.currentDate).delta; }
-double findGamma(const Option& o, double r, double fallback) { return optionSensitivities(o, r, fallback, o.currentDate).gamma; }
-double findTheta(const Option& o, double r, double fallback) { return optionSensitivities(o, r, fallback, o.currentDate).theta; }
-double findVega(const Option& o, double r, double fallback) { return optionSensitivities(o, r, fallback, o.currentDate).vega; }
-double findRho(const Option& o, double r, double fallback) { return optionSensitivities(o, r, fallback, o.currentDate).rho; }
+double findDelta(const Option& o, double r, double fallback) {
+    return optionSensitivities(o, r, fallback, o.currentDate).delta;
+}
+double findGamma(const Option& o, double r, double fallback) {
+    return optionSensitivities(o, r, fallback, o.currentDate).gamma;
+}
+double findTheta(const Option& o, double r, double fallback) {
+    return optionSensitivities(o, r, fallback, o.currentDate).theta;
+}
+double findVega(const Option& o, double r, double fallback) {
+    return optionSensitivities(o, r, fallback, o.currentDate).vega;
+}
+double findRho(const Option& o, double r, double fallback) {
+    return optionSensitivities(o, r, fallback, o.currentDate).rho;
+}
 
 void findSensitivities(Option& option, double rfRate, double fallbackVolatility) {
     const Sensitivities s = optionSensitivities(option, rfRate, fallbackVolatility, option.currentDate);

@@ -4,11 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <zip.h>
-
 #include <memory>
 #include <sys/stat.h>
+#include <zip.h>
 
 namespace vexa {
 namespace {
@@ -83,20 +81,23 @@ bool replaceFolder(const QString& staged, const QString& target) {
 FileResult unpackDayArchive(const QString& archive, const QString& dayFolder, const QString& requiredFile,
                             const UnpackLimits& limits) {
     int code = 0;
-    std::unique_ptr<zip_t, ZipCloser> z(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    std::unique_ptr<zip_t, ZipCloser> z(
+        zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!z) {
         if (code == ZIP_ER_NOZIP) return failure(archive, QStringLiteral("the file is not a zip archive."));
         if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ)
             return failure(archive, QStringLiteral("the file cannot be read."));
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        const QString why = QStringLiteral("the archive is damaged (%1).").arg(QString::fromUtf8(zip_error_strerror(&error)));
+        const QString why =
+            QStringLiteral("the archive is damaged (%1).").arg(QString::fromUtf8(zip_error_strerror(&error)));
         zip_error_fini(&error);
         return failure(archive, why);
     }
 
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
-    if (count > limits.maxEntries) return failure(archive, QStringLiteral("it holds too many files (%1).").arg(count));
+    if (count > limits.maxEntries)
+        return failure(archive, QStringLiteral("it holds too many files (%1).").arg(count));
 
     // Every entry is checked before anything is written.
     const QString top = QFileInfo(dayFolder).fileName();
@@ -124,7 +125,8 @@ FileResult unpackDayArchive(const QString& archive, const QString& dayFolder, co
     }
 
     const QString parentPath = QFileInfo(dayFolder).absolutePath();
-    if (!QDir().mkpath(parentPath)) return failure(archive, QStringLiteral("the data folder cannot be created."));
+    if (!QDir().mkpath(parentPath))
+        return failure(archive, QStringLiteral("the data folder cannot be created."));
     QTemporaryDir staging(QDir(parentPath).filePath(QStringLiteral(".unpacking-XXXXXX")));
     if (!staging.isValid()) return failure(archive, QStringLiteral("no folder can be created beside it."));
     const QDir stage(staging.path());
@@ -137,7 +139,8 @@ FileResult unpackDayArchive(const QString& archive, const QString& dayFolder, co
         const QString target = stage.filePath(path);
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             return failure(archive, QStringLiteral("the folder for \"%1\" cannot be created.").arg(path));
-        std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(z.get(), static_cast<zip_uint64_t>(i), 0));
+        std::unique_ptr<zip_file_t, ZipFileCloser> in(
+            zip_fopen_index(z.get(), static_cast<zip_uint64_t>(i), 0));
         QFile out(target);
         if (!in || !out.open(QIODevice::WriteOnly))
             return failure(archive, QStringLiteral("the entry \"%1\" cannot be unpacked.").arg(path));

@@ -3,15 +3,14 @@
 #include "storage/FileResult.h"
 
 #include <QString>
-
 #include <cstdint>
 
 namespace vexa {
 
 // Limits on what one archive may unpack to; the defaults are far beyond any day of data.
 struct UnpackLimits {
-    std::uint64_t maxEntryBytes = std::uint64_t{2} << 30;  // one file
-    std::uint64_t maxTotalBytes = std::uint64_t{8} << 30;  // the whole archive
+    std::uint64_t maxEntryBytes = std::uint64_t{2} << 30; // one file
+    std::uint64_t maxTotalBytes = std::uint64_t{8} << 30; // the whole archive
     std::int64_t maxEntries = 10000;
 };
 

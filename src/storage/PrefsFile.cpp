@@ -62,8 +62,8 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
     if (p.showSensitivities) lines.push_back(element("showSensitivities", "1"));
     // The Help commands' addresses, only once the user has set one: files without them
     // keep the form every earlier version reads and writes.
-    if (!(p.helpServer.empty() && p.exchangeSite.empty() && p.dataServiceSite.empty() && p.subscribePage.empty() &&
-          p.eodServer.empty()))
+    if (!(p.helpServer.empty() && p.exchangeSite.empty() && p.dataServiceSite.empty() &&
+          p.subscribePage.empty() && p.eodServer.empty()))
         lines.push_back(element("webAddresses", {},
                                 {{"help", p.helpServer},
                                  {"exchange", p.exchangeSite},

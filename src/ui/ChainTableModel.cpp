@@ -149,10 +149,10 @@ QVariant ChainTableModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
     if (role != Qt::DisplayRole) return {};
-    static const char* const headings[ColumnCount] = {"Ticker", "Type",   "Strike Price",    "Expiration",
-                                                      "Bid",    "Ask",    "Intrinsic Value", "Time Premium",
-                                                      "I Vol.", "Volume", "Open Interest", "Delta",
-                                                      "Gamma",  "Theta",  "Vega",            "Rho"};
+    static const char* const headings[ColumnCount] = {
+        "Ticker",          "Type",         "Strike Price", "Expiration", "Bid",           "Ask",
+        "Intrinsic Value", "Time Premium", "I Vol.",       "Volume",     "Open Interest", "Delta",
+        "Gamma",           "Theta",        "Vega",         "Rho"};
     return QString::fromLatin1(headings[section]);
 }
 

@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <exception>
 #include <fstream>
 
@@ -81,8 +80,10 @@ void DataMonger::good() {
     circles_->show();
     // Whatever goes wrong here is reported; the application and its windows carry on.
     try {
-        if (whichData_->currentIndex() == SingleCboeFile) loadCboeFile();
-        else if (whichData_->currentIndex() == DataFolder) useFolder();
+        if (whichData_->currentIndex() == SingleCboeFile)
+            loadCboeFile();
+        else if (whichData_->currentIndex() == DataFolder)
+            useFolder();
     } catch (const std::exception&) {
         messenger_.message(kDataMongerFailed);
     }

@@ -47,15 +47,20 @@ void DataWindow::showFigures(const ResultFigures& f, const QPoint& global) {
         values_[i]->setStyleSheet(QStringLiteral("color: #%1;").arg(c, 6, 16, QLatin1Char('0')));
     }
     // Red cash is paid out; black cash comes in.
-    cashCaption_->setText(f.colours[1] == 0xD90000 ? QStringLiteral("Cash Outlay") : QStringLiteral("Cash to Receive"));
+    cashCaption_->setText(f.colours[1] == 0xD90000 ? QStringLiteral("Cash Outlay")
+                                                   : QStringLiteral("Cash to Receive"));
     move(global);
     timer_->start(15000);
     show();
     raise();
 }
 
-void DataWindow::keyPressEvent(QKeyEvent*) { close(); }
-void DataWindow::mousePressEvent(QMouseEvent*) { close(); }
+void DataWindow::keyPressEvent(QKeyEvent*) {
+    close();
+}
+void DataWindow::mousePressEvent(QMouseEvent*) {
+    close();
+}
 
 void DataWindow::leaveEvent(QEvent* event) {
     QDialog::leaveEvent(event);

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace vexa {
@@ -19,19 +18,22 @@ const char* const kTypeWords[] = {"equity", "index", "currency"};
 
 } // namespace
 
-DefineUnderlyingDialog::DefineUnderlyingDialog(const QString& asset, const QString& description, QWidget* parent)
+DefineUnderlyingDialog::DefineUnderlyingDialog(const QString& asset, const QString& description,
+                                               QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("DefineUnderlyIng"));
     setWindowTitle(asset);
     setModal(true);
-    auto* intro = new QLabel(QStringLiteral("The options chain you are loading refers to an underlying asset with no "
-                                            "previous download record. Please select the asset type and multiple."));
+    auto* intro =
+        new QLabel(QStringLiteral("The options chain you are loading refers to an underlying asset with no "
+                                  "previous download record. Please select the asset type and multiple."));
     intro->setWordWrap(true);
     description_ = new QLineEdit(description);
     description_->setObjectName(QStringLiteral("Description"));
     type_ = new QComboBox;
     type_->setObjectName(QStringLiteral("Type"));
-    type_->addItems({QStringLiteral("Equity Option"), QStringLiteral("Index Option"), QStringLiteral("Currency Option")});
+    type_->addItems(
+        {QStringLiteral("Equity Option"), QStringLiteral("Index Option"), QStringLiteral("Currency Option")});
     multiple_ = new QLineEdit(QStringLiteral("100"));
     multiple_->setObjectName(QStringLiteral("Multiple"));
     auto* form = new QFormLayout;

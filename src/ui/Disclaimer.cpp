@@ -16,15 +16,19 @@ Disclaimer::Disclaimer(QWidget* parent) : QDialog(parent) {
     setFixedWidth(300);
     QFont times(QStringLiteral("Times"));
     const QString texts[] = {
-        QStringLiteral("The following is a tool to calculate Stock Options Strategies, using data from the Chicago Board "
+        QStringLiteral("The following is a tool to calculate Stock Options Strategies, using data from the "
+                       "Chicago Board "
                        "Options Exchange (www.cboe.com)."),
-        QStringLiteral("This program is not endorsed nor supported in any form by the CBOE. The exchange's data belongs "
-                       "to the exchange."),
-        QStringLiteral("Please remember that Options trading requires basic knowledge of Options theory. For more "
-                       "information, visit the CBOE web page."),
-        QStringLiteral("The makers of this software and their representatives cannot be held liable for any losses or "
-                       "damages regarding the use of the software. Clicking the Accept button below indicates that you "
-                       "agree with the information in this window.")};
+        QStringLiteral(
+            "This program is not endorsed nor supported in any form by the CBOE. The exchange's data belongs "
+            "to the exchange."),
+        QStringLiteral(
+            "Please remember that Options trading requires basic knowledge of Options theory. For more "
+            "information, visit the CBOE web page."),
+        QStringLiteral(
+            "The makers of this software and their representatives cannot be held liable for any losses or "
+            "damages regarding the use of the software. Clicking the Accept button below indicates that you "
+            "agree with the information in this window.")};
     auto* layout = new QVBoxLayout(this);
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(texts[i]);

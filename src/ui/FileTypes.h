@@ -13,7 +13,8 @@ struct FileType {
 
 // "Vexa Portfolio": the application's portfolio files.
 inline FileType vexaPortfolioType() {
-    return {QStringLiteral("Vexa Portfolio"), {QStringLiteral(".xml"), QStringLiteral(".text"), QStringLiteral(".txt")}};
+    return {QStringLiteral("Vexa Portfolio"),
+            {QStringLiteral(".xml"), QStringLiteral(".text"), QStringLiteral(".txt")}};
 }
 
 } // namespace vexa

@@ -24,7 +24,8 @@ bool isLoopback(const QUrl& url) {
 
 FindQuoteWindow::FindQuoteWindow(Preference& prefs, bool& brindle, const Clock& clock, Messenger& messenger,
                                  FindQuoteHooks hooks, QWidget* parent)
-    : QDialog(parent), prefs_(prefs), brindle_(brindle), clock_(clock), messenger_(messenger), hooks_(std::move(hooks)) {
+    : QDialog(parent), prefs_(prefs), brindle_(brindle), clock_(clock), messenger_(messenger),
+      hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("FindQuote"));
     setWindowTitle(QStringLiteral("Quote Window"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,13 +105,15 @@ void FindQuoteWindow::getBrindle() {
     }
 
     QString base = QString::fromStdString(prefs_.eodServer).trimmed();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
     const QUrl address(base + QStringLiteral("/eod/") + QFileInfo(zippedfile_).fileName());
     QString refusal;
     if (base.isEmpty())
         refusal = QString::fromLatin1(kNoEodServer);
     else if (!address.isValid() || address.host().isEmpty() ||
-             !(address.scheme() == QLatin1String("https") || (address.scheme() == QLatin1String("http") && isLoopback(address))))
+             !(address.scheme() == QLatin1String("https") ||
+               (address.scheme() == QLatin1String("http") && isLoopback(address))))
         refusal = QString::fromLatin1(kEodServerNotSecure);
     if (!refusal.isEmpty()) {
         messenger_.beep();
@@ -132,7 +135,8 @@ void FindQuoteWindow::getBrindle() {
 // The login goes only to the server of the configured address, over the scheme checked
 // before the download started.
 bool FindQuoteWindow::sameService(const QUrl& url) const {
-    return url.scheme() == service_.scheme() && url.host() == service_.host() && url.port() == service_.port();
+    return url.scheme() == service_.scheme() && url.host() == service_.host() &&
+           url.port() == service_.port();
 }
 
 void FindQuoteWindow::answerLogin(const QUrl& url, QString& user, QString& password) const {
@@ -201,7 +205,9 @@ void FindQuoteWindow::showLoading(int maximum) {
     status_->show();
 }
 
-void FindQuoteWindow::advanceLoading() { toGo_->setValue(toGo_->value() + 1); }
+void FindQuoteWindow::advanceLoading() {
+    toGo_->setValue(toGo_->value() + 1);
+}
 
 void FindQuoteWindow::hideLoading() {
     toGo_->hide();

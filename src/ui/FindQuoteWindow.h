@@ -24,12 +24,12 @@ struct FindQuoteHooks {
     std::function<void(const QString& dayFolder, const DateTime& day)> loadAssetTable;
 };
 
-inline constexpr const char* kNoInternet =
-    "Options Vexa was not able to connect to the Internet. Please try again or check your settings and try again.";
-inline constexpr const char* kNoEodServer =
-    "The address of the end-of-day data service is not set. Enter it under Preferences (EOD data download server).";
-inline constexpr const char* kEodServerNotSecure =
-    "The address of the end-of-day data service must start with https://, so that your login travels encrypted.";
+inline constexpr const char* kNoInternet = "Options Vexa was not able to connect to the Internet. Please try "
+                                           "again or check your settings and try again.";
+inline constexpr const char* kNoEodServer = "The address of the end-of-day data service is not set. Enter it "
+                                            "under Preferences (EOD data download server).";
+inline constexpr const char* kEodServerNotSecure = "The address of the end-of-day data service must start "
+                                                   "with https://, so that your login travels encrypted.";
 
 // "Quote Window" (`FindQuote`): downloads the archive of the latest trading day's
 // end-of-day data from the data service with the user's login, unpacks it into the data

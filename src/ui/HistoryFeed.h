@@ -7,16 +7,15 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 
 namespace vexa {
 
 // What the historical-quote download shows and updates in the front document window.
 struct HistoryTarget {
-    std::function<void()> showBusy;                    // busy indicator and progress bar
+    std::function<void()> showBusy;                              // busy indicator and progress bar
     std::function<void(qint64 received, qint64 total)> progress; // total 0: not known
-    std::function<void(const QString&)> status;        // the window's status line
+    std::function<void(const QString&)> status;                  // the window's status line
     std::function<void()> hideBusy;
     // The chain selected in the front window when the download ends (may be null).
     std::function<Chain*()> selectedChain;

@@ -1,13 +1,13 @@
 #include "ui/MainWindow.h"
 
 #include "model/Text.h"
+#include "portfolio/Readings.h"
+#include "ui/DataWindow.h"
 #include "ui/PortfolioTableModel.h"
 #include "ui/ProfitLossCanvas.h"
 #include "ui/QuoteBar.h"
-#include "ui/TableViews.h"
-#include "portfolio/Readings.h"
-#include "ui/DataWindow.h"
 #include "ui/StrategyMakerPanel.h"
+#include "ui/TableViews.h"
 #include "ui/pages/AssetsPage.h"
 #include "ui/pages/OptionsChainPage.h"
 #include "ui/pages/ProfitLossPage.h"
@@ -29,11 +29,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
-#include <QPushButton>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
-#include <QSvgGenerator>
 #include <QSlider>
+#include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -68,7 +68,8 @@ QString movedClick(const QString& click, int by) {
 } // namespace
 
 MainWindow::MainWindow(Preference& prefs, const WindowServices& services, bool placeAtOrigin, QWidget* parent)
-    : QMainWindow(parent), prefs_(prefs), services_(services), clock_(services.clock), doc_(prefs, clock_.now()) {
+    : QMainWindow(parent), prefs_(prefs), services_(services), clock_(services.clock),
+      doc_(prefs, clock_.now()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Options Vexa"));
     setMinimumSize(kDefaultSize);
@@ -243,8 +244,8 @@ void MainWindow::buildStrategyMaker(QVBoxLayout* column) {
         togo_->setValue(std::min(done, std::max(1, total)));
     };
     hooks.confirmReplace = services_.confirmReplace;
-    strategyMaker_ = new StrategyMakerPanel(doc_, state, services_.templates, clock_, services_.messenger,
-                                            hooks);
+    strategyMaker_ =
+        new StrategyMakerPanel(doc_, state, services_.templates, clock_, services_.messenger, hooks);
     column->addWidget(strategyMaker_);
 }
 
@@ -299,15 +300,33 @@ void MainWindow::applyOpeningSize() {
            static_cast<int>(std::lround(available.height() * 0.85)));
 }
 
-ChainTableView* MainWindow::dataTable() const { return chainPage_->table(); }
-ChainTableModel* MainWindow::chainModel() const { return chainPage_->model(); }
-ProfitLossCanvas* MainWindow::callPGraph() const { return exercisePage_->canvas(); }
-QSlider* MainWindow::chartMover() const { return exercisePage_->slider(); }
-ProfitLossCanvas* MainWindow::valuePrice() const { return exitPage_->canvas(); }
-QSlider* MainWindow::exitMover() const { return exitPage_->slider(); }
-QSlider* MainWindow::dayMover() const { return timePage_->dayMover(); }
-QWidget* MainWindow::timeChart() const { return timePage_->canvas(); }
-DataWindow* MainWindow::dataWindow() const { return dataWindow_.data(); }
+ChainTableView* MainWindow::dataTable() const {
+    return chainPage_->table();
+}
+ChainTableModel* MainWindow::chainModel() const {
+    return chainPage_->model();
+}
+ProfitLossCanvas* MainWindow::callPGraph() const {
+    return exercisePage_->canvas();
+}
+QSlider* MainWindow::chartMover() const {
+    return exercisePage_->slider();
+}
+ProfitLossCanvas* MainWindow::valuePrice() const {
+    return exitPage_->canvas();
+}
+QSlider* MainWindow::exitMover() const {
+    return exitPage_->slider();
+}
+QSlider* MainWindow::dayMover() const {
+    return timePage_->dayMover();
+}
+QWidget* MainWindow::timeChart() const {
+    return timePage_->canvas();
+}
+DataWindow* MainWindow::dataWindow() const {
+    return dataWindow_.data();
+}
 
 bool MainWindow::hasChainRows() const {
     return chainPage_->hasRows();
@@ -410,7 +429,8 @@ void MainWindow::updatePortfolioTable(bool select) {
         if (position && (select || kept.count(position.get())))
             rows.select(portfolioModel_->index(row, 0), portfolioModel_->index(row, 0));
     }
-    summaryBox_->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    summaryBox_->selectionModel()->select(rows,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     rebuildingTable_ = false;
     // Removed positions must not stay drawn; the charts follow the table at once.
     selectionChanged();
@@ -452,7 +472,8 @@ bool MainWindow::showQuoteNotation(bool decimal) {
 
 void MainWindow::addDroppedOptions(const QString& codes, bool sale) {
     std::vector<std::string> symbols;
-    for (const QString& symbol : codes.split(QLatin1String(ChainTableModel::kDragSeparator), Qt::SkipEmptyParts))
+    for (const QString& symbol :
+         codes.split(QLatin1String(ChainTableModel::kDragSeparator), Qt::SkipEmptyParts))
         symbols.push_back(symbol.trimmed().toStdString());
     doc_.addOptionsByCode(symbols, sale, now());
 }
@@ -527,7 +548,8 @@ QString MainWindow::selectedRowsText() const {
         chainPage ? static_cast<const QAbstractItemView&>(*dataTable()) : *summaryBox_;
     const QAbstractItemModel& model = *view.model();
     // The chain's columns always shown; the sensitivities are not copied.
-    const int columns = chainPage ? std::min(model.columnCount(), int{ChainTableModel::kBaseColumns}) : model.columnCount();
+    const int columns =
+        chainPage ? std::min(model.columnCount(), int{ChainTableModel::kBaseColumns}) : model.columnCount();
     QString text;
     for (const int row : selectedRows(view)) {
         for (int column = 0; column < columns; ++column)
@@ -541,7 +563,8 @@ void MainWindow::clearCommand() {
     const std::set<const Asset*> chosen = selectedPositions();
     if (chosen.empty()) return;
     doc_.removePositions(chosen);
-    for (const int n : {42, 33, 38, 39, 44}) genText_[static_cast<std::size_t>(n)]->setText(QStringLiteral(".00"));
+    for (const int n : {42, 33, 38, 39, 44})
+        genText_[static_cast<std::size_t>(n)]->setText(QStringLiteral(".00"));
 }
 
 void MainWindow::clearAllCommand() {
@@ -559,7 +582,8 @@ void MainWindow::selectAllCommand() {
 
 void MainWindow::setUserFont(const QString& family) {
     std::vector<QWidget*> widgets{dataTable(), assetsPage_->table(), summaryBox_, shifter_};
-    for (QLabel* label : findChildren<QLabel*>()) widgets.push_back(label);
+    for (QLabel* label : findChildren<QLabel*>())
+        widgets.push_back(label);
     for (QWidget* widget : widgets) {
         QFont font = widget->font();
         font.setFamily(family);
@@ -700,27 +724,29 @@ void MainWindow::showResults(const QPoint& global, double pictureX, bool exit) {
     if (s.scaleX == 0) return;
     const double price = (pictureX - Drafting::margin) / s.scaleX;
     const CurveContext ctx = page->curveContext();
-    const double result = exit ? s.findExitResult(price, page->valuationDate(), ctx) : s.findResult(price, now());
+    const double result =
+        exit ? s.findExitResult(price, page->valuationDate(), ctx) : s.findResult(price, now());
     if (!dataWindow_) {
         dataWindow_ = new DataWindow(this);
         // Closing it nudges the slider, which redraws the chart.
-        connect(dataWindow_, &DataWindow::closed, this, [this] { chartMover()->setValue(chartMover()->value() + 1); });
+        connect(dataWindow_, &DataWindow::closed, this,
+                [this] { chartMover()->setValue(chartMover()->value() + 1); });
     }
     dataWindow_->showFigures(resultFigures(s, price, result), global);
 }
 
 QStringList MainWindow::EnableMenuItems() const {
-    QStringList on{QStringLiteral("LoadFromDIsk"),     QStringLiteral("LoadFromWWW"),
-                   QStringLiteral("FileClose"),
-                   QStringLiteral("SavePort"),         QStringLiteral("OpenPort"),
-                   QStringLiteral("ReadMarketVolatility"), QStringLiteral("ToolsReadTrend"),
-                   QStringLiteral("ToolsVolume"),      QStringLiteral("ReadImpliedV"),
-                   QStringLiteral("ToolsPurchase"),    QStringLiteral("ToolsSell"),
-                   QStringLiteral("PurchaseStocks"),   QStringLiteral("PurchaseCalls"),
-                   QStringLiteral("PurchasePuts"),     QStringLiteral("SellStocks"),
-                   QStringLiteral("SellCalls"),        QStringLiteral("SellPuts"),
-                   QStringLiteral("ViewChainView"),    QStringLiteral("ViewDecimal"),
-                   QStringLiteral("ViewTimeZone"),     QStringLiteral("TimeChartShow0"), QStringLiteral("TimeChartShow1"),
+    QStringList on{QStringLiteral("LoadFromDIsk"),       QStringLiteral("LoadFromWWW"),
+                   QStringLiteral("FileClose"),          QStringLiteral("SavePort"),
+                   QStringLiteral("OpenPort"),           QStringLiteral("ReadMarketVolatility"),
+                   QStringLiteral("ToolsReadTrend"),     QStringLiteral("ToolsVolume"),
+                   QStringLiteral("ReadImpliedV"),       QStringLiteral("ToolsPurchase"),
+                   QStringLiteral("ToolsSell"),          QStringLiteral("PurchaseStocks"),
+                   QStringLiteral("PurchaseCalls"),      QStringLiteral("PurchasePuts"),
+                   QStringLiteral("SellStocks"),         QStringLiteral("SellCalls"),
+                   QStringLiteral("SellPuts"),           QStringLiteral("ViewChainView"),
+                   QStringLiteral("ViewDecimal"),        QStringLiteral("ViewTimeZone"),
+                   QStringLiteral("TimeChartShow0"),     QStringLiteral("TimeChartShow1"),
                    QStringLiteral("ViewWhiteBackground")};
     // Commands that would do nothing in this state stay off.
     const int tab = shifter_->currentIndex();
@@ -779,20 +805,23 @@ void MainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_D && !control && rows) {
         bool ok = false;
         const double x = state.theClick.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
-        showResults(callPGraph()->mapToGlobal(QPoint(0, 0)), ok ? x : Drafting::margin / 2.0, tab == ExitChart);
+        showResults(callPGraph()->mapToGlobal(QPoint(0, 0)), ok ? x : Drafting::margin / 2.0,
+                    tab == ExitChart);
     }
 }
 
 void MainWindow::openHelp() {
     if (!services_.openUrl) return;
-    const QString local = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("VexaHelp/help.html"));
+    const QString local =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("VexaHelp/help.html"));
     if (QFileInfo::exists(local)) {
         services_.openUrl(QUrl::fromLocalFile(local).toString());
         return;
     }
     // The online page, where the user has given the help server's address.
     QString server = QString::fromStdString(prefs_.helpServer);
-    while (server.endsWith(QLatin1Char('/'))) server.chop(1);
+    while (server.endsWith(QLatin1Char('/')))
+        server.chop(1);
     if (!server.isEmpty()) services_.openUrl(server + QLatin1String(kOnlineHelpPath));
 }
 
@@ -801,7 +830,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // The slider keeps its place relative to its range, so a centred slider stays centred.
         QSlider* slider = dayMover();
         const int maximum = std::max(1, static_cast<int>(2 * timeChart()->width() * state.tzoom));
-        const double at = slider->maximum() > 0 ? static_cast<double>(slider->value()) / slider->maximum() : 0.5;
+        const double at =
+            slider->maximum() > 0 ? static_cast<double>(slider->value()) / slider->maximum() : 0.5;
         slider->setMaximum(maximum);
         slider->setValue(static_cast<int>(std::lround(at * maximum)));
     }
@@ -852,8 +882,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (doc_.isModified()) {
-        const SaveAnswer answer = services_.askToSave ? services_.askToSave(portfolioTitle()) : SaveAnswer::Discard;
-        const bool saved = answer == SaveAnswer::Save && services_.savePortfolio && services_.savePortfolio(*this);
+        const SaveAnswer answer =
+            services_.askToSave ? services_.askToSave(portfolioTitle()) : SaveAnswer::Discard;
+        const bool saved =
+            answer == SaveAnswer::Save && services_.savePortfolio && services_.savePortfolio(*this);
         if (answer == SaveAnswer::Cancel || (answer == SaveAnswer::Save && !saved)) {
             event->ignore();
             return;

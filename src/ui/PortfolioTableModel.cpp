@@ -1,7 +1,6 @@
 #include "ui/PortfolioTableModel.h"
 
 #include "charts/ProfitLossChart.h"
-
 #include "model/Format.h"
 #include "model/Text.h"
 
@@ -147,9 +146,10 @@ QVariant PortfolioTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (row.position) return QString::fromStdString(row.position->description);
         if (row.kind == RowKind::Sensitivities)
-            return QString(QStringLiteral("Sensitivities of all the positions in US$: delta per dollar of the stock, "
-                                          "gamma, theta per day, vega per volatility point, rho per rate point.\n") +
-                           row.text);
+            return QString(
+                QStringLiteral("Sensitivities of all the positions in US$: delta per dollar of the stock, "
+                               "gamma, theta per day, vega per volatility point, rho per rate point.\n") +
+                row.text);
         return {};
     default:
         return {};

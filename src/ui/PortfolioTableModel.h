@@ -1,12 +1,11 @@
 #pragma once
 
 #include "portfolio/Portfolio.h"
-
 #include "pricing/Sensitivities.h"
 
 #include <QAbstractTableModel>
-#include <optional>
 #include <QColor>
+#include <optional>
 #include <vector>
 
 namespace vexa {

@@ -22,8 +22,8 @@ namespace vexa {
 namespace {
 
 const char* const kDataOptions[] = {"Open the QuoteTable.dat file in program folder.",
-                                    "Open the Quote Table file elsewhere in computer.", "Download EOD data from the web.",
-                                    "Do nothing."};
+                                    "Open the Quote Table file elsewhere in computer.",
+                                    "Download EOD data from the web.", "Do nothing."};
 
 QString numberText(double v) {
     return QString::fromStdString(decimalText(v));
@@ -75,7 +75,8 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
     strategies->addWidget(new QLabel(QStringLiteral("Enable the following strategies:")));
     table_ = new QTableWidget(0, 3);
     table_->setObjectName(QStringLiteral("StratTable"));
-    table_->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Name:"), QStringLiteral("Description")});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral(" "), QStringLiteral("Name:"), QStringLiteral("Description")});
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -87,7 +88,8 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_ || item->column() != 0) return;
         const auto row = static_cast<std::size_t>(item->row());
-        if (row < templates_.size() && templates_[row]) templates_[row]->enabled = item->checkState() == Qt::Checked;
+        if (row < templates_.size() && templates_[row])
+            templates_[row]->enabled = item->checkState() == Qt::Checked;
     });
 
     auto* leaps = new QVBoxLayout(page(tabs_, QStringLiteral("LEAPs")));
@@ -100,10 +102,14 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
     const struct {
         const char* label;
         const char* name;
-    } texts[] = {{"URL for CBOE data", "CBOE_URL"},          {"Data Folder Path", "dataPath"},
-                 {"Historical Quotes link", "Historical"},   {"Help server", "HelpServer"},
-                 {"Options education site", "ExchangeSite"}, {"EOD data service site", "DataServiceSite"},
-                 {"EOD data subscription page", "SubscribePage"}, {"EOD data download server", "EodServer"}};
+    } texts[] = {{"URL for CBOE data", "CBOE_URL"},
+                 {"Data Folder Path", "dataPath"},
+                 {"Historical Quotes link", "Historical"},
+                 {"Help server", "HelpServer"},
+                 {"Options education site", "ExchangeSite"},
+                 {"EOD data service site", "DataServiceSite"},
+                 {"EOD data subscription page", "SubscribePage"},
+                 {"EOD data download server", "EodServer"}};
     int row = 0;
     for (const auto& t : texts) {
         dataTab->addWidget(new QLabel(QString::fromLatin1(t.label)), row++, 0, 1, 2);

@@ -78,11 +78,14 @@ void QuoteBar::showChain(const Chain& chain, bool asOf) {
     }
     const QLocale locale;
     time_->setText((asOf ? QStringLiteral("As of ") : QString()) +
-                   locale.toString(QDate(d.year(), d.month(), d.day()), QLocale::LongFormat) + QLatin1Char(' ') +
-                   locale.toString(QTime(d.hour(), d.minute(), d.second()), asOf ? QLocale::ShortFormat : QLocale::LongFormat));
-    time_->setToolTip(asOf ? QStringLiteral("This document is analysed as of the quote time of its file: days to "
-                                            "expiration, volatilities, charts and searches count from that moment.")
-                           : QString());
+                   locale.toString(QDate(d.year(), d.month(), d.day()), QLocale::LongFormat) +
+                   QLatin1Char(' ') +
+                   locale.toString(QTime(d.hour(), d.minute(), d.second()),
+                                   asOf ? QLocale::ShortFormat : QLocale::LongFormat));
+    time_->setToolTip(
+        asOf ? QStringLiteral("This document is analysed as of the quote time of its file: days to "
+                              "expiration, volatilities, charts and searches count from that moment.")
+             : QString());
 }
 
 void QuoteBar::showPrices(double bid, double ask, bool decimal) {

@@ -20,7 +20,8 @@ constexpr int kTimerPeriod = 2000; // ms from the trend click to its confirmatio
 
 const char* const kCriteria[] = {"Maximum Profit", "Minimize Risk", "Best Average Profits"};
 const char* const kCriteriaTags[] = {
-    "This selection picks the best strategy based on the maximum profit that you may obtain at any given point.",
+    "This selection picks the best strategy based on the maximum profit that you may obtain at any given "
+    "point.",
     "This selection chooses the strategy with the smallest loss at any given moment.",
     "This selection picks the strategy with the best average profits along the predicted price."};
 
@@ -50,14 +51,16 @@ struct StrategyMakerPanel::Job : ProgressSink {
     void advance(std::int64_t amount) override {
         const int now = done += static_cast<int>(amount);
         QMetaObject::invokeMethod(
-            panel, [p = panel, now, total = total] { p->hooks_.progress ? p->hooks_.progress(now, total) : void(); },
+            panel,
+            [p = panel, now, total = total] { p->hooks_.progress ? p->hooks_.progress(now, total) : void(); },
             Qt::QueuedConnection);
     }
     bool cancelled() const override { return stop.load(); }
 };
 
-StrategyMakerPanel::StrategyMakerPanel(Document& doc, WindowState& state, const std::vector<StrategyPtr>& templates,
-                                       const Clock& clock, Messenger& messenger, Hooks hooks, QWidget* parent)
+StrategyMakerPanel::StrategyMakerPanel(Document& doc, WindowState& state,
+                                       const std::vector<StrategyPtr>& templates, const Clock& clock,
+                                       Messenger& messenger, Hooks hooks, QWidget* parent)
     : QWidget(parent), doc_(doc), state_(state), templates_(templates), clock_(clock), messenger_(messenger),
       hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("StrategyMaker"));
@@ -73,7 +76,8 @@ StrategyMakerPanel::StrategyMakerPanel(Document& doc, WindowState& state, const 
     risk_ = new QComboBox(box_);
     risk_->setObjectName(QStringLiteral("RiskSelector"));
     risk_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    for (int i = 0; i < 3; ++i) risk_->addItem(QString::fromLatin1(kCriteria[i]), QString::fromLatin1(kCriteriaTags[i]));
+    for (int i = 0; i < 3; ++i)
+        risk_->addItem(QString::fromLatin1(kCriteria[i]), QString::fromLatin1(kCriteriaTags[i]));
     risk_->setCurrentIndex(0);
     auto* amountText = new QLabel(QStringLiteral("Amount"), box_);
     amountText->setObjectName(QStringLiteral("StratText"));
@@ -112,7 +116,8 @@ StrategyMakerPanel::StrategyMakerPanel(Document& doc, WindowState& state, const 
     risk_->installEventFilter(this);
     selector_->installEventFilter(this);
     risk_->setToolTip(risk_->currentData().toString());
-    connect(risk_, &QComboBox::currentIndexChanged, this, [this] { risk_->setToolTip(risk_->currentData().toString()); });
+    connect(risk_, &QComboBox::currentIndexChanged, this,
+            [this] { risk_->setToolTip(risk_->currentData().toString()); });
     hide();
 }
 
@@ -191,7 +196,10 @@ void StrategyMakerPanel::calculate() {
             result = {};
         }
         QMetaObject::invokeMethod(
-            running->panel, [running, result = std::move(result)]() mutable { running->panel->finish(running, std::move(result)); },
+            running->panel,
+            [running, result = std::move(result)]() mutable {
+                running->panel->finish(running, std::move(result));
+            },
             Qt::QueuedConnection);
     });
 }

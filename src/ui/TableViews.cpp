@@ -1,7 +1,6 @@
 #include "ui/TableViews.h"
 
 #include "ui/ChainTableModel.h"
-
 #include "ui/ColumnWidths.h"
 
 #include <QDragEnterEvent>
@@ -78,7 +77,8 @@ void ChainTableView::showOptionalColumns(bool shown) {
     optionalShown_ = shown;
     const bool was = applying_;
     applying_ = true; // hiding a column is no resizing by the user
-    for (int i = ChainTableModel::kBaseColumns; model() && i < model()->columnCount(); ++i) setColumnHidden(i, !shown);
+    for (int i = ChainTableModel::kBaseColumns; model() && i < model()->columnCount(); ++i)
+        setColumnHidden(i, !shown);
     applying_ = was;
     applyColumnWidths();
 }
@@ -108,13 +108,15 @@ void ChainTableView::applyColumnWidths() {
         verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     // Optional columns shown take a fixed width; the form shares out the rest.
     int optional = 0;
-    for (int i = baseColumns(); i < model()->columnCount(); ++i) optional += isColumnHidden(i) ? 0 : kOptionalWidth;
+    for (int i = baseColumns(); i < model()->columnCount(); ++i)
+        optional += isColumnHidden(i) ? 0 : kOptionalWidth;
     const int width = std::max(0, viewport()->width() - scrollBar - 1 - optional);
     const std::vector<int> widths = columnWidths(widthsForm_, baseColumns(), width);
     applying_ = true;
     for (std::size_t i = 0; i < widths.size(); ++i)
         setColumnWidth(static_cast<int>(i), widths[i]);
-    for (int i = baseColumns(); i < model()->columnCount(); ++i) setColumnWidth(i, kOptionalWidth);
+    for (int i = baseColumns(); i < model()->columnCount(); ++i)
+        setColumnWidth(i, kOptionalWidth);
     applying_ = false;
 }
 

@@ -1,5 +1,4 @@
 #include "AppFixture.h"
-
 #include "storage/FileHandling.h"
 
 #include <QDir>
@@ -35,7 +34,8 @@ TEST_F(SettingsFolder, FirstStartWritesDefaultsAndQuitWritesEverything) {
     first->Open();
     ASSERT_TRUE(QFileInfo::exists(inSettings(QStringLiteral("General.xml"))));
     EXPECT_TRUE(QFileInfo(inSettings(QStringLiteral("Additional Data"))).isDir());
-    EXPECT_EQ(first->prifs.dataPath, QDir(inSettings(QStringLiteral("Additional Data"))).absolutePath().toStdString());
+    EXPECT_EQ(first->prifs.dataPath,
+              QDir(inSettings(QStringLiteral("Additional Data"))).absolutePath().toStdString());
     EXPECT_DOUBLE_EQ(first->prifs.flatFee, 10.0);
     EXPECT_TRUE(first->menus.viewDecimal->isChecked());
     // The delivered library, kinds and calendar stand in for the missing user copies.
@@ -47,7 +47,8 @@ TEST_F(SettingsFolder, FirstStartWritesDefaultsAndQuitWritesEverything) {
     first->prifs.flatFee = 7.5;
     first->WarnOrNot = false;
     first->Close();
-    for (const char* name : {"Warning", "Settings/strategies.xml", "Settings/ExpCalendar.xml", "Settings/AssetList.xml"})
+    for (const char* name :
+         {"Warning", "Settings/strategies.xml", "Settings/ExpCalendar.xml", "Settings/AssetList.xml"})
         EXPECT_TRUE(QFileInfo::exists(inSettings(QString::fromLatin1(name)))) << name;
     first.reset();
     flushDeletes();

@@ -6,8 +6,8 @@
 #include "ui/MainWindow.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -36,18 +36,18 @@ protected:
     QTemporaryDir dir;
     vexa::FixedClock clock{vexa::DateTime::fromFields(2024, 3, 15, 12, 0, 0)};
     RecordingMessenger messenger;
-    std::deque<QString> dialogAnswers; // an empty answer is a cancel
-    std::vector<QString> dialogTypes;  // the file type of every dialog shown
-    std::deque<QString> saveAnswers;   // the save dialog's answers; an empty one cancels
-    std::deque<QString> folderAnswers; // the folder dialog's answers; an empty one cancels
+    std::deque<QString> dialogAnswers;       // an empty answer is a cancel
+    std::vector<QString> dialogTypes;        // the file type of every dialog shown
+    std::deque<QString> saveAnswers;         // the save dialog's answers; an empty one cancels
+    std::deque<QString> folderAnswers;       // the folder dialog's answers; an empty one cancels
     std::deque<vexa::SaveAnswer> askAnswers; // answers to "save the changes?", Discard when none are left
-    std::vector<QString> askedFor;     // the portfolio named by every such question
-    std::vector<QString> opened;       // addresses handed to the browser
+    std::vector<QString> askedFor;           // the portfolio named by every such question
+    std::vector<QString> opened;             // addresses handed to the browser
     // Answers a modal dialog for the user; none: every dialog is accepted as it stands.
     std::function<int(QDialog&)> modal;
-    int replaceQuestions = 0;          // "Replace the portfolio?" asked
-    std::deque<bool> confirmAnswers;   // answers to other questions; Cancel when none are left
-    std::vector<QString> confirmed;    // the details of every such question
+    int replaceQuestions = 0;        // "Replace the portfolio?" asked
+    std::deque<bool> confirmAnswers; // answers to other questions; Cancel when none are left
+    std::vector<QString> confirmed;  // the details of every such question
     bool replaceAnswer = true;
     int quits = 0;
     std::unique_ptr<vexa::App> app;
@@ -118,8 +118,8 @@ protected:
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // A generated quote file for `underlying`, quoted `hoursAgo` hours before the clock.
-    QString writeQuotes(const QString& name, const std::string& underlying, int hoursAgo = 0, int expirations = 2,
-                        int strikes = 5) {
+    QString writeQuotes(const QString& name, const std::string& underlying, int hoursAgo = 0,
+                        int expirations = 2, int strikes = 5) {
         vexa::SampleSpec sample;
         sample.underlying = underlying;
         sample.now = clock.now();

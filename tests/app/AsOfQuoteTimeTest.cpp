@@ -1,6 +1,5 @@
 // A quote file older than the age limit, analysed as of its quote time.
 #include "AppFixture.h"
-
 #include "portfolio/Strategy.h"
 #include "ui/QuoteBar.h"
 #include "ui/TableViews.h"
@@ -22,7 +21,8 @@ TEST_F(AsOfQuoteTime, CancelLeavesTheWindowAsItWas) {
     MainWindow& w = openWindow();
     app->loadDroppedFile(&w, oldFile());
     ASSERT_EQ(confirmed.size(), 1u);
-    EXPECT_NE(confirmed[0].indexOf(QStringLiteral("\"old.dat\" was quoted on ")), -1) << confirmed[0].toStdString();
+    EXPECT_NE(confirmed[0].indexOf(QStringLiteral("\"old.dat\" was quoted on ")), -1)
+        << confirmed[0].toStdString();
     EXPECT_TRUE(w.doc().montages.empty());
     EXPECT_FALSE(w.analysedAsOfQuoteTime());
     EXPECT_TRUE(messenger.seen.empty()) << messenger.seen.front(); // the question said it all
@@ -48,16 +48,17 @@ TEST_F(AsOfQuoteTime, TheDocumentValuesAndDrawsAsOfTheQuoteTime) {
     // A call bought and drawn: its exercise curve rises past the strike, not flat.
     const OptionPtr call = *std::find_if(chain->loadedOptions.begin(), chain->loadedOptions.end(),
                                          [](const OptionPtr& o) { return o->type == "Call" && o->ask > 0; });
-    ASSERT_TRUE(dropText(w.summaryBox()->viewport(), QString::fromStdString(call->Ticker) + QStringLiteral("____"),
-                         Qt::NoModifier));
+    ASSERT_TRUE(dropText(w.summaryBox()->viewport(),
+                         QString::fromStdString(call->Ticker) + QStringLiteral("____"), Qt::NoModifier));
     w.shifter()->setCurrentIndex(MainWindow::ExerciseChart);
     app->menus.editSelectAll->trigger();
     QApplication::processEvents();
     ASSERT_NE(w.doc().stratego, nullptr);
     const std::vector<curvePoint>& points = w.doc().stratego->points;
     ASSERT_FALSE(points.empty());
-    const auto [low, high] = std::minmax_element(points.begin(), points.end(),
-                                                 [](const curvePoint& a, const curvePoint& b) { return a.result < b.result; });
+    const auto [low, high] =
+        std::minmax_element(points.begin(), points.end(),
+                            [](const curvePoint& a, const curvePoint& b) { return a.result < b.result; });
     EXPECT_GT(high->result - low->result, 100.0);
     // And valued with days left, unlike the same option taken as of today.
     EXPECT_FALSE(w.doc().myPortfolio.options.at(0)->expired);

@@ -1,7 +1,6 @@
 // The asset table: a day's underlyings, the chains loaded from its rows, the portfolio's
 // underlyings, the data refresh from the quote folder.
 #include "AppFixture.h"
-
 #include "storage/PortfolioFile.h"
 #include "ui/DataMonger.h"
 #include "ui/pages/AssetsPage.h"
@@ -9,9 +8,9 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace vexa;
 
@@ -30,7 +29,8 @@ protected:
         w = &openWindow();
     }
     QString writeDay() {
-        return writeEodDay(data, day, {{"XYZ", "XYZ Corp", 50.0}, {"ABC", "ABC Inc", 20.0}, {"QQQ", "Nasdaq Trust", 440.0}});
+        return writeEodDay(
+            data, day, {{"XYZ", "XYZ Corp", 50.0}, {"ABC", "ABC Inc", 20.0}, {"QQQ", "Nasdaq Trust", 440.0}});
     }
     void holdStocks(const std::vector<std::string>& symbols) {
         for (const std::string& symbol : symbols) {
@@ -46,7 +46,8 @@ protected:
     }
     std::vector<std::string> chainAssets() const {
         std::vector<std::string> out;
-        for (const ChainPtr& c : w->doc().montages) out.push_back(c->asset);
+        for (const ChainPtr& c : w->doc().montages)
+            out.push_back(c->asset);
         return out;
     }
     AssetsPage& page() const { return *w->assetsPage(); }
@@ -54,7 +55,8 @@ protected:
         QItemSelectionModel* selection = page().table()->selectionModel();
         selection->clearSelection();
         for (int row : rows)
-            selection->select(page().table()->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            selection->select(page().table()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 };
 

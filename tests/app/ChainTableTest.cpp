@@ -9,17 +9,16 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -107,7 +106,8 @@ TEST_F(ChainTable, ShowsEveryOptionInAbsoluteAndRelativeForm) {
     chain->loadedOptions[0]->delta = 0.5234;
     chain->loadedOptions[0]->theta = -0.01234;
     EXPECT_EQ(rowTexts(0).join(QLatin1Char('|')),
-              QStringLiteral("XYZ AJ|Call|50.00|04 2024|3.10|3.20|.10|3.10|.30|7|120|0.523|0.0000|-0.012|0.000|0.000"));
+              QStringLiteral(
+                  "XYZ AJ|Call|50.00|04 2024|3.10|3.20|.10|3.10|.30|7|120|0.523|0.0000|-0.012|0.000|0.000"));
     EXPECT_EQ(rowTexts(5).mid(0, ChainTableModel::kBaseColumns).join(QLatin1Char('|')),
               QStringLiteral("XYZ NJ|Put|45.00|04 2024|.00|.00|.00|.00|.30||5"));
     // The sensitivities' columns are hidden until the user asks for them.

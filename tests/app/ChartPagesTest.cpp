@@ -2,10 +2,10 @@
 #include "charts/ProfitLossChart.h"
 #include "marketdata/Historical.h"
 #include "model/Format.h"
-#include "storage/FileHandling.h"
-#include "storage/SharedData.h"
 #include "model/Months.h"
 #include "portfolio/Readings.h"
+#include "storage/FileHandling.h"
+#include "storage/SharedData.h"
 #include "ui/DataWindow.h"
 #include "ui/PortfolioTableModel.h"
 #include "ui/ProfitLossCanvas.h"
@@ -28,8 +28,12 @@ using namespace vexa;
 
 namespace {
 
-bool greenish(QRgb c) { return qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40; }
-bool reddish(QRgb c) { return qRed(c) > qGreen(c) + 40 && qRed(c) > qBlue(c) + 40; }
+bool greenish(QRgb c) {
+    return qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40;
+}
+bool reddish(QRgb c) {
+    return qRed(c) > qGreen(c) + 40 && qRed(c) > qBlue(c) + 40;
+}
 
 // Whether any pixel within 3 pixels of (x, y) passes `test`.
 template <class Test> bool near(const QImage& image, int x, int y, Test test) {
@@ -44,7 +48,8 @@ template <class Test> bool near(const QImage& image, int x, int y, Test test) {
 int countColour(const QImage& image, QRgb colour) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == colour;
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == colour;
     return n;
 }
 
@@ -76,8 +81,10 @@ protected:
 
         std::vector<OptionPtr> calls;
         for (const OptionPtr& o : chain.loadedOptions)
-            if (o->type == "Call" && o->expiration == chain.expirations.front() && o->strike > 45) calls.push_back(o);
-        std::sort(calls.begin(), calls.end(), [](const OptionPtr& a, const OptionPtr& b) { return a->strike < b->strike; });
+            if (o->type == "Call" && o->expiration == chain.expirations.front() && o->strike > 45)
+                calls.push_back(o);
+        std::sort(calls.begin(), calls.end(),
+                  [](const OptionPtr& a, const OptionPtr& b) { return a->strike < b->strike; });
         ASSERT_GE(calls.size(), 3u);
         bought = calls[0];
         sold = calls[2];
@@ -112,7 +119,8 @@ protected:
             d.setDay(d.day() - i);
             const std::string close = decimalText(40 + i % 21);
             out += std::to_string(d.day()) + "-" + Globals::monthText(d.month(), "Short") + "-" +
-                   formatNumber(d.year() % 100, "00") + ",50," + close + "," + close + "," + close + ",1000," + close + "\n";
+                   formatNumber(d.year() % 100, "00") + ",50," + close + "," + close + "," + close +
+                   ",1000," + close + "\n";
         }
         return out;
     }
@@ -164,7 +172,9 @@ TEST_F(ChartPages, PicksInTheFutureSetTheChartDateAndInThePastReadTheClose) {
     expected.setDay(expected.day() + 10);
     EXPECT_EQ(w->state.chartDate->day(), expected.day());
     const std::vector<QString>& texts = page.lastBuild().pickTexts;
-    const bool breakEven = std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith(QStringLiteral("Breakeven #1 : US$ ")); });
+    const bool breakEven = std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("Breakeven #1 : US$ "));
+    });
     EXPECT_TRUE(breakEven) << texts.size();
 
     // The exit chart values the spread on that day.
@@ -184,7 +194,8 @@ TEST_F(ChartPages, PicksInTheFutureSetTheChartDateAndInThePastReadTheClose) {
     });
     ASSERT_NE(newer, history.end());
     ASSERT_EQ((*std::next(newer))->close, 48);
-    const double halfway = 0.5 * static_cast<double>((*newer)->fecha.totalSeconds() + (*std::next(newer))->fecha.totalSeconds());
+    const double halfway =
+        0.5 * static_cast<double>((*newer)->fecha.totalSeconds() + (*std::next(newer))->fecha.totalSeconds());
     const double daysBack = (static_cast<double>(clock.now().totalSeconds()) - halfway) / 86400;
     page.pick(1.5 * w->timeChart()->width() - daysBack * page.lastBuild().tScaleX, 100);
     EXPECT_EQ(*w->state.chartDate, clock.now());
@@ -199,14 +210,17 @@ TEST_F(ChartPages, ZoomStaysWithinItsLimits) {
         double* zoom;
         double low, high;
     };
-    for (const Case c : {Case{MainWindow::ExerciseChart, &w->state.pzoom, 1, 16}, Case{MainWindow::ExitChart, &w->state.pzoom, 1, 16},
+    for (const Case c : {Case{MainWindow::ExerciseChart, &w->state.pzoom, 1, 16},
+                         Case{MainWindow::ExitChart, &w->state.pzoom, 1, 16},
                          Case{MainWindow::TimeChart, &w->state.tzoom, 0.25, 1}}) {
         SCOPED_TRACE(c.tab);
         showPage(c.tab);
-        for (int i = 0; i < 8; ++i) w->zoomIn();
+        for (int i = 0; i < 8; ++i)
+            w->zoomIn();
         EXPECT_DOUBLE_EQ(*c.zoom, c.high);
         EXPECT_FALSE(w->EnableMenuItems().contains(QStringLiteral("ViewZoomIn")));
-        for (int i = 0; i < 8; ++i) w->zoomOut();
+        for (int i = 0; i < 8; ++i)
+            w->zoomOut();
         EXPECT_DOUBLE_EQ(*c.zoom, c.low);
         EXPECT_FALSE(w->EnableMenuItems().contains(QStringLiteral("ViewZoomOut")));
         EXPECT_TRUE(w->EnableMenuItems().contains(QStringLiteral("ViewZoomIn")));
@@ -226,7 +240,8 @@ TEST_F(ChartPages, ZoomStaysWithinItsLimits) {
 
 TEST_F(ChartPages, ExportWritesPngAndSvgWithTheCurveColours) {
     showPage(MainWindow::ExerciseChart);
-    const QString png = dir.filePath(QStringLiteral("chart.png")), svg = dir.filePath(QStringLiteral("chart.svg"));
+    const QString png = dir.filePath(QStringLiteral("chart.png")),
+                  svg = dir.filePath(QStringLiteral("chart.svg"));
     saveAnswers = {png, svg};
     app->menus.exportGraphics->trigger();
     app->menus.exportGraphics->trigger();
@@ -326,7 +341,8 @@ TEST_F(ChartPages, CommandLineChartsMatchThePages) {
     saveAnswers = {portfolio};
     app->menus.savePort->trigger();
     ASSERT_TRUE(QFile::exists(portfolio));
-    for (const auto& [tab, kind] : {std::pair{int(MainWindow::ExerciseChart), "exercise"}, {int(MainWindow::ExitChart), "exit"},
+    for (const auto& [tab, kind] : {std::pair{int(MainWindow::ExerciseChart), "exercise"},
+                                    {int(MainWindow::ExitChart), "exit"},
                                     {int(MainWindow::TimeChart), "time"}}) {
         SCOPED_TRACE(kind);
         showPage(tab);
@@ -336,18 +352,20 @@ TEST_F(ChartPages, CommandLineChartsMatchThePages) {
         const QImage onScreen = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QString png = dir.filePath(QString::fromLatin1(kind) + QStringLiteral(".png"));
         QProcess cli;
-        cli.start(QStringLiteral(VEXA_CLI), {QStringLiteral("chart"), QString::fromLatin1(kind), QStringLiteral("--chain"), quotes,
-                                             QStringLiteral("--portfolio"), portfolio, QStringLiteral("--now"),
-                                             QString::fromStdString(clock.now().toIso()), QStringLiteral("--size"),
-                                             QStringLiteral("%1x%2").arg(canvas->width()).arg(canvas->height()),
-                                             QStringLiteral("--png"), png});
+        cli.start(QStringLiteral(VEXA_CLI),
+                  {QStringLiteral("chart"), QString::fromLatin1(kind), QStringLiteral("--chain"), quotes,
+                   QStringLiteral("--portfolio"), portfolio, QStringLiteral("--now"),
+                   QString::fromStdString(clock.now().toIso()), QStringLiteral("--size"),
+                   QStringLiteral("%1x%2").arg(canvas->width()).arg(canvas->height()),
+                   QStringLiteral("--png"), png});
         ASSERT_TRUE(cli.waitForFinished(60000));
         ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
         const QImage written = QImage(png).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(written.size(), onScreen.size());
         int differing = 0;
         for (int y = 0; y < written.height(); ++y)
-            for (int x = 0; x < written.width(); ++x) differing += written.pixel(x, y) != onScreen.pixel(x, y);
+            for (int x = 0; x < written.width(); ++x)
+                differing += written.pixel(x, y) != onScreen.pixel(x, y);
         EXPECT_EQ(differing, 0);
     }
 }
@@ -358,7 +376,8 @@ TEST_F(ChartPages, TheChartsWriteTheSpreadsSensitivitiesAsOfTheChartDate) {
     ASSERT_TRUE(in.sensitivities.has_value());
     const CurveContext ctx = w->exercisePage()->curveContext();
     Sensitivities sum;
-    for (const OptionPtr& o : w->doc().stratego->options) sum += positionSensitivities(*o, clock.now(), ctx.rfRate, ctx.aveVol());
+    for (const OptionPtr& o : w->doc().stratego->options)
+        sum += positionSensitivities(*o, clock.now(), ctx.rfRate, ctx.aveVol());
     EXPECT_NEAR(in.sensitivities->delta, sum.delta, 1e-9);
     EXPECT_GT(in.sensitivities->delta, 0); // a bull spread gains with the stock
     EXPECT_EQ(Drafting::sensitivitiesText({12.5, -0.25, -1.234, 3, 0}),
@@ -370,7 +389,8 @@ TEST_F(ChartPages, TheChartsWriteTheSpreadsSensitivitiesAsOfTheChartDate) {
     const Drafting::ChartInput exit = w->exitPage()->chartInput();
     ASSERT_TRUE(exit.sensitivities.has_value());
     Sensitivities onDate;
-    for (const OptionPtr& o : w->doc().stratego->options) onDate += positionSensitivities(*o, later, ctx.rfRate, ctx.aveVol());
+    for (const OptionPtr& o : w->doc().stratego->options)
+        onDate += positionSensitivities(*o, later, ctx.rfRate, ctx.aveVol());
     EXPECT_NEAR(exit.sensitivities->theta, onDate.theta, 1e-9);
     EXPECT_NE(exit.sensitivities->theta, in.sensitivities->theta);
 }

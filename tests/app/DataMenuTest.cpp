@@ -1,11 +1,10 @@
 #include "AppFixture.h"
-
 #include "ui/DataMonger.h"
 
-#include <QDir>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,7 +23,8 @@ TEST_F(AppFixture, LoadFromDiskMergesIntoTheFrontWindow) {
         ASSERT_TRUE(monger);
         monger->whichData()->setCurrentIndex(DataMonger::SingleCboeFile);
         QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
-        EXPECT_TRUE(monger->grab().save(QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("data-source.png"))));
+        EXPECT_TRUE(monger->grab().save(
+            QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("data-source.png"))));
         monger->findChild<QPushButton*>(QStringLiteral("Good"))->click();
     });
     app->menus.loadFromDisk->trigger();

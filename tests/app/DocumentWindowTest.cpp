@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 #include "ui/PortfolioTableModel.h"
-#include "ui/pages/AssetsPage.h"
 #include "ui/ProfitLossCanvas.h"
 #include "ui/TableViews.h"
+#include "ui/pages/AssetsPage.h"
 
 #include <QAction>
 #include <QDir>
@@ -56,8 +56,8 @@ protected:
         std::vector<QString> calls, puts;
         for (const OptionPtr& o : window.doc().montages.front()->loadedOptions)
             (o->type == "Call" ? calls : puts).push_back(QString::fromStdString(o->Ticker));
-        return calls.at(static_cast<std::size_t>(n)) + QStringLiteral("____") + puts.at(static_cast<std::size_t>(n)) +
-               QStringLiteral("____");
+        return calls.at(static_cast<std::size_t>(n)) + QStringLiteral("____") +
+               puts.at(static_cast<std::size_t>(n)) + QStringLiteral("____");
     }
 
     // Two options dragged onto the portfolio table, then every position selected on the exercise chart.
@@ -73,7 +73,8 @@ protected:
 
     static std::vector<std::string> tickers(const Portfolio& p) {
         std::vector<std::string> out;
-        for (const OptionPtr& o : p.options) out.push_back(o->Ticker + " " + o->op_type);
+        for (const OptionPtr& o : p.options)
+            out.push_back(o->Ticker + " " + o->op_type);
         return out;
     }
 };
@@ -194,7 +195,8 @@ TEST_F(DocumentWindow, KeyDownCommands) {
     const Case cases[] = {
         {"control right on the exercise chart", 0, Qt::Key_Right, Qt::ControlModifier, +5, 0, 0, "101 40"},
         {"control left on the exercise chart", 0, Qt::Key_Left, Qt::ControlModifier, -5, 0, 0, "99 40"},
-        {"control right on the chain moves the click only", 3, Qt::Key_Right, Qt::ControlModifier, 0, 0, 3, "101 40"},
+        {"control right on the chain moves the click only", 3, Qt::Key_Right, Qt::ControlModifier, 0, 0, 3,
+         "101 40"},
         {"command right: next page", 2, Qt::Key_Right, Qt::AltModifier, 0, 0, 3, "100 40"},
         {"command left: previous page", 0, Qt::Key_Left, Qt::AltModifier, 0, 0, 0, "100 40"},
         {"command right on the last page", 4, Qt::Key_Right, Qt::AltModifier, 0, 0, 4, "100 40"},
@@ -257,8 +259,20 @@ TEST_F(DocumentWindow, EnableMenuItemsFollowsChainPositionsAndSelection) {
                   zoomOut = QStringLiteral("ViewZoomOut"), save = QStringLiteral("SavePort"),
                   selectAll = QStringLiteral("EditSelectAll");
     const std::vector<Case> cases = {
-        {"no chain", &empty, false, false, 0, {save, zoomIn}, {strategies, clear, clearAll, copy, history, zoomOut, selectAll}},
-        {"a chain", w, false, false, 3, {strategies, history, selectAll}, {clear, clearAll, copy, zoomIn, zoomOut}},
+        {"no chain",
+         &empty,
+         false,
+         false,
+         0,
+         {save, zoomIn},
+         {strategies, clear, clearAll, copy, history, zoomOut, selectAll}},
+        {"a chain",
+         w,
+         false,
+         false,
+         3,
+         {strategies, history, selectAll},
+         {clear, clearAll, copy, zoomIn, zoomOut}},
         {"positions", w, true, false, 1, {clearAll, selectAll}, {clear, copy, zoomIn}},
         {"a selection", w, true, true, 0, {clear, clearAll, copy, zoomIn}, {zoomOut}},
     };
@@ -276,12 +290,15 @@ TEST_F(DocumentWindow, EnableMenuItemsFollowsChainPositionsAndSelection) {
         QApplication::processEvents();
         ASSERT_EQ(app->globals.aw, window.myIndex);
         const QStringList enabled = window.EnableMenuItems();
-        for (const QString& id : c.on) EXPECT_TRUE(enabled.contains(id)) << id.toStdString();
-        for (const QString& id : c.off) EXPECT_FALSE(enabled.contains(id)) << id.toStdString();
+        for (const QString& id : c.on)
+            EXPECT_TRUE(enabled.contains(id)) << id.toStdString();
+        for (const QString& id : c.off)
+            EXPECT_FALSE(enabled.contains(id)) << id.toStdString();
         // The menus follow the window in front.
         for (QAction* action : {app->menus.editClear, app->menus.editClearAll, app->menus.editCopy,
                                 app->menus.loadHistorical, app->menus.savePort})
-            EXPECT_EQ(action->isEnabled(), enabled.contains(action->objectName())) << action->objectName().toStdString();
+            EXPECT_EQ(action->isEnabled(), enabled.contains(action->objectName()))
+                << action->objectName().toStdString();
     }
     // Zoom limits: at 16 only Zoom Out, on the time chart at 0.25 only Zoom In.
     w->state.pzoom = 16;
@@ -332,7 +349,8 @@ TEST_F(DocumentWindow, TheUserFontReachesEveryLabelAndTableAtOpening) {
     const QString family = QStringLiteral("Latin Modern Mono");
     const QList<QLabel*> labels = window.findChildren<QLabel*>();
     ASSERT_GT(labels.size(), 15);
-    for (const QLabel* label : labels) EXPECT_EQ(label->font().family(), family) << label->text().toStdString();
+    for (const QLabel* label : labels)
+        EXPECT_EQ(label->font().family(), family) << label->text().toStdString();
     EXPECT_EQ(window.dataTable()->font().family(), family);
     EXPECT_EQ(window.summaryBox()->font().family(), family);
     EXPECT_EQ(window.shifter()->font().family(), family);
@@ -398,7 +416,8 @@ TEST_F(DocumentWindow, PrintPageSetupAndAbout) {
     printing.menus.appleAbout->trigger();
     QMessageBox* about = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("AboutWindow") && top->isVisible()) about = qobject_cast<QMessageBox*>(top);
+        if (top->objectName() == QLatin1String("AboutWindow") && top->isVisible())
+            about = qobject_cast<QMessageBox*>(top);
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->text(), QStringLiteral("Options Vexa"));
     EXPECT_TRUE(about->informativeText().startsWith(QStringLiteral("Version ")));
@@ -411,8 +430,10 @@ TEST_F(DocumentWindow, ScreenshotsOfEveryPage) {
     tradeTwoAndSelect(*w);
     // The asset table lists a day of end-of-day data.
     const QString day = writeEodDay(dir.path(), clock.now(),
-                                    {{"ABC", "ABC Inc", 20.15}, {"QQQ", "Nasdaq-100 Trust", 440.5},
-                                     {"XYZ", "XYZ Corp", 50.25}, {"ZZZ", "Zeta Holdings", 112.8}});
+                                    {{"ABC", "ABC Inc", 20.15},
+                                     {"QQQ", "Nasdaq-100 Trust", 440.5},
+                                     {"XYZ", "XYZ Corp", 50.25},
+                                     {"ZZZ", "Zeta Holdings", 112.8}});
     app->dayFolderDropped(w, day);
     ASSERT_EQ(w->assetsPage()->table()->model()->rowCount(), 4);
     QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));

@@ -41,12 +41,15 @@ protected:
     }
     void selectPosition() {
         w->summaryBox()->selectionModel()->select(w->portfolioModel()->index(positionRow(), 0),
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
     }
     QImage canvas() { return w->callPGraph()->grab().toImage(); }
 };
 
-QRgb rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+QRgb rgb(const QImage& img, int x, int y) {
+    return img.pixel(x, y) & 0xFFFFFF;
+}
 
 } // namespace
 
@@ -63,7 +66,8 @@ TEST_F(ExerciseChart, SelectingAPositionBuildsAndDrawsItsStrategy) {
     // plot's centre, m + PW / 2 − 25 on the canvas.
     const int centre = static_cast<int>(50 + (width - 100) / 2 - 25);
     bool red = false;
-    for (int dx = -1; dx <= 1; ++dx) red = red || rgb(img, centre + dx, 60) == 0xD90000u;
+    for (int dx = -1; dx <= 1; ++dx)
+        red = red || rgb(img, centre + dx, 60) == 0xD90000u;
     EXPECT_TRUE(red);
 }
 
@@ -74,7 +78,8 @@ TEST_F(ExerciseChart, AClickSetsThePredictedPriceAndTheStatusStrip) {
     EXPECT_EQ(w->state.theClick, QString::number(x + 25) + QStringLiteral(" 100"));
     const QImage img = canvas();
     bool blue = false;
-    for (int y = 40; y < 200 && !blue; ++y) blue = rgb(img, x, y) == 0x0000FFu;
+    for (int y = 40; y < 200 && !blue; ++y)
+        blue = rgb(img, x, y) == 0x0000FFu;
     EXPECT_TRUE(blue);
 }
 

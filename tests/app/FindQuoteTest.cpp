@@ -1,6 +1,5 @@
 // The end-of-day download window against a data service the test runs on 127.0.0.1.
 #include "AppFixture.h"
-
 #include "support/LocalHttpServer.h"
 #include "support/ZipWriter.h"
 #include "ui/FindQuoteWindow.h"
@@ -38,7 +37,8 @@ protected:
     }
 
     QByteArray goodArchive(const std::string& prefix = "data_20240314/") {
-        const SampleEodDay files = makeSampleEodDay(day, {{"XYZ", "XYZ Corp", 50.0}, {"QQQ", "Nasdaq Trust", 440.0}});
+        const SampleEodDay files =
+            makeSampleEodDay(day, {{"XYZ", "XYZ Corp", 50.0}, {"QQQ", "Nasdaq Trust", 440.0}});
         const QString zip = QDir(dir.path()).filePath(QStringLiteral("made.zip"));
         EXPECT_TRUE(writeZip(zip, {{prefix + "Equitiesm3d14y24.txt", files.stocks},
                                    {prefix + "Optionsm3d14y24.txt", files.options}}));
@@ -63,7 +63,8 @@ protected:
         const QPointer<FindQuoteWindow> guard = window;
         for (int i = 0; i < 200; ++i) {
             const FindQuoteWindow* open = guard.data();
-            if (open == nullptr || !open->isVisible() || !const_cast<FindQuoteWindow*>(open)->socket().busy()) break;
+            if (open == nullptr || !open->isVisible() || !const_cast<FindQuoteWindow*>(open)->socket().busy())
+                break;
             QTest::qWait(25);
         }
         flushDeletes();
@@ -71,7 +72,8 @@ protected:
     // Every file below the data folder with its content.
     QStringList dataFolderState() const {
         QStringList out;
-        QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
             QFile f(file);
@@ -122,9 +124,15 @@ TEST_F(FindQuote, FailuresKeepTheWindowTheLoginAndTheDataFolderAsTheyWere) {
     const std::vector<Case> cases = {
         {"not found", {LocalHttpServer::Mode::Status, 404, "gone"}, kNoInternet},
         {"cut off", {LocalHttpServer::Mode::Drop, 200, goodArchive().left(100)}, kNoInternet},
-        {"not an archive", {LocalHttpServer::Mode::Normal, 200, "<html>Please log in</html>"}, "is not a zip archive"},
-        {"parent folder", {LocalHttpServer::Mode::Normal, 200, goodArchive("../")}, "points outside its folder"},
-        {"absolute path", {LocalHttpServer::Mode::Normal, 200, goodArchive("/tmp/vexa-test/")}, "has an absolute path"},
+        {"not an archive",
+         {LocalHttpServer::Mode::Normal, 200, "<html>Please log in</html>"},
+         "is not a zip archive"},
+        {"parent folder",
+         {LocalHttpServer::Mode::Normal, 200, goodArchive("../")},
+         "points outside its folder"},
+        {"absolute path",
+         {LocalHttpServer::Mode::Normal, 200, goodArchive("/tmp/vexa-test/")},
+         "has an absolute path"},
     };
     // A day unpacked earlier, which nothing may touch.
     writeEodDay(data, day, {{"OLD", "Old Corp", 10.0}});
@@ -148,7 +156,8 @@ TEST_F(FindQuote, FailuresKeepTheWindowTheLoginAndTheDataFolderAsTheyWere) {
     EXPECT_EQ(app->prifs.brindle_login, "trader"); // kept until a download succeeds
     // The window after a refused archive, for a person to look at.
     QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
-    EXPECT_TRUE(window->grab().save(QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("download-window.png"))));
+    EXPECT_TRUE(window->grab().save(
+        QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("download-window.png"))));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/vexa-test")));
 }
 
@@ -157,7 +166,9 @@ TEST_F(FindQuote, TheLoginTravelsOnlyToAConfiguredSecureService) {
         std::string address;
         const char* status;
     };
-    const Case cases[] = {{"", kNoEodServer}, {"http://eod.example", kEodServerNotSecure}, {"ftp://eod.example", kEodServerNotSecure}};
+    const Case cases[] = {{"", kNoEodServer},
+                          {"http://eod.example", kEodServerNotSecure},
+                          {"ftp://eod.example", kEodServerNotSecure}};
     FindQuoteWindow* window = openDownload();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);

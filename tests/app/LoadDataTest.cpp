@@ -115,7 +115,11 @@ TEST_F(LoadData, RejectedFileKeepsEveryWindowsChainsAndTheApplicationRuns) {
          writeFile(QStringLiteral("junk.dat"), "\x01\x02 not a quote file\r\n,,,,\r\n"),
          {},
          kNotAQuoteFile},
-        {"empty", writeFile(QStringLiteral("empty.dat"), ""), {}, "The file \u201C" "empty.dat\u201D is empty"},
+        {"empty",
+         writeFile(QStringLiteral("empty.dat"), ""),
+         {},
+         "The file \u201C"
+         "empty.dat\u201D is empty"},
         {"reader fails", anyFile,
          [](std::istream&, const MarketContext&, ProgressSink*) {
              return ChainResult{nullptr, kWriteOptionsFailed};

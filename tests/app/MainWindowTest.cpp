@@ -93,10 +93,12 @@ TEST(MainWindow, DrawsItsControls) {
         ASSERT_TRUE(control->isVisible());
         const QRect area(control->mapTo(&w, QPoint(0, 0)), control->size());
         ASSERT_TRUE(w.rect().contains(area));
-        const QImage part = image.copy(QRect(area.topLeft() * image.devicePixelRatio(), area.size() * image.devicePixelRatio()));
+        const QImage part = image.copy(
+            QRect(area.topLeft() * image.devicePixelRatio(), area.size() * image.devicePixelRatio()));
         std::set<QRgb> colours;
         for (int y = 0; y < part.height(); y += 2)
-            for (int x = 0; x < part.width(); x += 2) colours.insert(part.pixel(x, y));
+            for (int x = 0; x < part.width(); x += 2)
+                colours.insert(part.pixel(x, y));
         EXPECT_GT(colours.size(), 2u);
     }
 }

@@ -77,12 +77,14 @@ const Item kItems[] = {
 TEST_F(AppFixture, EveryMenuCommandWithItsCaptionShortcutAndState) {
     // Menus in their order, and each menu's commands in theirs.
     QStringList bar;
-    for (QMenu* menu : {app->menus.file.get(), app->menus.edit.get(), app->menus.data.get(), app->menus.tools.get(),
-                        app->menus.view.get(), app->menus.window.get(), app->menus.help.get()})
+    for (QMenu* menu :
+         {app->menus.file.get(), app->menus.edit.get(), app->menus.data.get(), app->menus.tools.get(),
+          app->menus.view.get(), app->menus.window.get(), app->menus.help.get()})
         bar << menu->objectName();
-    EXPECT_EQ(bar, (QStringList{QStringLiteral("UntitledMenu14"), QStringLiteral("UntitledMenu11"),
-                                QStringLiteral("DataMenu"), QStringLiteral("ToolsMenu"), QStringLiteral("View"),
-                                QStringLiteral("WindowMenu"), QStringLiteral("Help")}));
+    EXPECT_EQ(bar,
+              (QStringList{QStringLiteral("UntitledMenu14"), QStringLiteral("UntitledMenu11"),
+                           QStringLiteral("DataMenu"), QStringLiteral("ToolsMenu"), QStringLiteral("View"),
+                           QStringLiteral("WindowMenu"), QStringLiteral("Help")}));
 
     MainWindow& w = openWindow();
     app->LoadData(w.myIndex, 2, writeQuotes(QStringLiteral("XYZ.dat"), "XYZ CORP (XYZ)"));
@@ -101,10 +103,12 @@ TEST_F(AppFixture, EveryMenuCommandWithItsCaptionShortcutAndState) {
             ASSERT_NE(action, nullptr);
             EXPECT_EQ(action->text(), QString::fromLatin1(item.caption));
             EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.keys)));
-            EXPECT_EQ(action->isEnabled(), alone ? item.alone : item.withWindow) << (alone ? "alone" : "with a window");
+            EXPECT_EQ(action->isEnabled(), alone ? item.alone : item.withWindow)
+                << (alone ? "alone" : "with a window");
             // Listed in its own menu (or a submenu of it), after the command before it.
             QObject* owner = action->parent();
-            while (owner && owner->objectName() != QLatin1String(item.menu)) owner = owner->parent();
+            while (owner && owner->objectName() != QLatin1String(item.menu))
+                owner = owner->parent();
             EXPECT_NE(owner, nullptr) << item.menu;
             const auto* top = qobject_cast<QMenu*>(owner);
             if (!top) continue;
@@ -114,7 +118,8 @@ TEST_F(AppFixture, EveryMenuCommandWithItsCaptionShortcutAndState) {
                 if (a->menu()) flat << a->menu()->actions();
             }
             const int at = static_cast<int>(flat.indexOf(action));
-            EXPECT_GT(at, order.count(QString::fromLatin1(item.menu)) ? order[QString::fromLatin1(item.menu)] : -1);
+            EXPECT_GT(at, order.count(QString::fromLatin1(item.menu)) ? order[QString::fromLatin1(item.menu)]
+                                                                      : -1);
             order[QString::fromLatin1(item.menu)] = at;
         }
     }

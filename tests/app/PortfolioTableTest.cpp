@@ -59,7 +59,6 @@ protected:
             view().selectionModel()->select(model().index(row, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-
 };
 
 } // namespace
@@ -135,8 +134,9 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
                                    QStringLiteral("Buy 1 Apr 24 50.00 Put")}));
     EXPECT_EQ(model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("My Plan.xml"));
     EXPECT_EQ(w->doc().myPortfolio.tickers, (std::vector<std::string>{"XYZ CORP (XYZ)", "ABC INC (ABC)"}));
-    const std::vector<Kind> kinds = {Kind::Value,    Kind::Earnings, Kind::Group, Kind::Position,    Kind::Position,
-                                     Kind::Position, Kind::Group,    Kind::Position, Kind::Sensitivities};
+    const std::vector<Kind> kinds = {Kind::Value,    Kind::Earnings, Kind::Group,
+                                     Kind::Position, Kind::Position, Kind::Position,
+                                     Kind::Group,    Kind::Position, Kind::Sensitivities};
     ASSERT_EQ(model().rowCount(), static_cast<int>(kinds.size()));
     for (int row = 0; row < model().rowCount(); ++row) {
         EXPECT_EQ(model().rowKind(row), kinds[static_cast<std::size_t>(row)]) << row;

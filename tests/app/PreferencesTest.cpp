@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 #include "ui/ChainTableModel.h"
 #include "ui/Disclaimer.h"
-#include "ui/TableViews.h"
 #include "ui/PreferencesDialog.h"
+#include "ui/TableViews.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -117,8 +117,9 @@ TEST_F(Preferences, SavedAtOnceIntoTheSettingsFolder) {
     EXPECT_TRUE(own.menus.webHelp->isEnabled());
     own.menus.webHelp->trigger();
     own.menus.theory->trigger();
-    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("https://help.example/vexa/VexaHelp/help.html"),
-                                            QStringLiteral("https://help.example/vexa/VexaHelp/theory.html")}));
+    EXPECT_EQ(opened,
+              (std::vector<QString>{QStringLiteral("https://help.example/vexa/VexaHelp/help.html"),
+                                    QStringLiteral("https://help.example/vexa/VexaHelp/theory.html")}));
 }
 
 TEST_F(Preferences, Screenshot) {
@@ -126,10 +127,12 @@ TEST_F(Preferences, Screenshot) {
         d.show();
         QApplication::processEvents();
         QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
-        EXPECT_TRUE(d.grab().toImage().save(QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("preferences.png"))));
+        EXPECT_TRUE(d.grab().toImage().save(
+            QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("preferences.png"))));
         d.tabs()->setCurrentIndex(4);
         QApplication::processEvents();
-        EXPECT_TRUE(d.grab().toImage().save(QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("preferences-data.png"))));
+        EXPECT_TRUE(d.grab().toImage().save(
+            QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("preferences-data.png"))));
         return int(QDialog::Rejected);
     });
 }
@@ -141,14 +144,16 @@ TEST_F(AppFixture, TheDisclaimerQuitsUnansweredAndDontShowStopsIt) {
         bool declined, warnNextTime;
     };
     const std::vector<Case> cases = {
-        {"accepted", [](Disclaimer& d) { d.findChild<QPushButton*>(QStringLiteral("Accept"))->click(); }, false, true},
+        {"accepted", [](Disclaimer& d) { d.findChild<QPushButton*>(QStringLiteral("Accept"))->click(); },
+         false, true},
         {"accepted, don't show",
          [](Disclaimer& d) {
              d.dontShow()->setChecked(true);
              d.findChild<QPushButton*>(QStringLiteral("Accept"))->click();
          },
          false, false},
-        {"cancelled", [](Disclaimer& d) { d.findChild<QPushButton*>(QStringLiteral("DontAccept"))->click(); }, true, true},
+        {"cancelled", [](Disclaimer& d) { d.findChild<QPushButton*>(QStringLiteral("DontAccept"))->click(); },
+         true, true},
         {"30 seconds unanswered",
          [](Disclaimer& d) {
              EXPECT_EQ(d.quitter()->interval(), 30000);

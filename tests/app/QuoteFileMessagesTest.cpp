@@ -26,7 +26,8 @@ TEST_F(QuoteFileMessages, FilesThatAreNoQuoteFilesAreNamedWithTheReason) {
         {dir.filePath(QStringLiteral("June.dat")),
          "\u201CJune.dat\u201D is a folder, not a CBOE quote file. Please select a quote file."},
         {writeFile(QStringLiteral("chart.dat"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
-         "The file \u201C" "chart.dat\u201D is not a CBOE quote file: it holds binary data, not text."},
+         "The file \u201C"
+         "chart.dat\u201D is not a CBOE quote file: it holds binary data, not text."},
         // Opened, but every read fails.
         {QStringLiteral("/proc/self/mem"), "The file \u201Cmem\u201D cannot be read (input/output error)."},
     };
@@ -54,17 +55,19 @@ TEST_F(QuoteFileMessages, CutOffFileLoadsItsCompleteLinesAndSaysSo) {
     EXPECT_EQ(rows(w), 1);
     const std::size_t read = w.doc().montages[0]->loadedOptions.size();
     EXPECT_GT(read, 0u);
-    EXPECT_EQ(messenger.seen, std::vector<std::string>{"This quote file is incomplete: its last line is cut off. " +
-                                                       std::to_string(read) +
-                                                       " options were read from its complete lines."});
+    EXPECT_EQ(messenger.seen,
+              std::vector<std::string>{"This quote file is incomplete: its last line is cut off. " +
+                                       std::to_string(read) + " options were read from its complete lines."});
 }
 
 TEST_F(QuoteFileMessages, IndexWithoutBidAndAskIsLoadedAtItsLastPriceAndSaysSo) {
     const DateTime now = clock.now();
     const std::string body =
         "^SPX (S&P 500 INDEX),5117.09,+30.02,\n" + Globals::monthText(now.month(), "Short") + " " +
-        std::to_string(now.day()) + " " + std::to_string(now.year()) + " @ 11:30 ET,Bid,0,Ask,0,Size,0x0,Vol,0,\n" +
-        "Expiration Date,Calls,Last Sale,Net,Bid,Ask,Vol,IV,Delta,Gamma,Open Int,Strike,Puts,Last Sale,Net,Bid,Ask,"
+        std::to_string(now.day()) + " " + std::to_string(now.year()) +
+        " @ 11:30 ET,Bid,0,Ask,0,Size,0x0,Vol,0,\n" +
+        "Expiration Date,Calls,Last Sale,Net,Bid,Ask,Vol,IV,Delta,Gamma,Open Int,Strike,Puts,Last "
+        "Sale,Net,Bid,Ask,"
         "Vol,IV,Delta,Gamma,Open Int\n"
         "04/19/2024,SPX240419C05100000,95.0,5.0,92.1,97.9,310,0.1402,0.5630,0.0024,8800,5100.00,"
         "SPX240419P05100000,76.0,-8.0,73.2,78.6,290,0.1455,-0.4371,0.0024,9100\n";
@@ -75,6 +78,7 @@ TEST_F(QuoteFileMessages, IndexWithoutBidAndAskIsLoadedAtItsLastPriceAndSaysSo) 
     ASSERT_EQ(w.doc().montages.size(), 1u);
     EXPECT_DOUBLE_EQ(w.doc().montages[0]->bid, 5117.09);
     EXPECT_EQ(w.doc().montages[0]->loadedOptions.size(), 2u);
-    EXPECT_EQ(messenger.seen, std::vector<std::string>{"The underlying's bid or ask is missing from this file; its "
-                                                       "last price, 5117.09, stands for both."});
+    EXPECT_EQ(messenger.seen,
+              std::vector<std::string>{"The underlying's bid or ask is missing from this file; its "
+                                       "last price, 5117.09, stands for both."});
 }

@@ -113,4 +113,3 @@ TEST_F(Registry, QuitClosesEveryWindowThenQuits) {
     EXPECT_EQ(app->prifs.winWidth, 850);
     EXPECT_EQ(app->prifs.winHeight, 480);
 }
-

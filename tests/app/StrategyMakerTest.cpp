@@ -2,8 +2,8 @@
 #include "storage/FileHandling.h"
 #include "storage/SharedData.h"
 #include "ui/PortfolioTableModel.h"
-#include "ui/TableViews.h"
 #include "ui/StrategyMakerPanel.h"
+#include "ui/TableViews.h"
 #include "ui/pages/TimeChartPage.h"
 
 #include <QAction>
@@ -58,7 +58,8 @@ protected:
         const auto& built = w->timePage()->lastBuild();
         const Chain& chain = *w->selectedChain();
         const double days = daysBetween(clock.now(), chain.expirations.at(1));
-        const int x = static_cast<int>(1.5 * w->timeChart()->width() + built.tScaleX * days) - w->dayMover()->value();
+        const int x =
+            static_cast<int>(1.5 * w->timeChart()->width() + built.tScaleX * days) - w->dayMover()->value();
         const int y = static_cast<int>(w->timeChart()->height() / 2.0 - built.tScaleY * 8);
         QTest::mouseClick(w->timeChart(), Qt::LeftButton, {}, QPoint(x, y));
         clickedWidth = w->timeChart()->width();
@@ -109,7 +110,8 @@ TEST_F(StrategyMaker, TheHelpTagFollowsTheCriterion) {
         risk.setCurrentIndex(i);
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(&risk, &enter);
-        EXPECT_TRUE(risk.toolTip().contains(QString::fromLatin1(expected[i]))) << risk.toolTip().toStdString();
+        EXPECT_TRUE(risk.toolTip().contains(QString::fromLatin1(expected[i])))
+            << risk.toolTip().toStdString();
     }
 }
 
@@ -133,7 +135,8 @@ TEST_F(StrategyMaker, TheBestStrategyBecomesThePortfolio) {
     EXPECT_EQ(w->doc().myPortfolio.options.front()->Ticker, best.options.front()->Ticker);
     // The positions show in the portfolio table.
     int positions = 0;
-    for (int row = 0; row < w->portfolioModel()->rowCount(); ++row) positions += w->portfolioModel()->positionAt(row) != nullptr;
+    for (int row = 0; row < w->portfolioModel()->rowCount(); ++row)
+        positions += w->portfolioModel()->positionAt(row) != nullptr;
     EXPECT_EQ(positions, static_cast<int>(best.options.size() + best.assets.size()));
     EXPECT_EQ(replaceQuestions, 0); // nothing to lose
 
@@ -179,6 +182,7 @@ TEST_F(StrategyMaker, ScreenshotAfterASearch) {
     EXPECT_EQ(w->timeChart()->width(), clickedWidth);
     EXPECT_EQ(w->selectedChain()->stratExpiration, 1);
     QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
-    const QString file = QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("strategy-maker.png"));
+    const QString file =
+        QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("strategy-maker.png"));
     ASSERT_TRUE(w->grab().toImage().save(file));
 }

@@ -5,9 +5,9 @@
 #include "ui/PortfolioTableModel.h"
 #include "ui/TableViews.h"
 
-#include <QDir>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -134,7 +134,8 @@ TEST_F(TradeDialogTest, BuyingACallFollowsTheFieldsAndTheCommissionRule) {
     EXPECT_EQ(text(d, "Total"), QStringLiteral("654"));
     // The dialog as the user sees it, for a person to look at.
     QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
-    EXPECT_TRUE(d.grab().save(QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("trade-dialog.png"))));
+    EXPECT_TRUE(d.grab().save(
+        QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("trade-dialog.png"))));
 
     // Letters and signs are refused; E and N choose the commission rule.
     QTest::keyClicks(&quantity, QStringLiteral("x-+ "));
@@ -369,5 +370,6 @@ TEST_F(TradeDialogTest, EditToolsAndViewCommandsCarryTheirCaptionsAndShortcuts) 
     for (QAction* menu : w->menuBar()->actions())
         bar << menu->text();
     EXPECT_EQ(bar, QStringList({QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Data"),
-                                QStringLiteral("Tools"), QStringLiteral("View"), QStringLiteral("Window"), QStringLiteral("Help")}));
+                                QStringLiteral("Tools"), QStringLiteral("View"), QStringLiteral("Window"),
+                                QStringLiteral("Help")}));
 }

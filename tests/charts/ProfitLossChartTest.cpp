@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -47,17 +46,19 @@ struct Chart : ::testing::Test {
     QImage draw() { return pl_chart(564, 315, input); }
 };
 
-QRgb px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+QRgb px(const QImage& img, int x, int y) {
+    return img.pixel(x, y) & 0xFFFFFF;
+}
 
 } // namespace
 
 TEST_F(Chart, CurrentPriceLineGridAndBackground) {
     const QImage img = draw();
     const int centre = 50 + (564 - 100) / 2;
-    EXPECT_EQ(px(img, centre, 100), 0xD90000u); // red current-price line in the centre column
-    EXPECT_EQ(px(img, 5, 5), 0xFFFFFFu);         // white outside the plot
+    EXPECT_EQ(px(img, centre, 100), 0xD90000u);       // red current-price line in the centre column
+    EXPECT_EQ(px(img, 5, 5), 0xFFFFFFu);              // white outside the plot
     EXPECT_EQ(px(img, 50 + 464 / 20, 60), 0xCCCCCCu); // first grid column
-    EXPECT_EQ(px(img, 50, 120), 0x000000u);      // the frame
+    EXPECT_EQ(px(img, 50, 120), 0x000000u);           // the frame
 
     input.whiteBackground = false;
     const QImage dark = draw();
@@ -128,14 +129,16 @@ TEST_F(Chart, StatusStripLabelsAfterAClickAndABlankCanvasWithoutPositions) {
         QPainter p(&canvas);
         paintCanvas(p, canvas.rect(), input, true, kNow); // no click yet: the strip is empty
     }
-    for (const double at : {0.2, 0.5, 0.8}) EXPECT_EQ(inkAround(canvas, static_cast<int>(at * 564)), 0) << at;
+    for (const double at : {0.2, 0.5, 0.8})
+        EXPECT_EQ(inkAround(canvas, static_cast<int>(at * 564)), 0) << at;
 
     input.clickX = 400; // a predicted price: price, probability and total are written
     {
         QPainter p(&canvas);
         paintCanvas(p, canvas.rect(), input, true, kNow);
     }
-    for (const double at : {0.2, 0.5, 0.8}) EXPECT_GT(inkAround(canvas, static_cast<int>(at * 564)), 20) << at;
+    for (const double at : {0.2, 0.5, 0.8})
+        EXPECT_GT(inkAround(canvas, static_cast<int>(at * 564)), 20) << at;
 
     Strategy empty;
     input.strategy = &empty;
@@ -145,7 +148,8 @@ TEST_F(Chart, StatusStripLabelsAfterAClickAndABlankCanvasWithoutPositions) {
     }
     int nonWhite = 0;
     for (int y = 0; y < canvas.height(); y += 3)
-        for (int x = 0; x < canvas.width(); x += 3) nonWhite += px(canvas, x, y) != 0xFFFFFFu;
+        for (int x = 0; x < canvas.width(); x += 3)
+            nonWhite += px(canvas, x, y) != 0xFFFFFFu;
     EXPECT_EQ(nonWhite, 0); // an empty strategy leaves the whole canvas blank
 }
 

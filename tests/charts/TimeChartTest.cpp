@@ -1,14 +1,13 @@
-#include "support/OptionLeg.h"
 #include "charts/TimeChart.h"
+
+#include "support/OptionLeg.h"
 
 #include <QImage>
 #include <QPainter>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +38,9 @@ DateTime daysFromNow(int days) {
     return d;
 }
 
-OptionPtr call(double strike, const char* op, double price) { return optionLeg("Call", strike, op, price, kExpiry); }
+OptionPtr call(double strike, const char* op, double price) {
+    return optionLeg("Call", strike, op, price, kExpiry);
+}
 
 StockQuotePtr close(int daysBack, double price) {
     auto q = std::make_shared<stockQuote>();

@@ -1,6 +1,6 @@
-#include "ReaderFixture.h"
-
 #include "marketdata/Calendar.h"
+
+#include "ReaderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,21 @@ ExpirationDatePtr entry(const char* type, std::vector<DateTime> dates) {
     return e;
 }
 
-DateTime expiry(int y, int m, int d) { return DateTime::fromFields(y, m, d, 23, 59); }
+DateTime expiry(int y, int m, int d) {
+    return DateTime::fromFields(y, m, d, 23, 59);
+}
 
 } // namespace
 
 TEST(Calendario, MatchingEntryLaterEntryWinsOtherKindsIgnored) {
     const std::vector<ExpirationDatePtr> calendar = {
-        entry("equity", {expiry(2006, 5, 20), expiry(2006, 6, 17)}),
-        entry("index", {expiry(2006, 7, 14)}),
+        entry("equity", {expiry(2006, 5, 20), expiry(2006, 6, 17)}), entry("index", {expiry(2006, 7, 14)}),
         entry("EQUITY", {expiry(2006, 6, 16)}), // same kind, same month, later in the list
     };
     const DateTime june = DateTime::fromFields(2006, 6, 19, 23, 59);
     EXPECT_EQ(Globals::calendario(june, "equity", calendar), expiry(2006, 6, 16));
-    EXPECT_EQ(Globals::calendario(DateTime::fromFields(2006, 5, 19, 23, 59), "Equity", calendar), expiry(2006, 5, 20));
+    EXPECT_EQ(Globals::calendario(DateTime::fromFields(2006, 5, 19, 23, 59), "Equity", calendar),
+              expiry(2006, 5, 20));
     // July exists only for another kind: the date given is kept.
     const DateTime july = DateTime::fromFields(2006, 7, 19, 10, 0);
     EXPECT_EQ(Globals::calendario(july, "equity", calendar), july);
@@ -40,7 +42,8 @@ TEST(Calendario, NineteenthOnlyBeyondTheCalendarsLastYear) {
     const DateTime aug = DateTime::fromFields(2006, 8, 5, 23, 59);
     EXPECT_EQ(Globals::calendario(aug, "equity", calendar), aug);
     // Beyond its last year: the 19th.
-    EXPECT_EQ(Globals::calendario(DateTime::fromFields(2007, 8, 5, 23, 59), "equity", calendar), expiry(2007, 8, 19));
+    EXPECT_EQ(Globals::calendario(DateTime::fromFields(2007, 8, 5, 23, 59), "equity", calendar),
+              expiry(2007, 8, 19));
     // An empty calendar reaches no year.
     EXPECT_EQ(Globals::calendario(aug, "equity", {}), expiry(2006, 8, 19));
 }
@@ -48,9 +51,10 @@ TEST(Calendario, NineteenthOnlyBeyondTheCalendarsLastYear) {
 TEST(Calendario, ReaderTakesTheCalendarsDay) {
     ReaderFixture f;
     f.calendar = {entry("equity", {expiry(2006, 6, 17)}), entry("index", {expiry(2006, 7, 14)})};
-    const ChainResult r = f.read(ReaderFixture::header() +
-                                 ReaderFixture::line("XYZ FE", 1, 1, 1, 1, "XYZ RE", 1, 1, 1, 1, "06 Jun 25.00") +
-                                 ReaderFixture::line("XYZ GE", 1, 1, 1, 1, "", 0, 0, 0, 0, "06 Jul 25.00"));
+    const ChainResult r =
+        f.read(ReaderFixture::header() +
+               ReaderFixture::line("XYZ FE", 1, 1, 1, 1, "XYZ RE", 1, 1, 1, 1, "06 Jun 25.00") +
+               ReaderFixture::line("XYZ GE", 1, 1, 1, 1, "", 0, 0, 0, 0, "06 Jul 25.00"));
     ASSERT_TRUE(r.ok());
     const auto& opts = r.chain->loadedOptions;
     EXPECT_EQ(opts[0]->expiration, expiry(2006, 6, 17));
@@ -69,12 +73,13 @@ TEST(GetExpirations, DistinctDaysAscendingFirstTimeOfADayKept) {
     };
     opt(expiry(2006, 9, 16));
     opt(DateTime::fromFields(2006, 6, 17, 10, 0));
-    opt(expiry(2006, 6, 17));              // same day, later time: the first one read stays
+    opt(expiry(2006, 6, 17));               // same day, later time: the first one read stays
     opt(DateTime::fromFields(2000, 10, 2)); // not after October 2000 (threshold day 28)
     opt(DateTime::fromFields(2000, 11, 2));
     c.getExpirations(DateTime::fromFields(2006, 4, 28, 12, 0));
-    EXPECT_EQ(c.expirations, (std::vector<DateTime>{DateTime::fromFields(2000, 11, 2),
-                                                    DateTime::fromFields(2006, 6, 17, 10, 0), expiry(2006, 9, 16)}));
+    EXPECT_EQ(c.expirations,
+              (std::vector<DateTime>{DateTime::fromFields(2000, 11, 2),
+                                     DateTime::fromFields(2006, 6, 17, 10, 0), expiry(2006, 9, 16)}));
     EXPECT_EQ(c.loadedOptions.size(), 5u);
 
     Chain empty;

@@ -1,11 +1,9 @@
 #include "ReaderFixture.h"
-
 #include "marketdata/SampleQuotes.h"
 #include "model/Format.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace vexa;
 
@@ -55,7 +53,7 @@ TEST_F(CboeReader, ReadsTheUnderlyingAndTheQuoteTime) {
     EXPECT_EQ(call.summary, "Jun 06 25.00 Call");
     const Option& put = *c.loadedOptions[1];
     EXPECT_NEAR(put.relativeStrike, -0.1, 1e-12); // strike − underlying ask
-    EXPECT_NEAR(put.intrinsic, 0.1, 1e-12);        // strike − underlying bid
+    EXPECT_NEAR(put.intrinsic, 0.1, 1e-12);       // strike − underlying bid
     EXPECT_EQ(c.callVolume, 10);
     EXPECT_EQ(c.putVolume, 5);
     ASSERT_EQ(c.expirations.size(), 1u);
@@ -122,15 +120,16 @@ TEST_F(CboeReader, ThreeQuotesMergeWithRunningMeans) {
 TEST_F(CboeReader, ConsolidatedQuoteEndsPerExchangeFilingForCallsAndPuts) {
     const ChainResult r =
         read(header() + line("XYZ FE-E", 1.0, 1.2, 1, 10, "XYZ RE-E", 1.0, 1.2, 1, 10) +
-             line("XYZ GE", 1.0, 1.2, 1, 0, "", 0, 0, 0, 0) +          // consolidated, no open interest: not seen
-             line("XYZ FE-A", 2.0, 2.2, 1, 10, "", 0, 0, 0, 0) +       // still merged
-             line("", 0, 0, 0, 0, "XYZ SE", 0.5, 0.6, 2, 20) +         // consolidated put with interest
+             line("XYZ GE", 1.0, 1.2, 1, 0, "", 0, 0, 0, 0) +    // consolidated, no open interest: not seen
+             line("XYZ FE-A", 2.0, 2.2, 1, 10, "", 0, 0, 0, 0) + // still merged
+             line("", 0, 0, 0, 0, "XYZ SE", 0.5, 0.6, 2, 20) +   // consolidated put with interest
              line("XYZ FE-P", 3.0, 3.2, 1, 10, "XYZ TE-P", 1, 1, 1, 10) // both ignored now
-             + line("XYZ HE", 1.0, 1.1, 1, 5, "", 0, 0, 0, 0));        // consolidated still filed
+             + line("XYZ HE", 1.0, 1.1, 1, 5, "", 0, 0, 0, 0));         // consolidated still filed
     ASSERT_TRUE(r.ok());
     const Chain& c = *r.chain;
     std::vector<std::string> tickers;
-    for (const OptionPtr& o : c.loadedOptions) tickers.push_back(o->Ticker);
+    for (const OptionPtr& o : c.loadedOptions)
+        tickers.push_back(o->Ticker);
     EXPECT_EQ(tickers, (std::vector<std::string>{"XYZ FE-E", "XYZ RE-E", "XYZ FE-A", "XYZ SE", "XYZ HE"}));
     EXPECT_EQ(find(c, "XYZ FE-E")->count, 1);
     // Dropped quotes still count in the volumes.
@@ -149,7 +148,7 @@ TEST_F(CboeReader, PutIsAppendedWhenItsCallWasMerged) {
 TEST_F(CboeReader, ZeroOpenInterestDropsTheOptionButCountsVolumeAndStrikes) {
     const ChainResult r =
         read(header() + line("XYZ FE", 1, 1, 7, 100, "XYZ RE", 1, 1, 3, 100, "06 Jun 25.00") +
-             line("XYZ FA", 1, 1, 11, 0, "", 0, 0, 0, 0, "06 Jun 5.00") +      // last built on its line
+             line("XYZ FA", 1, 1, 11, 0, "", 0, 0, 0, 0, "06 Jun 5.00") +       // last built on its line
              line("XYZ FZ", 1, 1, 2, 0, "XYZ RZ", 1, 1, 4, 9, "06 Jun 95.00") + // put built last
              line("XYZ FY", 1, 1, 1, 0, "XYZ RY", 1, 1, 6, 0, "06 Jun 120.00"));
     ASSERT_TRUE(r.ok());
@@ -192,7 +191,8 @@ TEST_F(CboeReader, LineEndsAndEncodingsAreAllAccepted) {
     std::string cr = body, crlf;
     for (char& ch : cr)
         if (ch == '\n') ch = '\r';
-    for (char ch : body) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    for (char ch : body)
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     for (const std::string& variant : {body, cr, crlf}) {
         const ChainResult r = read(variant);
         ASSERT_TRUE(r.ok());
@@ -206,11 +206,13 @@ TEST_F(CboeReader, LineEndsAndEncodingsAreAllAccepted) {
 }
 
 TEST_F(CboeReader, MalformedLinesNeverFail) {
-    const std::string junk = std::string("\x01\x02,,,,,,,,,,,,,,\n") + "(,),(,(,\n" + ",,,,,,,,,,,,,,,,,,,,,,,,\n" +
-                             "99 Foo abc (XYZ QQ-),x,y,z,1e400,-5,-7\n" + "(((((((\n" + std::string(5000, ',') + "\n";
+    const std::string junk = std::string("\x01\x02,,,,,,,,,,,,,,\n") + "(,),(,(,\n" +
+                             ",,,,,,,,,,,,,,,,,,,,,,,,\n" + "99 Foo abc (XYZ QQ-),x,y,z,1e400,-5,-7\n" +
+                             "(((((((\n" + std::string(5000, ',') + "\n";
     const ChainResult r = read(header() + junk);
     ASSERT_TRUE(r.ok()) << r.message;
-    for (const OptionPtr& o : r.chain->loadedOptions) EXPECT_TRUE(std::isfinite(o->relativeExpiration));
+    for (const OptionPtr& o : r.chain->loadedOptions)
+        EXPECT_TRUE(std::isfinite(o->relativeExpiration));
 }
 
 TEST_F(CboeReader, UnknownMonthWordIsNotMatchedByTheCalendar) {
@@ -233,11 +235,12 @@ TEST_F(CboeReader, ProgressAdvancesByLineBytesAndYieldsEveryFourthLine) {
         void letEventsRun() override { ++yields; }
     } counter;
     std::string lines;
-    for (int i = 0; i < 9; ++i) lines += line("XYZ FE", 1, 1, 1, 1, "", 0, 0, 0, 0);
+    for (int i = 0; i < 9; ++i)
+        lines += line("XYZ FE", 1, 1, 1, 1, "", 0, 0, 0, 0);
     const ChainResult r = read(header() + lines, &counter);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(counter.bytes, static_cast<std::int64_t>(lines.size()) - 9); // without line ends
-    EXPECT_EQ(counter.yields, 3);                                           // lines 0, 4 and 8
+    EXPECT_EQ(counter.yields, 3);                                          // lines 0, 4 and 8
 }
 
 // Searching volatilities only for the options kept, each from its own quote, gives the same

@@ -1,6 +1,6 @@
-#include "ReaderFixture.h"
-
 #include "marketdata/EodReader.h"
+
+#include "ReaderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@ struct Eod : ::testing::Test, ReaderFixture {
         underlying.market = "NYSE";
     }
     // symbol, underlying, volume, strike, bid, ask, open interest, year
-    static std::string line(const std::string& symbol, const std::string& under, int volume, double strike, double bid,
-                            double ask, int oi, int year) {
-        return symbol + "," + under + ",x,x,x,x,x," + std::to_string(volume) + "," + std::to_string(strike) + "," +
-               std::to_string(bid) + "," + std::to_string(ask) + "," + std::to_string(oi) + "," +
+    static std::string line(const std::string& symbol, const std::string& under, int volume, double strike,
+                            double bid, double ask, int oi, int year) {
+        return symbol + "," + under + ",x,x,x,x,x," + std::to_string(volume) + "," + std::to_string(strike) +
+               "," + std::to_string(bid) + "," + std::to_string(ask) + "," + std::to_string(oi) + "," +
                std::to_string(year) + ",tail\n";
     }
     ChainResult readEod(const std::string& body) {
@@ -36,8 +36,8 @@ TEST_F(Eod, SymbolsGiveCodeTypeAndMonth) {
     clock.set(DateTime::fromFields(2006, 12, 15, 18, 0));
     const ChainResult r = readEod(line("XYZAE", "xyz", 10, 25, 1.2, 1.4, 300, 2007) +
                                   line("XYZME", "XYZ", 20, 25, 0.9, 1.1, 200, 2007) +
-                                  line("ABCAE", "ABC", 99, 25, 1, 1, 9, 2007) +       // another underlying
-                                  line("XYZLX", "XYZ", 5, 30, 0.2, 0.3, 50, 2006));  // December call
+                                  line("ABCAE", "ABC", 99, 25, 1, 1, 9, 2007) +     // another underlying
+                                  line("XYZLX", "XYZ", 5, 30, 0.2, 0.3, 50, 2006)); // December call
     ASSERT_TRUE(r.ok());
     const Chain& c = *r.chain;
     EXPECT_EQ(c.asset, "XYZ Corp common");
@@ -67,8 +67,9 @@ TEST_F(Eod, SymbolsGiveCodeTypeAndMonth) {
 }
 
 TEST_F(Eod, NoOpenInterestCountsVolumeAndStrikeOnly) {
-    const ChainResult r = readEod(line("XYZAE", "XYZ", 10, 25, 1, 1, 300, 2007) +
-                                  line("XYZAB", "XYZ", 7, 10, 1, 1, 0, 2007) + line("XYZMZ", "XYZ", 3, 90, 1, 1, 0, 2007));
+    const ChainResult r =
+        readEod(line("XYZAE", "XYZ", 10, 25, 1, 1, 300, 2007) + line("XYZAB", "XYZ", 7, 10, 1, 1, 0, 2007) +
+                line("XYZMZ", "XYZ", 3, 90, 1, 1, 0, 2007));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.chain->loadedOptions.size(), 1u);
     EXPECT_EQ(r.chain->callVolume, 17);
@@ -78,11 +79,12 @@ TEST_F(Eod, NoOpenInterestCountsVolumeAndStrikeOnly) {
 }
 
 TEST_F(Eod, NoLinesForTheUnderlyingGiveAnEmptyChainAndJunkNeverFails) {
-    const ChainResult r = readEod(line("ABCAE", "ABC", 1, 5, 1, 1, 1, 2007) + "\n,,,\nX,XYZ\nXYZ,xyz,,,,,,,,,,,,\n" +
-                                  std::string(3000, ',') + "\n");
+    const ChainResult r = readEod(line("ABCAE", "ABC", 1, 5, 1, 1, 1, 2007) +
+                                  "\n,,,\nX,XYZ\nXYZ,xyz,,,,,,,,,,,,\n" + std::string(3000, ',') + "\n");
     ASSERT_TRUE(r.ok());
     // "X" and "XYZ" are too short to hold both letters but still carry the symbol.
-    for (const OptionPtr& o : r.chain->loadedOptions) EXPECT_GT(o->oi, 0);
+    for (const OptionPtr& o : r.chain->loadedOptions)
+        EXPECT_GT(o->oi, 0);
     EXPECT_DOUBLE_EQ(r.chain->minStrike, 100000);
     EXPECT_TRUE(readEod("").ok());
 }

@@ -1,4 +1,5 @@
 #include "marketdata/Historical.h"
+
 #include "model/Format.h"
 #include "model/Months.h"
 
@@ -7,11 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using namespace vexa;
@@ -22,7 +21,8 @@ const DateTime kNow = DateTime::fromFields(2006, 12, 15, 11, 20, 5);
 
 // "15-Dec-06,open,high,low,close,volume" lines, newest first as the service writes them.
 std::string quoteLine(const DateTime& day, double high, double low, double close) {
-    return std::to_string(day.day()) + "-" + Globals::monthText(day.month(), "Short") + "-" + formatNumber(day.year() % 100, "00") + ",1," + decimalText(high) + "," + decimalText(low) + "," +
+    return std::to_string(day.day()) + "-" + Globals::monthText(day.month(), "Short") + "-" +
+           formatNumber(day.year() % 100, "00") + ",1," + decimalText(high) + "," + decimalText(low) + "," +
            decimalText(close) + ",1000\n";
 }
 
@@ -40,7 +40,8 @@ struct FakeDownloader : Downloader {
     int calls = 0;
     std::string url;
     QString file;
-    void fetch(const std::string& u, const QString& f, std::function<void(bool, const std::string&)>) override {
+    void fetch(const std::string& u, const QString& f,
+               std::function<void(bool, const std::string&)>) override {
         ++calls;
         url = u;
         file = f;
@@ -61,9 +62,9 @@ TEST(Historical, CacheFileNeverLeavesTheDataFolder) {
     QTemporaryDir dir;
     const QString base = QDir(dir.path()).absolutePath();
     EXPECT_EQ(historicalFile(base, "XYZ CORP (XYZ)"), base + QStringLiteral("/XYZ CORP (XYZ).csv"));
-    for (const std::string& name : {std::string("../../etc/passwd"), std::string("a/b\\c"), std::string(".."),
-                                   std::string("x\0y", 3), std::string("tab\there"), std::string(10000, 'A'),
-                                   std::string("...."), std::string("/")}) {
+    for (const std::string& name :
+         {std::string("../../etc/passwd"), std::string("a/b\\c"), std::string(".."), std::string("x\0y", 3),
+          std::string("tab\there"), std::string(10000, 'A'), std::string("...."), std::string("/")}) {
         const QString path = historicalFile(base, name);
         if (path.isEmpty()) continue; // refused
         const QFileInfo info(path);
@@ -80,9 +81,15 @@ TEST(Historical, QuoteDaysAndTheirCentury) {
     struct Case {
         const char* text;
         const char* iso;
-    } cases[] = {{"15-Dec-06", "2006-12-15"}, {"1-jan-99", "1999-01-01"}, {"3-Mar-19", "2019-03-03"},
-                 {"3-Mar-26", "2026-03-03"},  {"3-Mar-27", "1927-03-03"}, {"7-Feb-2006", "2006-02-07"},
-                 {"31-Apr-06", ""},           {"Date", ""},              {"12-Foo-06", ""}};
+    } cases[] = {{"15-Dec-06", "2006-12-15"},
+                 {"1-jan-99", "1999-01-01"},
+                 {"3-Mar-19", "2019-03-03"},
+                 {"3-Mar-26", "2026-03-03"},
+                 {"3-Mar-27", "1927-03-03"},
+                 {"7-Feb-2006", "2006-02-07"},
+                 {"31-Apr-06", ""},
+                 {"Date", ""},
+                 {"12-Foo-06", ""}};
     for (const Case& c : cases) {
         const DateTime d = parseQuoteDay(c.text, kNow);
         EXPECT_EQ(d.isNull() ? std::string() : d.toIso().substr(0, 10), c.iso) << c.text;
@@ -151,7 +158,8 @@ TEST(Historical, TwoYearsOfTradingDaysKeepAboutAYearsWorth) {
 
 TEST(Historical, LineCapCountsTheHeading) {
     std::string body = "Date\n";
-    for (int i = 0; i < 2100; ++i) body += quoteLine(DateTime::fromFields(2006, 12, 14), 51, 49, 50);
+    for (int i = 0; i < 2100; ++i)
+        body += quoteLine(DateTime::fromFields(2006, 12, 14), 51, 49, 50);
     Chain c;
     std::istringstream in(body);
     readHistorical(c, in, kNow);
@@ -212,7 +220,8 @@ TEST(Historical, WriteHistoricalDropsAFileOlderThanAYearAndThreeDays) {
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2006, 12, 15), QTime(11, 0)), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime(QDate(2006, 12, 15), QTime(11, 0)), QFileDevice::FileModificationTime));
     }
     Chain c;
     c.historical_item = path.toStdString();

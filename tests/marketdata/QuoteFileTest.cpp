@@ -1,11 +1,10 @@
-#include "ReaderFixture.h"
-
 #include "marketdata/QuoteFile.h"
 
-#include <gtest/gtest.h>
+#include "ReaderFixture.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace vexa;
@@ -54,17 +53,29 @@ TEST_F(QuoteFile, EachFileThatIsNoQuoteFileHasItsOwnMessage) {
     const std::vector<Case> cases = {
         {"folder", (dir / "Quotes.dat").string(),
          "\u201CQuotes.dat\u201D is a folder, not a CBOE quote file. Please select a quote file.", false},
-        {"empty", write("empty.dat", ""), "The file \u201C" "empty.dat\u201D is empty: it holds no quotes.", false},
+        {"empty", write("empty.dat", ""),
+         "The file \u201C"
+         "empty.dat\u201D is empty: it holds no quotes.",
+         false},
         {"binary", write("day.zip", zip),
-         "The file \u201C" "day.zip\u201D is not a CBOE quote file: it holds binary data, not text.", false},
+         "The file \u201C"
+         "day.zip\u201D is not a CBOE quote file: it holds binary data, not text.",
+         false},
         {"control characters without a NUL", write("ctl.dat", std::string(60, '\x01') + "abc\n"),
-         "The file \u201C" "ctl.dat\u201D is not a CBOE quote file: it holds binary data, not text.", false},
-        {"missing", (dir / "gone.dat").string(), "The file \u201C" "gone.dat\u201D does not exist.", false},
+         "The file \u201C"
+         "ctl.dat\u201D is not a CBOE quote file: it holds binary data, not text.",
+         false},
+        {"missing", (dir / "gone.dat").string(),
+         "The file \u201C"
+         "gone.dat\u201D does not exist.",
+         false},
         // Opened, but every read fails.
-        {"unreadable", "/proc/self/mem", "The file \u201Cmem\u201D cannot be read (input/output error).", false},
+        {"unreadable", "/proc/self/mem", "The file \u201Cmem\u201D cannot be read (input/output error).",
+         false},
         {"text of another kind", write("notes.txt", notes),
-         std::string(kNotAQuoteFile) + "\n\nFile: \u201Cnotes.txt\u201D. Its third line is not the column heading "
-                                       "of any layout of the exchange's quote files.",
+         std::string(kNotAQuoteFile) +
+             "\n\nFile: \u201Cnotes.txt\u201D. Its third line is not the column heading "
+             "of any layout of the exchange's quote files.",
          true},
     };
     for (const Case& c : cases) {
@@ -82,17 +93,20 @@ TEST_F(QuoteFile, FileThatCannotBeOpenedSaysWhy) {
     fs::permissions(path, fs::perms::none);
     if (std::ifstream(path).is_open()) GTEST_SKIP() << "permissions do not bind this user";
     const ChainResult r = readFile(path);
-    EXPECT_EQ(r.message, "The file \u201C" "locked.dat\u201D cannot be read (permission denied).");
+    EXPECT_EQ(r.message, "The file \u201C"
+                         "locked.dat\u201D cannot be read (permission denied).");
     EXPECT_EQ(reads, 0);
 }
 
 TEST_F(QuoteFile, QuoteFileIsReadWithItsWarnings) {
     // A stray control byte and a Latin-1 letter do not make a text binary.
-    const std::string body = "X\xe9Z\x01 CORP (XYZ),25.00,+0.10,\n" + header().substr(header().find('\n') + 1) +
+    const std::string body = "X\xe9Z\x01 CORP (XYZ),25.00,+0.10,\n" +
+                             header().substr(header().find('\n') + 1) +
                              line("XYZ FE", 1, 1, 1, 10, "XYZ RE", 1, 1, 1, 10) +
                              line("XYZ FF", 1, 1, 1, 10, "XYZ RF", 1, 1, 1, 10);
     const std::string cut = body.substr(0, body.size() - 10);
-    for (const auto& [path, incomplete] : {std::pair{write("whole.dat", body), false}, {write("cut.dat", cut), true}}) {
+    for (const auto& [path, incomplete] :
+         {std::pair{write("whole.dat", body), false}, {write("cut.dat", cut), true}}) {
         SCOPED_TRACE(path);
         const ChainResult r = readFile(path);
         ASSERT_TRUE(r.ok()) << r.message;

@@ -1,12 +1,10 @@
 #include "ReaderFixture.h"
-
 #include "marketdata/OptionQuote.h"
 #include "marketdata/QuoteLayout.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 
 using namespace vexa;
@@ -29,7 +27,9 @@ ExpirationDatePtr equityCalendar(std::vector<DateTime> days) {
     return entry;
 }
 
-DateTime at2359(int year, int month, int day) { return DateTime::fromFields(year, month, day, 23, 59); }
+DateTime at2359(int year, int month, int day) {
+    return DateTime::fromFields(year, month, day, 23, 59);
+}
 
 const Option* find(const Chain& c, const std::string& ticker) {
     for (const OptionPtr& o : c.loadedOptions)
@@ -39,13 +39,15 @@ const Option* find(const Chain& c, const std::string& ticker) {
 
 std::vector<std::string> isoDays(const std::vector<DateTime>& dates) {
     std::vector<std::string> out;
-    for (const DateTime& d : dates) out.push_back(d.toIso());
+    for (const DateTime& d : dates)
+        out.push_back(d.toIso());
     return out;
 }
 
 // The text without its last line end.
 std::string withoutLastLineEnd(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
     return s;
 }
 
@@ -72,8 +74,9 @@ protected:
 
 const std::string kClassicHeading =
     "Calls,Last Sale,Net,Bid,Ask,Vol,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol,Open Int";
-const std::string kOsiHeading = "Expiration Date,Calls,Last Sale,Net,Bid,Ask,Vol,IV,Delta,Gamma,Open Int,Strike,"
-                                "Puts,Last Sale,Net,Bid,Ask,Vol,IV,Delta,Gamma,Open Int";
+const std::string kOsiHeading =
+    "Expiration Date,Calls,Last Sale,Net,Bid,Ask,Vol,IV,Delta,Gamma,Open Int,Strike,"
+    "Puts,Last Sale,Net,Bid,Ask,Vol,IV,Delta,Gamma,Open Int";
 
 } // namespace
 
@@ -85,22 +88,27 @@ TEST(QuoteLayouts, HeadingLineTellsTheLayout) {
     const Case cases[] = {
         {kClassicHeading + ",", QuoteLayout::Classic},
         {kClassicHeading, QuoteLayout::Classic},
-        {" calls , LAST SALE,Net,Bid,Ask,Vol,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol,Open Int,,", QuoteLayout::Classic},
+        {" calls , LAST SALE,Net,Bid,Ask,Vol,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol,Open Int,,",
+         QuoteLayout::Classic},
         {kOsiHeading, QuoteLayout::Osi},
         {kOsiHeading + ",", QuoteLayout::Osi},
-        {"Expiration Date,Calls,Last Sale,Net,Bid,Ask,Volume,IV,Delta,Gamma,Open Interest,Strike,Puts,Last Sale,Net,"
+        {"Expiration Date,Calls,Last Sale,Net,Bid,Ask,Volume,IV,Delta,Gamma,Open Interest,Strike,Puts,Last "
+         "Sale,Net,"
          "Bid,Ask,Volume,IV,Delta,Gamma,Open Interest",
          QuoteLayout::Osi},
         {"Calls,Last Sale,Net,Bid,Ask,Vol,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol", QuoteLayout::Unknown},
         {kClassicHeading + ",Extra", QuoteLayout::Unknown},
-        {"Expiration Date,Calls,Last Sale,Net,Bid,Ask,Vol,IV,Delta,Gamma,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol,IV,"
+        {"Expiration Date,Calls,Last Sale,Net,Bid,Ask,Vol,IV,Delta,Gamma,Open Int,Puts,Last "
+         "Sale,Net,Bid,Ask,Vol,IV,"
          "Delta,Gamma,Open Int",
          QuoteLayout::Unknown}, // no strike
-        {"Calls;Last Sale;Net;Bid;Ask;Vol;Open Int;Puts;Last Sale;Net;Bid;Ask;Vol;Open Int", QuoteLayout::Unknown},
+        {"Calls;Last Sale;Net;Bid;Ask;Vol;Open Int;Puts;Last Sale;Net;Bid;Ask;Vol;Open Int",
+         QuoteLayout::Unknown},
         {"XYZ AE,XYZ,N,0,0,0,0,10,25.00,1.10,1.20,100,2006", QuoteLayout::Unknown},
         {"", QuoteLayout::Unknown},
     };
-    for (const Case& c : cases) EXPECT_EQ(quoteLayout(c.heading), c.layout) << c.heading;
+    for (const Case& c : cases)
+        EXPECT_EQ(quoteLayout(c.heading), c.layout) << c.heading;
 }
 
 TEST(QuoteLayouts, CodesCarryingTheDayAreToldFrom2006Codes) {
@@ -177,27 +185,33 @@ TEST(QuoteLayouts, OsiTickers) {
 }
 
 TEST(QuoteLayouts, UnderlyingSymbolAndMiniRoots) {
-    const std::pair<const char*, const char*> names[] = {
-        {"XYZ CORP (XYZ)", "XYZ"}, {"APPLE INC (AAPL)", "AAPL"}, {"AAPL (APPLE INC)", "AAPL"},
-        {"^SPX (S&P 500 INDEX)", "SPX"}, {"S&P 500 INDEX (^SPX)", "SPX"}, {"^VIX", "VIX"}, {"", ""}};
-    for (const auto& [name, symbol] : names) EXPECT_EQ(underlyingSymbol(name), symbol) << name;
+    const std::pair<const char*, const char*> names[] = {{"XYZ CORP (XYZ)", "XYZ"},
+                                                         {"APPLE INC (AAPL)", "AAPL"},
+                                                         {"AAPL (APPLE INC)", "AAPL"},
+                                                         {"^SPX (S&P 500 INDEX)", "SPX"},
+                                                         {"S&P 500 INDEX (^SPX)", "SPX"},
+                                                         {"^VIX", "VIX"},
+                                                         {"", ""}};
+    for (const auto& [name, symbol] : names)
+        EXPECT_EQ(underlyingSymbol(name), symbol) << name;
 
     struct Mini {
         const char* root;
         const char* symbol;
         bool mini;
     };
-    const Mini minis[] = {{"AAPL7", "AAPL", true}, {"aapl7", "AAPL", true}, {"AAPL", "AAPL", false},
+    const Mini minis[] = {{"AAPL7", "AAPL", true},  {"aapl7", "AAPL", true},   {"AAPL", "AAPL", false},
                           {"AAPL8", "AAPL", false}, {"AAPLW7", "AAPL", false}, {"SPY7", "AAPL", false},
                           {"7", "", false}};
-    for (const Mini& m : minis) EXPECT_EQ(isMiniRoot(m.root, m.symbol), m.mini) << m.root << " of " << m.symbol;
+    for (const Mini& m : minis)
+        EXPECT_EQ(isMiniRoot(m.root, m.symbol), m.mini) << m.root << " of " << m.symbol;
 }
 
 TEST(QuoteLayouts, StandardMonthlyDayTakesTheCalendarsDateOtherDaysTheirOwn) {
     struct Case {
         const char* name;
-        int day;              // of October 2013
-        DateTime standard;    // the calendar's date for the month
+        int day;           // of October 2013
+        DateTime standard; // the calendar's date for the month
         const char* expected;
     };
     const DateTime saturday = DateTime::fromFields(2013, 10, 19, 23, 59);
@@ -207,7 +221,8 @@ TEST(QuoteLayouts, StandardMonthlyDayTakesTheCalendarsDateOtherDaysTheirOwn) {
         {"the calendar's day", 19, saturday, "2013-10-19 23:59:00"},
         {"the Saturday after the calendar's Friday", 19, friday, "2013-10-18 23:59:00"},
         {"the calendar's own time stands", 19, noon, "2013-10-18 12:00:00"},
-        {"the Friday before the calendar's Saturday is a day of its own", 18, saturday, "2013-10-18 23:59:00"},
+        {"the Friday before the calendar's Saturday is a day of its own", 18, saturday,
+         "2013-10-18 23:59:00"},
         {"a weekly, at the calendar's time of day", 25, noon, "2013-10-25 12:00:00"},
         {"a Sunday after the calendar's Saturday", 20, saturday, "2013-10-20 23:59:00"},
         {"the end of the month", 31, saturday, "2013-10-31 23:59:00"},
@@ -244,7 +259,8 @@ TEST_F(Layouts, File2010To2019GivesWeekliesQuarterliesAndMinisTheirOwnExpiration
         {"AAPL1325J505", "Call", "2013-10-25 23:59:00", 505, 100, 1}, // a weekly of the same month and strike
         {"AAPL1325V510", "Put", "2013-10-25 23:59:00", 510, 100, 1},
         {"AAPL1301K505", "Call", "2013-11-01 23:59:00", 505, 100, 1}, // November's weekly
-        {"AAPL1316K505", "Call", "2013-11-15 23:59:00", 505, 100, 1}, // the Saturday after the calendar's Friday
+        {"AAPL1316K505", "Call", "2013-11-15 23:59:00", 505, 100,
+         1}, // the Saturday after the calendar's Friday
         {"AAPL71316K505", "Call", "2013-11-15 23:59:00", 505, 10, 1}, // minis
         {"AAPL71316W505", "Put", "2013-11-15 23:59:00", 505, 10, 1},
         {"AAPL1331L505", "Call", "2013-12-31 23:59:00", 505, 100, 1}, // the quarterly
@@ -274,9 +290,10 @@ TEST_F(Layouts, File2010To2019GivesWeekliesQuarterliesAndMinisTheirOwnExpiration
     EXPECT_EQ(c.putVolume, 5452);
     EXPECT_DOUBLE_EQ(c.minStrike, 500);
     EXPECT_DOUBLE_EQ(c.maxStrike, 510);
-    EXPECT_EQ(isoDays(c.expirations),
-              (std::vector<std::string>{"2013-10-19 23:59:00", "2013-10-25 23:59:00", "2013-11-01 23:59:00",
-                                        "2013-11-15 23:59:00", "2013-12-21 23:59:00", "2013-12-31 23:59:00"}));
+    EXPECT_EQ(
+        isoDays(c.expirations),
+        (std::vector<std::string>{"2013-10-19 23:59:00", "2013-10-25 23:59:00", "2013-11-01 23:59:00",
+                                  "2013-11-15 23:59:00", "2013-12-21 23:59:00", "2013-12-31 23:59:00"}));
 }
 
 TEST_F(Layouts, File2019OnReadsSeveralRootsIntoOneChainWithTheExchangesFigures) {
@@ -302,12 +319,18 @@ TEST_F(Layouts, File2019OnReadsSeveralRootsIntoOneChainWithTheExchangesFigures) 
         double iv, delta, gamma;
     };
     const Expected expected[] = {
-        {"SPXW200323C02300000", "Call", "2020-03-23 23:59:00", 2300, 70.20, 80.40, 1250, 3120, 0.7712, 0.5311, 0.0031},
-        {"SPXW200323P02350000", "Put", "2020-03-23 23:59:00", 2350, 90.40, 100.20, 640, 1980, 0.7810, -0.5790, 0.0030},
-        {"SPXW200325C02300000", "Call", "2020-03-25 23:59:00", 2300, 92.50, 103.70, 410, 1530, 0.7501, 0.5402, 0.0022},
-        {"SPX200417C02300000", "Call", "2020-04-17 23:59:00", 2300, 152.10, 167.90, 3310, 21500, 0.6912, 0.5588, 0.0011},
-        {"SPXW200417P02300000", "Put", "2020-04-17 23:59:00", 2300, 143.00, 158.90, 980, 5100, 0.7206, -0.4413, 0.0011},
-        {"SPX200417P02400000", "Put", "2020-04-17 23:59:00", 2400, 190.10, 206.30, 900, 12800, 0.7010, -0.5487, 0.0012},
+        {"SPXW200323C02300000", "Call", "2020-03-23 23:59:00", 2300, 70.20, 80.40, 1250, 3120, 0.7712, 0.5311,
+         0.0031},
+        {"SPXW200323P02350000", "Put", "2020-03-23 23:59:00", 2350, 90.40, 100.20, 640, 1980, 0.7810, -0.5790,
+         0.0030},
+        {"SPXW200325C02300000", "Call", "2020-03-25 23:59:00", 2300, 92.50, 103.70, 410, 1530, 0.7501, 0.5402,
+         0.0022},
+        {"SPX200417C02300000", "Call", "2020-04-17 23:59:00", 2300, 152.10, 167.90, 3310, 21500, 0.6912,
+         0.5588, 0.0011},
+        {"SPXW200417P02300000", "Put", "2020-04-17 23:59:00", 2300, 143.00, 158.90, 980, 5100, 0.7206,
+         -0.4413, 0.0011},
+        {"SPX200417P02400000", "Put", "2020-04-17 23:59:00", 2400, 190.10, 206.30, 900, 12800, 0.7010,
+         -0.5487, 0.0012},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.ticker);
@@ -357,11 +380,13 @@ TEST_F(Layouts, UnderlyingQuoteOfTheLaterFilesFallsBackToTheLastPrice) {
          "16:15:05"},
         {"bid and ask missing", line1, "Mar 20 2020 @ 16:15 ET", 2304.92, 2304.92, true, "16:15:05"},
         {"ask only", line1, "Mar 20 2020 @ 16:15 ET,Bid,,Ask,2305.00", 2304.92, 2304.92, true, "16:15:05"},
-        {"more than 5 % of the last price apart", line1, "Mar 20 2020 @ 16:15 ET,Bid,2250.10,Ask,2370.00", 2304.92,
-         2304.92, true, "16:15:05"},
-        {"within 5 %", line1, "Mar 20 2020 @ 16:15 ET,Bid,2300.00,Ask,2410.00", 2300, 2410, false, "16:15:05"},
-        {"labelled, with the long date", line1, "Date: March 20, 2020 at 4:15 PM EDT,Bid: 2304.50,Ask: 2305.50,Size: 1*1",
-         2304.5, 2305.5, false, "16:15:05"},
+        {"more than 5 % of the last price apart", line1, "Mar 20 2020 @ 16:15 ET,Bid,2250.10,Ask,2370.00",
+         2304.92, 2304.92, true, "16:15:05"},
+        {"within 5 %", line1, "Mar 20 2020 @ 16:15 ET,Bid,2300.00,Ask,2410.00", 2300, 2410, false,
+         "16:15:05"},
+        {"labelled, with the long date", line1,
+         "Date: March 20, 2020 at 4:15 PM EDT,Bid: 2304.50,Ask: 2305.50,Size: 1*1", 2304.5, 2305.5, false,
+         "16:15:05"},
         {"labelled last price", "^SPX (S&P 500 INDEX),Last: 2304.92,Change: -104.47\n",
          "Date: March 20, 2020 at 11:05 AM EDT,Bid: 0,Ask: 0", 2304.92, 2304.92, true, "11:05:05"},
     };
@@ -378,7 +403,8 @@ TEST_F(Layouts, UnderlyingQuoteOfTheLaterFilesFallsBackToTheLastPrice) {
     }
     // The files of 2006 keep their own rule: any bid and ask above 0 stand.
     clock.set(DateTime::fromFields(2006, 4, 28, 12, 0, 37));
-    const ChainResult classic = read(header("Apr 28 2006 @ 10:24 ET", 20.0, 30.0) + line("XYZ FE", 1, 1, 1, 1, "", 0, 0, 0, 0));
+    const ChainResult classic =
+        read(header("Apr 28 2006 @ 10:24 ET", 20.0, 30.0) + line("XYZ FE", 1, 1, 1, 1, "", 0, 0, 0, 0));
     ASSERT_TRUE(classic.ok());
     EXPECT_DOUBLE_EQ(classic.chain->bid, 20.0);
     EXPECT_DOUBLE_EQ(classic.chain->ask, 30.0);
@@ -392,12 +418,13 @@ TEST_F(Layouts, AnyOtherHeadingIsNotAQuoteFile) {
         {"two lines of a quote file", lines12},
         {"a heading with a column missing",
          lines12 + "Calls,Last Sale,Net,Bid,Ask,Vol,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol,\n"},
-        {"an end-of-day option file",
-         "XYZAE,XYZ,N,0,0,0,0,10,25.00,1.10,1.20,100,2006\r\nXYZME,XYZ,N,0,0,0,0,5,25.00,0.90,1.00,80,2006\r\n"
-         "XYZAF,XYZ,N,0,0,0,0,2,30.00,0.20,0.30,50,2006\r\n"},
+        {"an end-of-day option file", "XYZAE,XYZ,N,0,0,0,0,10,25.00,1.10,1.20,100,2006\r\nXYZME,XYZ,N,0,0,0,"
+                                      "0,5,25.00,0.90,1.00,80,2006\r\n"
+                                      "XYZAF,XYZ,N,0,0,0,0,2,30.00,0.20,0.30,50,2006\r\n"},
         {"a heading on the wrong line", kClassicHeading + "\n" + lines12},
     };
-    for (const auto& [name, body] : cases) EXPECT_EQ(read(body).message, kNotAQuoteFile) << name;
+    for (const auto& [name, body] : cases)
+        EXPECT_EQ(read(body).message, kNotAQuoteFile) << name;
 }
 
 TEST_F(Layouts, CutOffLastLineIsLeftOutAndReported) {
@@ -430,8 +457,8 @@ TEST_F(Layouts, CutOffLastLineIsLeftOutAndReported) {
         const std::size_t kept = c.options - c.lastLineOptions;
         EXPECT_EQ(cut.chain->loadedOptions.size(), kept);
         EXPECT_TRUE(cut.incomplete);
-        EXPECT_NE(cut.warning.find("This quote file is incomplete: its last line is cut off. " + std::to_string(kept) +
-                                   " options were read from its complete lines."),
+        EXPECT_NE(cut.warning.find("This quote file is incomplete: its last line is cut off. " +
+                                   std::to_string(kept) + " options were read from its complete lines."),
                   std::string::npos)
             << cut.warning;
     }

@@ -1,9 +1,8 @@
-#include "ReaderFixture.h"
-
 #include "marketdata/SampleQuotes.h"
 
-#include <gtest/gtest.h>
+#include "ReaderFixture.h"
 
+#include <gtest/gtest.h>
 #include <set>
 
 using namespace vexa;
@@ -45,6 +44,7 @@ TEST(SampleQuotes, ManySeriesKeepDistinctCodes) {
     const ChainResult r = f.read(makeSampleQuotes(sample));
     ASSERT_TRUE(r.ok());
     std::set<std::string> codes;
-    for (const OptionPtr& o : r.chain->loadedOptions) EXPECT_TRUE(codes.insert(o->Ticker).second) << o->Ticker;
+    for (const OptionPtr& o : r.chain->loadedOptions)
+        EXPECT_TRUE(codes.insert(o->Ticker).second) << o->Ticker;
     EXPECT_EQ(r.chain->expirations.size(), 26u);
 }

@@ -1,12 +1,15 @@
-#include "model/Clock.h"
 #include "model/DateTime.h"
+
+#include "model/Clock.h"
 
 #include <gtest/gtest.h>
 
 using vexa::DateTime;
 
 namespace {
-std::string iso(const DateTime& d) { return d.toIso(); }
+std::string iso(const DateTime& d) {
+    return d.toIso();
+}
 } // namespace
 
 TEST(DateTime, FieldsOutOfRangeCarryIntoNeighbours) {
@@ -16,10 +19,10 @@ TEST(DateTime, FieldsOutOfRangeCarryIntoNeighbours) {
         int value;
         const char* expected;
     } cases[] = {
-        {"2006-03-02 10:00:00", 'd', 2 - 3, "2006-02-27 10:00:00"},   // day − 3 crosses the month
-        {"2006-01-01 00:00:00", 'd', 1 - 3, "2005-12-29 00:00:00"},   // and the year
-        {"2008-03-01 12:00:00", 'd', 0, "2008-02-29 12:00:00"},       // leap year
-        {"2006-01-31 08:30:00", 'm', 2, "2006-03-03 08:30:00"},       // 31 February
+        {"2006-03-02 10:00:00", 'd', 2 - 3, "2006-02-27 10:00:00"}, // day − 3 crosses the month
+        {"2006-01-01 00:00:00", 'd', 1 - 3, "2005-12-29 00:00:00"}, // and the year
+        {"2008-03-01 12:00:00", 'd', 0, "2008-02-29 12:00:00"},     // leap year
+        {"2006-01-31 08:30:00", 'm', 2, "2006-03-03 08:30:00"},     // 31 February
         {"2006-11-15 00:00:00", 'm', 14, "2007-02-15 00:00:00"},
         {"2006-02-15 00:00:00", 'm', 0, "2005-12-15 00:00:00"},
         {"2006-12-31 23:00:00", 'h', 25, "2007-01-01 01:00:00"},
@@ -31,12 +34,24 @@ TEST(DateTime, FieldsOutOfRangeCarryIntoNeighbours) {
         DateTime d = DateTime::fromIso(c.start);
         ASSERT_FALSE(d.isNull()) << c.start;
         switch (c.field) {
-        case 'y': d.setYear(c.value); break;
-        case 'm': d.setMonth(c.value); break;
-        case 'd': d.setDay(c.value); break;
-        case 'h': d.setHour(c.value); break;
-        case 'i': d.setMinute(c.value); break;
-        default: d.setSecond(c.value); break;
+        case 'y':
+            d.setYear(c.value);
+            break;
+        case 'm':
+            d.setMonth(c.value);
+            break;
+        case 'd':
+            d.setDay(c.value);
+            break;
+        case 'h':
+            d.setHour(c.value);
+            break;
+        case 'i':
+            d.setMinute(c.value);
+            break;
+        default:
+            d.setSecond(c.value);
+            break;
         }
         EXPECT_EQ(iso(d), c.expected) << c.start << " field " << c.field << " = " << c.value;
     }

@@ -47,7 +47,8 @@ TEST(Records, StockDescriptionAddsTheCommissionForSalesToo) {
     a.op_bid = 20;
     a.op_commission = 10;
     a.makeDescription();
-    EXPECT_EQ(a.description, "Sell 100 XYZ @ US$ 20.00 for a total of US$ 2010.00, including commissions of US$ 10.00");
+    EXPECT_EQ(a.description,
+              "Sell 100 XYZ @ US$ 20.00 for a total of US$ 2010.00, including commissions of US$ 10.00");
     EXPECT_EQ(a.summary, "Sell 100 @ 20.00");
 
     Asset b;
@@ -76,8 +77,9 @@ TEST(Records, OptionTextsAndTimePremium) {
     o.op_commission = 10;
     o.makeDescription();
     EXPECT_EQ(o.summary, "Buy 2 Jan 07 50.00 Call");
-    EXPECT_EQ(o.description, "Buy 2 XYZ January 07 Call @ US$ 3.20 for a total of US$ 650.00, including commissions "
-                             "of US$ 10.00");
+    EXPECT_EQ(o.description,
+              "Buy 2 XYZ January 07 Call @ US$ 3.20 for a total of US$ 650.00, including commissions "
+              "of US$ 10.00");
 
     o.op_type = "Sell";
     o.op_bid = 3.0;

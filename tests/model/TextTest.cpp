@@ -1,5 +1,6 @@
-#include "model/Months.h"
 #include "model/Text.h"
+
+#include "model/Months.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,19 @@ TEST(Text, ValReadsTheNumberAtTheStart) {
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"12.5abc", 12.5}, {"abc", 0}, {"", 0}, {"-3", -3}, {".5", 0.5}, {"  7", 7},
-                 {"1e3", 1000}, {"2e", 2}, {"+4.25", 4.25}, {"0x10", 0}, {"inf", 0}, {"1e999", 0}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(text::val(c.text), c.value) << c.text;
+    } cases[] = {{"12.5abc", 12.5}, {"abc", 0}, {"", 0},         {"-3", -3},  {".5", 0.5}, {"  7", 7},
+                 {"1e3", 1000},     {"2e", 2},  {"+4.25", 4.25}, {"0x10", 0}, {"inf", 0},  {"1e999", 0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(text::val(c.text), c.value) << c.text;
 }
 
 TEST(Text, CaseInsensitiveComparisonAndDecoding) {
     EXPECT_TRUE(text::equalsIgnoreCase("Call", "cALL"));
     EXPECT_FALSE(text::equalsIgnoreCase("Call", "Calls"));
     EXPECT_EQ(text::toLower("XYZ AB-E"), "xyz ab-e");
-    EXPECT_EQ(text::decodeUtf8OrLatin1("caf\xc3\xa9"), "caf\xc3\xa9");  // valid UTF-8 kept
-    EXPECT_EQ(text::decodeUtf8OrLatin1("caf\xe9"), "caf\xc3\xa9");      // Latin-1 é
-    EXPECT_EQ(text::decodeUtf8OrLatin1("\xc3("), "\xc3\x83(");          // broken sequence
+    EXPECT_EQ(text::decodeUtf8OrLatin1("caf\xc3\xa9"), "caf\xc3\xa9"); // valid UTF-8 kept
+    EXPECT_EQ(text::decodeUtf8OrLatin1("caf\xe9"), "caf\xc3\xa9");     // Latin-1 é
+    EXPECT_EQ(text::decodeUtf8OrLatin1("\xc3("), "\xc3\x83(");         // broken sequence
     EXPECT_EQ(text::between("XYZ CORP (XYZ) x", '(', ')'), "XYZ");
     EXPECT_EQ(text::between("no parens", '(', ')'), "");
 }

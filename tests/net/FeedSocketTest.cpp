@@ -1,15 +1,14 @@
 #include "net/FeedSocket.h"
+
 #include "support/LocalHttpServer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
+#include <QTest>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace vexa;
 using Mode = LocalHttpServer::Mode;
@@ -87,12 +86,14 @@ TEST_F(Fetch, BodyWithoutLengthReportsTotalZero) {
     ASSERT_FALSE(progress.isEmpty());
     // While the body streams its length is unknown; Qt reports the full size at the end.
     EXPECT_EQ(progress.first().at(1).toLongLong(), 0);
-    for (const auto& p : progress) EXPECT_GE(p.at(1).toLongLong(), 0);
+    for (const auto& p : progress)
+        EXPECT_GE(p.at(1).toLongLong(), 0);
 }
 
 TEST_F(Fetch, HistoricalDownloadThroughTheDownloaderInterface) {
     QTemporaryDir data;
-    server.route("/table.csv", {Mode::Normal, 200, "Date\n14-Dec-06,1,51,49,50,1000\n13-Dec-06,1,53,49,52,1000\n"});
+    server.route("/table.csv",
+                 {Mode::Normal, 200, "Date\n14-Dec-06,1,51,49,50,1000\n13-Dec-06,1,53,49,52,1000\n"});
     Preference prefs;
     prefs.dataPath = data.path().toStdString();
     prefs.historical = server.url("/table.csv?").toStdString();
@@ -107,7 +108,8 @@ TEST_F(Fetch, HistoricalDownloadThroughTheDownloaderInterface) {
         writeHistorical(chain, now);
     });
     EXPECT_EQ(state, HistoryState::Downloading);
-    for (int i = 0; i < 200 && !finished; ++i) QTest::qWait(25);
+    for (int i = 0; i < 200 && !finished; ++i)
+        QTest::qWait(25);
     ASSERT_TRUE(finished);
     EXPECT_TRUE(succeeded);
     EXPECT_EQ(chain.quotes.size(), 2u);

@@ -1,5 +1,6 @@
-#include "app/TinyChain.h"
 #include "portfolio/Document.h"
+
+#include "app/TinyChain.h"
 #include "portfolio/ResultFigures.h"
 #include "support/OptionLeg.h"
 
@@ -194,7 +195,8 @@ TEST_F(DocumentFixture, ResultFiguresOfABoughtCall) {
         Rgb colour;
     };
     // At 60: 2 × 100 × (10 − 3.20) − 14 = 1346; at 50: −640 − 14 = −654.
-    for (const Case c : {Case{60, "6.73", "1,346.00", "1,360.00", 0x00A900}, Case{50, "(3.27)", "(654.00)", "(640.00)", 0xD90000}}) {
+    for (const Case c : {Case{60, "6.73", "1,346.00", "1,360.00", 0x00A900},
+                         Case{50, "(3.27)", "(654.00)", "(640.00)", 0xD90000}}) {
         SCOPED_TRACE(c.price);
         const ResultFigures f = resultFigures(s, c.price, s.findResult(c.price, kNow));
         EXPECT_EQ(f.texts[0], "1");

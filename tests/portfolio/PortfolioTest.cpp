@@ -30,8 +30,8 @@ AssetPtr stock(const std::string& ticker, const std::string& op, int q, double p
     return p;
 }
 
-OptionPtr option(const std::string& ticker, const std::string& type, double strike, const std::string& op, int q,
-                 double price, double commission) {
+OptionPtr option(const std::string& ticker, const std::string& type, double strike, const std::string& op,
+                 int q, double price, double commission) {
     auto o = std::make_shared<Option>();
     o->Ticker = ticker;
     o->asset = "XYZ CORP (XYZ)";
@@ -76,7 +76,8 @@ TEST(Portfolio, StockPositionsValuedAtTheChainsQuote) {
 TEST(Portfolio, OptionPositionsRefreshFromTheirChain) {
     Portfolio p;
     p.options.push_back(option("XYZ AJ", "Call", 50, "Buy", 2, 3.20, 10));
-    p.updateData({chain("xyz corp (XYZ)", 52, 52.2, {quote("XYZ AI", 9, 9), quote("xyz aj", 4.0, 4.2)})}, 0.03);
+    p.updateData({chain("xyz corp (XYZ)", 52, 52.2, {quote("XYZ AI", 9, 9), quote("xyz aj", 4.0, 4.2)})},
+                 0.03);
     EXPECT_DOUBLE_EQ(p.value, 150);
     EXPECT_DOUBLE_EQ(p.earnings, 150);
     const Option& o = *p.options[0];

@@ -1,8 +1,7 @@
 #include "portfolio/Strategy.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace vexa;
 

@@ -1,11 +1,10 @@
-#include "support/OptionLeg.h"
 #include "portfolio/TimeBlocks.h"
 
 #include "model/Text.h"
-
-#include <gtest/gtest.h>
+#include "support/OptionLeg.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace vexa;
 
@@ -14,7 +13,9 @@ namespace {
 const DateTime kNow = DateTime::fromFields(2006, 12, 15, 10, 0);
 const DateTime kExpiry = DateTime::fromFields(2007, 1, 14, 23, 59); // 30 days and 14 hours ahead
 
-OptionPtr call(double strike, const char* op, double price) { return optionLeg("Call", strike, op, price, kExpiry); }
+OptionPtr call(double strike, const char* op, double price) {
+    return optionLeg("Call", strike, op, price, kExpiry);
+}
 
 struct Bands : ::testing::Test {
     Chain chain;
@@ -83,7 +84,8 @@ TEST_F(Bands, BullCallSpreadOnExitUsesTheBreakEvenSearch) {
         ASSERT_EQ(text::field(line, ' ', 1), "3") << line;
         EXPECT_EQ(code(line, 2), "r_g");
         const double be = price(line, 2);
-        const DateTime day = DateTime::fromTotalSeconds(static_cast<std::int64_t>(text::val(text::field(line, ' ', 2))));
+        const DateTime day =
+            DateTime::fromTotalSeconds(static_cast<std::int64_t>(text::val(text::field(line, ' ', 2))));
         EXPECT_NEAR(spread.findExitResult(be, day, ctx), 0, 0.6) << line;
         const double k = (be - 38) / 0.1;
         EXPECT_GT(std::fabs(k - std::round(k)), 1e-6) << "not a sample price: " << line;
@@ -113,7 +115,8 @@ TEST_F(Bands, NothingOpenAfterTodayLeavesTheBandsAlone) {
 }
 
 TEST(DayLines, SmoothingReplacesLoneDays) {
-    std::vector<std::string> lines = {"1 1 a", "2 2 a b", "2 3 a b", "3 4 a b c", "2 5 a b", "2 6 a b", "1 7 a"};
+    std::vector<std::string> lines = {"1 1 a",   "2 2 a b", "2 3 a b", "3 4 a b c",
+                                      "2 5 a b", "2 6 a b", "1 7 a"};
     smoothDayLines(lines);
     EXPECT_EQ(lines[0], "2 2 a b"); // the first day follows its neighbours
     EXPECT_EQ(lines[3], "2 3 a b"); // a lone day takes the day before
@@ -124,9 +127,9 @@ TEST(DayLines, SmoothingReplacesLoneDays) {
 }
 
 TEST(DayLines, SegmentsAndTheirBreaks) {
-    const std::vector<std::string> lines = {
-        "1 000000000086400 40&&&b_r", "1 000000000172800 41&&&b_r",
-        "2 000000000259200 40&&&b_r 50&&&r_g", "2 000000000345600 40.5&&&b_r 51&&&r_g"};
+    const std::vector<std::string> lines = {"1 000000000086400 40&&&b_r", "1 000000000172800 41&&&b_r",
+                                            "2 000000000259200 40&&&b_r 50&&&r_g",
+                                            "2 000000000345600 40.5&&&b_r 51&&&r_g"};
     const std::vector<TimeBreak> b = buildBands(lines);
     ASSERT_EQ(b.size(), 3u);
     EXPECT_EQ(b[0].segment, 1);

@@ -98,8 +98,8 @@ TEST_F(Trades, OkRecordsCopiesWithTheTradeFields) {
     EXPECT_EQ(sale->op_type, "Sell");
     EXPECT_DOUBLE_EQ(sale->op_bid, 49.9);
     EXPECT_DOUBLE_EQ(sale->op_ask, 50.1);
-    EXPECT_EQ(p.assets[0]->description,
-              "Sell 100 XYZ CORP (XYZ) @ US$ 49.90 for a total of US$ 5200.00, including commissions of US$ 210.00");
+    EXPECT_EQ(p.assets[0]->description, "Sell 100 XYZ CORP (XYZ) @ US$ 49.90 for a total of US$ 5200.00, "
+                                        "including commissions of US$ 210.00");
 }
 
 TEST_F(Trades, NothingRecordedWithoutQuantityOrOption) {

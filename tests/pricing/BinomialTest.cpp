@@ -195,7 +195,8 @@ TEST(CrrBinomial, FastTreeAgreesWithTheWrittenOutTree) {
                                     const double u = std::exp(v * std::sqrt(dt)), d = 1 / u;
                                     const double p = (std::exp(r * dt) - d) / (u - d);
                                     if (p < 0 || p > 1) {
-                                        const double step = (std::abs(p) + std::abs(1 - p)) * std::exp(-r * dt);
+                                        const double step =
+                                            (std::abs(p) + std::abs(1 - p)) * std::exp(-r * dt);
                                         scale = std::max(scale, std::max(S, X) * std::pow(step, n));
                                         ++magnified;
                                     }

@@ -1,5 +1,6 @@
-#include "pricing/Binomial.h"
 #include "pricing/Sensitivities.h"
+
+#include "pricing/Binomial.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -8,15 +9,20 @@ using namespace vexa;
 
 namespace {
 
-double N(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
-double n(double x) { return std::exp(-0.5 * x * x) / std::sqrt(2 * M_PI); }
+double N(double x) {
+    return 0.5 * std::erfc(-x / std::sqrt(2.0));
+}
+double n(double x) {
+    return std::exp(-0.5 * x * x) / std::sqrt(2 * M_PI);
+}
 
 // Black–Scholes for a European call without dividends: value, delta, gamma, theta per
 // calendar day.
 struct BlackScholes {
     double value, delta, gamma, theta;
     BlackScholes(double S, double X, double T, double r, double v) {
-        const double d1 = (std::log(S / X) + (r + v * v / 2) * T) / (v * std::sqrt(T)), d2 = d1 - v * std::sqrt(T);
+        const double d1 = (std::log(S / X) + (r + v * v / 2) * T) / (v * std::sqrt(T)),
+                     d2 = d1 - v * std::sqrt(T);
         value = S * N(d1) - X * std::exp(-r * T) * N(d2);
         delta = N(d1);
         gamma = n(d1) / (S * v * std::sqrt(T));
@@ -47,9 +53,11 @@ TEST(TreeSensitivities, EuropeanCallTendsToBlackScholesAsStepsGrow) {
         int steps;
         double delta, gamma, theta; // largest errors allowed
     };
-    for (const Case c : {Case{10, 0.02, 0.15, 0.15}, Case{100, 0.003, 0.03, 0.03}, Case{1000, 0.0005, 0.005, 0.005}}) {
+    for (const Case c :
+         {Case{10, 0.02, 0.15, 0.15}, Case{100, 0.003, 0.03, 0.03}, Case{1000, 0.0005, 0.005, 0.005}}) {
         SCOPED_TRACE(c.steps);
-        const CrrTree::Steps t = CrrTree(Exercise::European, OptionRight::Call, S, X, T, r, r, c.steps).steps(v);
+        const CrrTree::Steps t =
+            CrrTree(Exercise::European, OptionRight::Call, S, X, T, r, r, c.steps).steps(v);
         EXPECT_NEAR(t.delta, bs.delta, c.delta);
         EXPECT_NEAR(t.gamma, bs.gamma, c.gamma * bs.gamma);
         EXPECT_NEAR(t.theta, bs.theta, c.theta * std::fabs(bs.theta));
@@ -61,8 +69,10 @@ TEST(TreeSensitivities, PutCallRelationsOnTheEuropeanTree) {
     // Without dividends (b = r): delta of the call less that of the put is 1, the gammas agree.
     for (const double X : {80.0, 100.0, 120.0}) {
         SCOPED_TRACE(X);
-        const CrrTree::Steps call = CrrTree(Exercise::European, OptionRight::Call, 100, X, 0.3, 0.04, 0.04, 10).steps(0.3);
-        const CrrTree::Steps put = CrrTree(Exercise::European, OptionRight::Put, 100, X, 0.3, 0.04, 0.04, 10).steps(0.3);
+        const CrrTree::Steps call =
+            CrrTree(Exercise::European, OptionRight::Call, 100, X, 0.3, 0.04, 0.04, 10).steps(0.3);
+        const CrrTree::Steps put =
+            CrrTree(Exercise::European, OptionRight::Put, 100, X, 0.3, 0.04, 0.04, 10).steps(0.3);
         EXPECT_NEAR(call.delta - put.delta, 1.0, 1e-12);
         EXPECT_NEAR(call.gamma, put.gamma, 1e-12);
     }
@@ -70,12 +80,15 @@ TEST(TreeSensitivities, PutCallRelationsOnTheEuropeanTree) {
 
 TEST(TreeSensitivities, AmericanPutsExercisedEarly) {
     // Deep in the money the put is exercised at once at every node near today: delta −1.
-    const CrrTree::Steps deep = CrrTree(Exercise::American, OptionRight::Put, 50, 100, 0.5, 0.05, 0.05, 10).steps(0.25);
+    const CrrTree::Steps deep =
+        CrrTree(Exercise::American, OptionRight::Put, 50, 100, 0.5, 0.05, 0.05, 10).steps(0.25);
     EXPECT_NEAR(deep.delta, -1.0, 1e-12);
     EXPECT_NEAR(deep.gamma, 0.0, 1e-12);
     // Near the boundary early exercise makes the American put fall faster than the European.
-    const CrrTree::Steps american = CrrTree(Exercise::American, OptionRight::Put, 88, 100, 0.5, 0.08, 0.08, 10).steps(0.2);
-    const CrrTree::Steps european = CrrTree(Exercise::European, OptionRight::Put, 88, 100, 0.5, 0.08, 0.08, 10).steps(0.2);
+    const CrrTree::Steps american =
+        CrrTree(Exercise::American, OptionRight::Put, 88, 100, 0.5, 0.08, 0.08, 10).steps(0.2);
+    const CrrTree::Steps european =
+        CrrTree(Exercise::European, OptionRight::Put, 88, 100, 0.5, 0.08, 0.08, 10).steps(0.2);
     EXPECT_LT(american.delta, european.delta);
     EXPECT_GE(american.delta, -1.0);
     EXPECT_GT(american.value, european.value);

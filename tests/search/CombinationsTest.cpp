@@ -1,8 +1,8 @@
 // Which assignments of listed options to a template's legs the search tries, and which of
 // them the leg tests let through.
-#include "SearchFixture.h"
-
 #include "portfolio/Combinations.h"
+
+#include "SearchFixture.h"
 
 using namespace vexa;
 
@@ -20,7 +20,8 @@ class CombinationLists : public SearchFixture, public ::testing::WithParamInterf
 
 std::vector<const Option*> positionsOf(const Strategy& s) {
     std::vector<const Option*> out;
-    for (const OptionPtr& o : s.options) out.push_back(o.get());
+    for (const OptionPtr& o : s.options)
+        out.push_back(o.get());
     return out;
 }
 
@@ -37,35 +38,44 @@ INSTANTIATE_TEST_SUITE_P(
         CombinationsCase{"one call leg: every call of any expiration", {"Buy,Call,-1,,,"}, "0\r1\r2\r3\r"},
         CombinationsCase{"one put leg", {"Sell,Put,0,,,"}, "4\r5\r6\r7\r"},
         CombinationsCase{"a lone stock leg, without a line end", {"Buy,Stock,-1,,,"}, "s"},
-        CombinationsCase{"stock then a call of any expiration", {"Buy,Stock,-1,,,", "Sell,Call,0,,,"},
+        CombinationsCase{"stock then a call of any expiration",
+                         {"Buy,Stock,-1,,,", "Sell,Call,0,,,"},
                          "s 0\rs 1\rs 2\rs 3\r"},
         CombinationsCase{"two calls on the target day, the second strictly higher",
-                         {"Buy,Call,-1,,,", "Sell,Call,-1,Higher 0,,"}, "0 1\r0 2\r1 2\r"},
+                         {"Buy,Call,-1,,,", "Sell,Call,-1,Higher 0,,"},
+                         "0 1\r0 2\r1 2\r"},
         CombinationsCase{"the leg number of a two-leg relation is not read",
-                         {"Buy,Call,-1,,,", "Sell,Call,-1,Higher 5,,"}, "0 1\r0 2\r1 2\r"},
-        CombinationsCase{"a put below the first",
-                         {"Buy,Put,-1,,,", "Sell,Put,-1,Lower 0,,"}, "5 4\r6 4\r6 5\r"},
-        CombinationsCase{"equal strikes: a straddle", {"Buy,Call,-1,,,", "Buy,Put,-1,Equal 0,,Equal 0"},
+                         {"Buy,Call,-1,,,", "Sell,Call,-1,Higher 5,,"},
+                         "0 1\r0 2\r1 2\r"},
+        CombinationsCase{
+            "a put below the first", {"Buy,Put,-1,,,", "Sell,Put,-1,Lower 0,,"}, "5 4\r6 4\r6 5\r"},
+        CombinationsCase{"equal strikes: a straddle",
+                         {"Buy,Call,-1,,,", "Buy,Put,-1,Equal 0,,Equal 0"},
                          "0 4\r1 5\r2 6\r"},
-        CombinationsCase{"two options without relation", {"Buy,Call,-1,,,", "Buy,Put,-1,,,"},
+        CombinationsCase{"two options without relation",
+                         {"Buy,Call,-1,,,", "Buy,Put,-1,,,"},
                          "0 4\r0 5\r0 6\r1 4\r1 5\r1 6\r2 4\r2 5\r2 6\r"},
-        CombinationsCase{"three calls: leg 1 against leg 0 in the list, leg 2 against leg 1 only in the leg test",
-                         {"Buy,Call,-1,,,", "Sell,Call,-1,Lower 0,2 0,Equal 0", "Buy,Call,-1,Lower 1,,Equal 0"},
-                         "1 0 0\r1 0 1\r1 0 2\r2 0 0\r2 0 1\r2 0 2\r2 1 0\r2 1 1\r2 1 2\r"},
+        CombinationsCase{
+            "three calls: leg 1 against leg 0 in the list, leg 2 against leg 1 only in the leg test",
+            {"Buy,Call,-1,,,", "Sell,Call,-1,Lower 0,2 0,Equal 0", "Buy,Call,-1,Lower 1,,Equal 0"},
+            "1 0 0\r1 0 1\r1 0 2\r2 0 0\r2 0 1\r2 0 2\r2 1 0\r2 1 1\r2 1 2\r"},
         CombinationsCase{"three calls, both later legs against leg 0",
                          {"Buy,Call,-1,,,", "Sell,Call,-1,Higher 0,,", "Sell,Call,-1,Higher 0,,"},
                          "0 1 1\r0 1 2\r0 2 1\r0 2 2\r1 2 2\r"},
         CombinationsCase{"stock, a put and a call above it",
-                         {"Buy,Stock,-1,,,", "Buy,Put,0,,,", "Sell,Call,0,Higher 1,,Equal 1"}, "s 4 1\rs 4 2\rs 5 2\r"},
+                         {"Buy,Stock,-1,,,", "Buy,Put,0,,,", "Sell,Call,0,Higher 1,,Equal 1"},
+                         "s 4 1\rs 4 2\rs 5 2\r"},
         CombinationsCase{"stock and two legs: only a relation to leg 1 filters",
                          {"Buy,Stock,-1,,,", "Buy,Put,0,,,", "Sell,Put,0,Lower 0,,"},
                          "s 4 4\rs 4 5\rs 4 6\rs 5 4\rs 5 5\rs 5 6\rs 6 4\rs 6 5\rs 6 6\r"},
-        CombinationsCase{"four legs give nothing",
-                         {"Buy,Call,-1,,,", "Sell,Call,-1,Higher 0,,", "Sell,Put,-1,,,", "Buy,Put,-1,Lower 2,,"}, ""},
+        CombinationsCase{
+            "four legs give nothing",
+            {"Buy,Call,-1,,,", "Sell,Call,-1,Higher 0,,", "Sell,Put,-1,,,", "Buy,Put,-1,Lower 2,,"},
+            ""},
         CombinationsCase{"no legs give nothing", {}, ""},
         CombinationsCase{"a kind that no option has", {"Buy,Future,-1,,,"}, ""},
-        CombinationsCase{"kinds ignore letter case", {"Buy,cALL,-1,,,", "Sell,call,-1,higher 0,,"},
-                         "0 1\r0 2\r1 2\r"}));
+        CombinationsCase{
+            "kinds ignore letter case", {"Buy,cALL,-1,,,", "Sell,call,-1,higher 0,,"}, "0 1\r0 2\r1 2\r"}));
 
 TEST_F(SearchFixture, OneLegTemplateKeepsOnlyOptionsOfTheTargetDay) {
     // Four calls are tried; the three of December compete and the best profit wins.
@@ -102,7 +112,8 @@ TEST_F(SearchFixture, HigherTemplateBuildsOneContractPerLegWithItsCommission) {
 
 TEST_F(SearchFixture, ThreeLegTemplatesPassTheLegTests) {
     // Of the nine listed butterflies only 55/50/45 has its third strike below the second.
-    const StrategyPtr fly = best({"Buy,Call,-1,,,", "Sell,Call,-1,Lower 0,2 0,Equal 0", "Buy,Call,-1,Lower 1,,Equal 0"});
+    const StrategyPtr fly =
+        best({"Buy,Call,-1,,,", "Sell,Call,-1,Lower 0,2 0,Equal 0", "Buy,Call,-1,Lower 1,,Equal 0"});
     const auto legs = positionsOf(*fly);
     ASSERT_EQ(legs.size(), 3u);
     EXPECT_EQ(legs[0]->strike, 55);
@@ -133,8 +144,8 @@ TEST_F(SearchFixture, TemplatesThatCannotMatchGiveNoPositions) {
         {"Buy,Call,-1,,,", "Sell,Call,-1,Higher 0,,", "Sell,Put,-1,,,", "Buy,Put,-1,Lower 2,,"}, // four legs
         {},
         {"Buy,Call,1,,,", "Buy,Call,0,Equal 0,,Equal 0"}, // in and out of the money at one strike
-        {"Buy,Call,-1,,2 0,"},                              // a quantity from the leg itself
-        {"Buy,Call,-1,,2 1,", "Sell,Call,-1,Higher 0,,"},   // … or from a later leg
+        {"Buy,Call,-1,,2 0,"},                            // a quantity from the leg itself
+        {"Buy,Call,-1,,2 1,", "Sell,Call,-1,Higher 0,,"}, // … or from a later leg
     };
     for (const Legs& legs : none) {
         const StrategyPtr s = best(legs);

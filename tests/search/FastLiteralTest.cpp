@@ -2,7 +2,6 @@
 // list with the same figures, on generated chains with the delivered template library and
 // on templates that stretch the leg rules.
 #include "SearchFixture.h"
-
 #include "marketdata/CboeReader.h"
 #include "marketdata/SampleQuotes.h"
 #include "portfolio/Combinations.h"
@@ -36,7 +35,8 @@ void expectSameStrategy(const Strategy& a, const Strategy& b, const std::string&
     EXPECT_EQ(a.average, b.average) << where;
     ASSERT_EQ(a.assets.size(), b.assets.size()) << where;
     ASSERT_EQ(a.options.size(), b.options.size()) << where;
-    for (std::size_t i = 0; i < a.assets.size(); ++i) expectSamePosition(*a.assets[i], *b.assets[i], where);
+    for (std::size_t i = 0; i < a.assets.size(); ++i)
+        expectSamePosition(*a.assets[i], *b.assets[i], where);
     for (std::size_t i = 0; i < a.options.size(); ++i) {
         const Option &x = *a.options[i], &y = *b.options[i];
         expectSamePosition(x, y, where);
@@ -56,7 +56,8 @@ void expectSameResult(const SearchResult& fast, const SearchResult& literal, con
     for (std::size_t i = 0; i < fast.rows.size(); ++i) {
         EXPECT_EQ(fast.rows[i].text, literal.rows[i].text) << where << " row " << i;
         EXPECT_EQ(fast.rows[i].tag, literal.rows[i].tag) << where << " row " << i;
-        expectSameStrategy(*fast.foundStrategies[i], *literal.foundStrategies[i], where + " row " + std::to_string(i));
+        expectSameStrategy(*fast.foundStrategies[i], *literal.foundStrategies[i],
+                           where + " row " + std::to_string(i));
     }
 }
 
@@ -65,10 +66,12 @@ std::vector<StrategyPtr> deliveredLibrary(bool asDelivered = false) {
     std::vector<StrategyPtr> library;
     const QString folder = FileHandling::deliveredDataFolder();
     if (folder.isEmpty()) return library;
-    const FileResult r = FileHandling::readStrategies(FileHandling::pathIn(folder, FileHandling::kStrategiesFileName), library);
+    const FileResult r = FileHandling::readStrategies(
+        FileHandling::pathIn(folder, FileHandling::kStrategiesFileName), library);
     if (!r.ok) library.clear();
     if (!asDelivered)
-        for (const StrategyPtr& s : library) s->enabled = true;
+        for (const StrategyPtr& s : library)
+            s->enabled = true;
     return library;
 }
 
@@ -117,20 +120,20 @@ TEST(FastSearch, RanksTheDeliveredLibraryAsTheWrittenOutSearch) {
         double price, budget, maxLoss;
         int expiration;
     } scenarios[] = {
-        {56, 2000, 1000, 0},   // a rise to the first month, scaled to the budget
-        {44, 800, 400, 0},     // a fall, most combinations past the maximum loss
-        {50.5, 5000, 1e6, 1},  // flat to the second month, no loss limit
-        {61, 1, 1000, 1},      // a budget below every unit
+        {56, 2000, 1000, 0},  // a rise to the first month, scaled to the budget
+        {44, 800, 400, 0},    // a fall, most combinations past the maximum loss
+        {50.5, 5000, 1e6, 1}, // flat to the second month, no loss limit
+        {61, 1, 1000, 1},     // a budget below every unit
     };
     for (const auto& sc : scenarios) {
         g.chain->stratPrice = sc.price;
         g.chain->stratExpiration = sc.expiration;
         g.prefs.maxLoss = sc.maxLoss;
-        for (SearchCriterion criterion :
-             {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk, SearchCriterion::BestAverageProfits}) {
+        for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
+                                          SearchCriterion::BestAverageProfits}) {
             const SearchInput in{*g.chain, criterion, g.prefs, g.now};
-            const std::string where = std::string(criterionName(criterion)) + " to " + std::to_string(sc.price) +
-                                      " budget " + std::to_string(sc.budget);
+            const std::string where = std::string(criterionName(criterion)) + " to " +
+                                      std::to_string(sc.price) + " budget " + std::to_string(sc.budget);
             const SearchResult fast = Globals::runStrategies(library, in, sc.budget);
             const SearchResult slow = literal::runStrategies(library, in, sc.budget);
             EXPECT_GT(fast.rows.size(), 5u) << where;
@@ -152,9 +155,10 @@ TEST_F(SearchFixture, TwoCallChainFindsTheScaledBearCallSpreadAsTheWrittenOutSea
     for (bool asDelivered : {true, false}) {
         const std::vector<StrategyPtr> library = deliveredLibrary(asDelivered);
         ASSERT_EQ(library.size(), 26u);
-        for (SearchCriterion criterion :
-             {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk, SearchCriterion::BestAverageProfits}) {
-            const std::string where = std::string(criterionName(criterion)) + (asDelivered ? "" : ", every template");
+        for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
+                                          SearchCriterion::BestAverageProfits}) {
+            const std::string where =
+                std::string(criterionName(criterion)) + (asDelivered ? "" : ", every template");
             const SearchResult fast = Globals::runStrategies(library, input(criterion), 1000);
             expectSameResult(fast, literal::runStrategies(library, input(criterion), 1000), where);
             if (!asDelivered) continue;
@@ -205,12 +209,13 @@ TEST_F(SearchFixture, UnusualTemplatesMatchTheWrittenOutSearch) {
     chain.stratExpiration = 1; // January: December options stop counting on the way
     const Prediction p = predictionOf(chain, now);
     for (double budget : {1.0, 700.0, 4000.0})
-        for (SearchCriterion criterion :
-             {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk, SearchCriterion::BestAverageProfits})
+        for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
+                                          SearchCriterion::BestAverageProfits})
             for (const auto& legs : templates) {
                 const SearchInput in = input(criterion);
                 const StrategyPtr fast = Globals::getStratFromStrings(legs, p.target, budget, in, p.slope);
                 const StrategyPtr slow = literal::getStratFromStrings(legs, p.target, budget, in, p.slope);
-                expectSameStrategy(*fast, *slow, testing::PrintToString(legs) + " budget " + std::to_string(budget));
+                expectSameStrategy(*fast, *slow,
+                                   testing::PrintToString(legs) + " budget " + std::to_string(budget));
             }
 }

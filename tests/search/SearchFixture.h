@@ -3,7 +3,6 @@
 #include "portfolio/Search.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +78,8 @@ struct SearchFixture : ::testing::Test {
         return vexa::Globals::getStratFromStrings(legs, target, budget, input(criterion), slope());
     }
 
-    static vexa::StrategyPtr makeTemplate(const std::string& name, std::vector<std::string> legs, bool enabled = true) {
+    static vexa::StrategyPtr makeTemplate(const std::string& name, std::vector<std::string> legs,
+                                          bool enabled = true) {
         auto t = std::make_shared<vexa::Strategy>();
         t->name = name;
         t->description = name + " described";

@@ -33,17 +33,17 @@ TEST_P(BudgetScaling, QuantitiesGrowByTheLargestFactorThatFits) {
     EXPECT_EQ(s->options[0]->op_amount, c.amount);
     EXPECT_EQ(s->options[0]->op_commission, c.commission);
     // The texts give the final quantity.
-    EXPECT_EQ(s->options[0]->summary.rfind((s->options[0]->op_type + " " + std::to_string(c.amount) + " "), 0), 0u)
+    EXPECT_EQ(
+        s->options[0]->summary.rfind((s->options[0]->op_type + " " + std::to_string(c.amount) + " "), 0), 0u)
         << s->options[0]->summary;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Search, BudgetScaling,
-    ::testing::Values(BudgetCase{"Buy,Call,0,,,", 50, 1, 12},    // less than one unit: as built
-                      BudgetCase{"Buy,Call,0,,,", 62, 1, 12},    // exactly one unit
-                      BudgetCase{"Buy,Call,0,,,", 998, 19, 48},  // 19 units to the cent
-                      BudgetCase{"Buy,Call,0,,,", 1000, 19, 48},
-                      BudgetCase{"Buy,Call,0,,,", 1050, 20, 50},
+    ::testing::Values(BudgetCase{"Buy,Call,0,,,", 50, 1, 12},   // less than one unit: as built
+                      BudgetCase{"Buy,Call,0,,,", 62, 1, 12},   // exactly one unit
+                      BudgetCase{"Buy,Call,0,,,", 998, 19, 48}, // 19 units to the cent
+                      BudgetCase{"Buy,Call,0,,,", 1000, 19, 48}, BudgetCase{"Buy,Call,0,,,", 1050, 20, 50},
                       BudgetCase{"Sell,Put,0,,,", 1e6, 1, 12})); // a credit is never multiplied
 
 TEST_F(SearchFixture, RelativeAmountAgainstTheStockLegCountsItsShares) {
@@ -98,8 +98,8 @@ TEST_F(SearchFixture, EachCriterionKeepsItsOwnCombination) {
     const StrategyPtr highest = Globals::getStratFromStrings(anyMonth, later, 1, input(), slope());
     EXPECT_EQ(highest->options.at(0)->Ticker, chain.loadedOptions[0]->Ticker);
     EXPECT_NEAR(highest->maxValue, 902.5, 1);
-    const StrategyPtr steadiest = Globals::getStratFromStrings(
-        anyMonth, later, 1, input(SearchCriterion::BestAverageProfits), slope());
+    const StrategyPtr steadiest =
+        Globals::getStratFromStrings(anyMonth, later, 1, input(SearchCriterion::BestAverageProfits), slope());
     EXPECT_EQ(steadiest->options.at(0)->Ticker, chain.loadedOptions[3]->Ticker);
     EXPECT_NEAR(steadiest->average, 385.5, 1);
 }
@@ -119,7 +119,8 @@ TEST_F(SearchFixture, BestRowComesFirstAndAgainAmongTheRanked) {
     const std::vector<StrategyPtr> library = {
         makeTemplate("Long Put", {"Buy,Put,-1,,,"}),
         makeTemplate("Long Call", {"Buy,Call,-1,,,"}),
-        makeTemplate("Four Legs", {"Buy,Call,-1,,,", "Sell,Call,-1,Higher 0,,", "Sell,Put,-1,,,", "Buy,Put,-1,Lower 2,,"}),
+        makeTemplate("Four Legs",
+                     {"Buy,Call,-1,,,", "Sell,Call,-1,Higher 0,,", "Sell,Put,-1,,,", "Buy,Put,-1,Lower 2,,"}),
         makeTemplate("Switched Off", {"Buy,Call,-1,,,"}, false),
     };
     Counting progress;
@@ -156,7 +157,8 @@ TEST_F(SearchFixture, ACancelledSearchTakesNoFurtherTemplateAndFindsNothing) {
 
 TEST_F(SearchFixture, NothingProfitableListsNothing) {
     chain.stratPrice = 40;
-    const SearchResult r = Globals::runStrategies({makeTemplate("Long Call", {"Buy,Call,-1,,,"})}, input(), 1);
+    const SearchResult r =
+        Globals::runStrategies({makeTemplate("Long Call", {"Buy,Call,-1,,,"})}, input(), 1);
     EXPECT_TRUE(r.rows.empty());
     EXPECT_TRUE(r.foundStrategies.empty());
 }
@@ -165,7 +167,8 @@ TEST_F(SearchFixture, TargetMustBeAnExpirationOfTheChain) {
     for (int index : {-1, 2}) {
         chain.stratExpiration = index;
         EXPECT_FALSE(predictionOf(chain, now).ok);
-        const SearchResult r = Globals::runStrategies({makeTemplate("Long Call", {"Buy,Call,-1,,,"})}, input(), 1);
+        const SearchResult r =
+            Globals::runStrategies({makeTemplate("Long Call", {"Buy,Call,-1,,,"})}, input(), 1);
         EXPECT_TRUE(r.rows.empty()) << index;
     }
     chain.stratExpiration = 0;
@@ -194,7 +197,8 @@ TEST(Ranking, ByNumericValueHighestFirstLaterFirstOnTies) {
     }
     const SearchResult r = rankCandidates(candidates, SearchCriterion::MinimizeRisk);
     std::vector<std::string> rows;
-    for (const FoundRow& row : r.rows) rows.push_back(row.text);
+    for (const FoundRow& row : r.rows)
+        rows.push_back(row.text);
     // Whole dollars: D and A both lose 5, E and B both 123.
     EXPECT_EQ(rows, (std::vector<std::string>{"A (Best)", "C", "D", "A", "E", "B"}));
     EXPECT_EQ(r.rows[2].tag, "D tag");

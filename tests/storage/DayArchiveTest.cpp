@@ -18,24 +18,29 @@ public:
         QDir().mkpath(path("data"));
     }
     // A day folder from an earlier unpacking, which a refused archive must leave alone.
-    void layOldDay() { write(day + QStringLiteral("/Equitiesm10d13y06.txt"), std::string("OLD,Old Corp,,1,1,1,1,1\n")); }
+    void layOldDay() {
+        write(day + QStringLiteral("/Equitiesm10d13y06.txt"), std::string("OLD,Old Corp,,1,1,1,1,1\n"));
+    }
     QStringList dataFolderListing() const {
-        return QDir(path("data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        return QDir(path("data"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
 };
 
 TEST_F(DayArchiveTest, UnpacksFilesAtTheTopOrInTheDayFolderIntoTheDayFolder) {
     for (const std::string prefix : {"", "data_20061013/"}) {
         SCOPED_TRACE(prefix);
-        ASSERT_TRUE(writeZip(archive, {{prefix + "Equitiesm10d13y06.txt", "XYZ,XYZ Corp,,1,2,0.5,1.5,100\n"},
-                                       {prefix + "Optionsm10d13y06.txt", "XYZAE,XYZ,,,,,,3,50,1,1.1,20,2007\n"},
-                                       {prefix + "sub/", ""}}));
+        ASSERT_TRUE(
+            writeZip(archive, {{prefix + "Equitiesm10d13y06.txt", "XYZ,XYZ Corp,,1,2,0.5,1.5,100\n"},
+                               {prefix + "Optionsm10d13y06.txt", "XYZAE,XYZ,,,,,,3,50,1,1.1,20,2007\n"},
+                               {prefix + "sub/", ""}}));
         const FileResult r = unpackDayArchive(archive, day, stockFile);
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "XYZ,XYZ Corp,,1,2,0.5,1.5,100\n");
         EXPECT_TRUE(QFileInfo::exists(day + QStringLiteral("/Optionsm10d13y06.txt")));
         // Nothing is left behind beside the day folder but the archive.
-        EXPECT_EQ(dataFolderListing(), (QStringList{QStringLiteral("data_20061013"), QStringLiteral("data_20061013.zip")}));
+        EXPECT_EQ(dataFolderListing(),
+                  (QStringList{QStringLiteral("data_20061013"), QStringLiteral("data_20061013.zip")}));
     }
 }
 
@@ -47,11 +52,17 @@ TEST_F(DayArchiveTest, AHostileOrBrokenArchiveLeavesTheDayFolderAsItWas) {
     };
     const std::string absolute = path("evil.txt").toStdString();
     const std::vector<Case> cases = {
-        {"parent folder", {{"Equitiesm10d13y06.txt", "A"}, {"../evil.txt", "x"}}, "points outside its folder"},
-        {"nested parent", {{"Equitiesm10d13y06.txt", "A"}, {"data_20061013/../../evil.txt", "x"}}, "points outside"},
+        {"parent folder",
+         {{"Equitiesm10d13y06.txt", "A"}, {"../evil.txt", "x"}},
+         "points outside its folder"},
+        {"nested parent",
+         {{"Equitiesm10d13y06.txt", "A"}, {"data_20061013/../../evil.txt", "x"}},
+         "points outside"},
         {"absolute path", {{"Equitiesm10d13y06.txt", "A"}, {absolute, "x"}}, "has an absolute path"},
         {"backslash", {{"Equitiesm10d13y06.txt", "A"}, {"..\\evil.txt", "x"}}, "has a backslash"},
-        {"symbolic link", {{"Equitiesm10d13y06.txt", "A"}, {"link", "/etc/passwd", true}}, "is a symbolic link"},
+        {"symbolic link",
+         {{"Equitiesm10d13y06.txt", "A"}, {"link", "/etc/passwd", true}},
+         "is a symbolic link"},
         {"no stock file", {{"readme.txt", "A"}}, "does not hold the day's file \"Equitiesm10d13y06.txt\""},
     };
     for (const Case& c : cases) {
@@ -63,7 +74,8 @@ TEST_F(DayArchiveTest, AHostileOrBrokenArchiveLeavesTheDayFolderAsItWas) {
         EXPECT_NE(r.message.find("could not unpack \"data_20061013.zip\": "), std::string::npos) << r.message;
         EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
         EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "OLD,Old Corp,,1,1,1,1,1\n");
-        EXPECT_EQ(dataFolderListing(), (QStringList{QStringLiteral("data_20061013"), QStringLiteral("data_20061013.zip")}));
+        EXPECT_EQ(dataFolderListing(),
+                  (QStringList{QStringLiteral("data_20061013"), QStringLiteral("data_20061013.zip")}));
         EXPECT_FALSE(QFileInfo::exists(path("evil.txt")));
     }
 }
@@ -73,7 +85,8 @@ TEST_F(DayArchiveTest, AFileThatIsNotAnArchiveOrTooLargeIsReported) {
     write(archive, std::string("<html>Please log in</html>"));
     FileResult r = unpackDayArchive(archive, day, stockFile);
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("\"data_20061013.zip\": the file is not a zip archive."), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("\"data_20061013.zip\": the file is not a zip archive."), std::string::npos)
+        << r.message;
 
     ASSERT_TRUE(writeZip(archive, {{"Equitiesm10d13y06.txt", std::string(5000, 'x')}}));
     UnpackLimits small;

@@ -88,7 +88,8 @@ TEST_F(PrefsFile, HelpAddressesAreWrittenOnlyOnceSetAndReadByBothReaders) {
     const std::vector<std::string> lines = writeXMLPrefs(p, {true, true});
     ASSERT_EQ(lines.size(), 28U);
     EXPECT_EQ(lines[26], "\t<webAddresses help=\"https://help.example\" exchange=\"\" dataService=\"\" "
-                         "subscribe=\"https://data.example/subscribe?a=1&amp;b=2\" eodDownload=\"https://eod.example\"></webAddresses>");
+                         "subscribe=\"https://data.example/subscribe?a=1&amp;b=2\" "
+                         "eodDownload=\"https://eod.example\"></webAddresses>");
     ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok);
     ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok);
     EXPECT_EQ(prefs.helpServer, p.helpServer);
@@ -104,7 +105,8 @@ TEST_F(PrefsFile, HelpAddressesAreWrittenOnlyOnceSetAndReadByBothReaders) {
     targets.marks = &parsedMarks;
     DataParser parser(targets);
     std::string body;
-    for (std::size_t i = 1; i < lines.size(); ++i) body += lines[i] + "\n";
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        body += lines[i] + "\n";
     ASSERT_TRUE(parser.Parse(QByteArray::fromStdString(body), true));
     EXPECT_EQ(viaParser.helpServer, p.helpServer);
     EXPECT_EQ(viaParser.subscribePage, p.subscribePage);

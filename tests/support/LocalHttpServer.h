@@ -52,7 +52,8 @@ private:
         Route r = routes_.value(path.split('?').value(0), Route{Mode::Status, 404, "not found"});
         QByteArray given;
         for (const QByteArray& line : request.split('\n'))
-            if (line.toLower().startsWith("authorization: basic ")) given = QByteArray::fromBase64(line.mid(21).trimmed());
+            if (line.toLower().startsWith("authorization: basic "))
+                given = QByteArray::fromBase64(line.mid(21).trimmed());
         if (!given.isEmpty()) lastLogin_ = given;
         const QByteArray login = logins_.value(path.split('?').value(0));
         if (!login.isEmpty() && given != login) {
@@ -69,7 +70,8 @@ private:
             s->disconnectFromHost();
             break;
         case Mode::Drop:
-            s->write(head + "Content-Length: " + QByteArray::number(r.body.size() * 10) + "\r\n\r\n" + r.body);
+            s->write(head + "Content-Length: " + QByteArray::number(r.body.size() * 10) + "\r\n\r\n" +
+                     r.body);
             s->flush();
             s->abort();
             break;

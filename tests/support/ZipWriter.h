@@ -3,7 +3,6 @@
 // Writes small zip archives for tests, hostile ones included.
 #include <QFile>
 #include <QString>
-
 #include <string>
 #include <sys/stat.h>
 #include <vector>

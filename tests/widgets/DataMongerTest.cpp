@@ -1,6 +1,7 @@
+#include "ui/DataMonger.h"
+
 #include "marketdata/CboeReader.h"
 #include "marketdata/SampleQuotes.h"
-#include "ui/DataMonger.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -70,7 +70,8 @@ TEST_F(Monger, OpensOnTheFirstRowAndArrowKeysStayInBounds) {
     EXPECT_EQ(rows->itemText(2), QStringLiteral("Brindle data folder"));
     QTest::keyClick(&w, Qt::Key_Up);
     EXPECT_EQ(rows->currentIndex(), 0);
-    for (int i = 0; i < 4; ++i) QTest::keyClick(&w, Qt::Key_Down);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&w, Qt::Key_Down);
     EXPECT_EQ(rows->currentIndex(), 2);
     QTest::keyClick(&w, Qt::Key_Up);
     EXPECT_EQ(rows->currentIndex(), 1);

@@ -1,10 +1,10 @@
-#include "support/LocalHttpServer.h"
 #include "ui/HistoryFeed.h"
+
+#include "support/LocalHttpServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -43,7 +43,8 @@ struct Feed : ::testing::Test {
         feed = std::make_unique<HistoryFeed>(clock, messenger, t);
     }
     void waitForDownload() {
-        for (int i = 0; i < 200 && !feed->socket().Done; ++i) QTest::qWait(25);
+        for (int i = 0; i < 200 && !feed->socket().Done; ++i)
+            QTest::qWait(25);
     }
 };
 

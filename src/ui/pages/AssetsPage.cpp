@@ -52,31 +52,42 @@ int AssetTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(std::min<std::size_t>(shown_, rows_.size()));
 }
 
-int AssetTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 7; }
+int AssetTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 7;
+}
 
 QVariant AssetTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const stockQuote& q = *rows_[static_cast<std::size_t>(index.row())];
     if (role == IndexRole) return index.row();
     if (role == Qt::TextAlignmentRole)
-        return index.column() >= 2 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return index.column() >= 2 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
-    case 0: return QString::fromStdString(q.asset);
-    case 1: return QString::fromStdString(q.description);
-    case 2: return QString::fromStdString(formatNumber(q.open, "#.00"));
-    case 3: return QString::fromStdString(formatNumber(q.high, "#.00"));
-    case 4: return QString::fromStdString(formatNumber(q.low, "#.00"));
-    case 5: return QString::fromStdString(formatNumber(q.close, "#.00"));
-    case 6: return QString::number(q.volume);
-    default: return {};
+    case 0:
+        return QString::fromStdString(q.asset);
+    case 1:
+        return QString::fromStdString(q.description);
+    case 2:
+        return QString::fromStdString(formatNumber(q.open, "#.00"));
+    case 3:
+        return QString::fromStdString(formatNumber(q.high, "#.00"));
+    case 4:
+        return QString::fromStdString(formatNumber(q.low, "#.00"));
+    case 5:
+        return QString::fromStdString(formatNumber(q.close, "#.00"));
+    case 6:
+        return QString::number(q.volume);
+    default:
+        return {};
     }
 }
 
 QVariant AssetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const headings[] = {"Ticker",      "Description", "Stock Open", "Stock High",
-                                           "Stock Low",   "Stock Close", "Volume"};
+    static const char* const headings[] = {"Ticker",    "Description", "Stock Open", "Stock High",
+                                           "Stock Low", "Stock Close", "Volume"};
     return section >= 0 && section < 7 ? QString::fromLatin1(headings[section]) : QVariant();
 }
 
@@ -107,7 +118,9 @@ void AssetTableView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (indexAt(event->position().toPoint()).isValid()) Q_EMIT chainsWanted();
 }
 
-void AssetTableView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+void AssetTableView::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
 
 void AssetTableView::dragMoveEvent(QDragMoveEvent* event) {
     if (droppedFolders(event->mimeData()).isEmpty()) {
@@ -141,9 +154,8 @@ AssetsPage::AssetsPage(const PageContext& ctx, const std::string& widths, QWidge
     table_->horizontalHeader()->setSortIndicatorShown(false);
     // Unsorted until the user clicks one of the two headings.
     sorter_->sort(-1);
-    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        table_->horizontalHeader()->setSortIndicatorShown(column <= 1);
-    });
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { table_->horizontalHeader()->setSortIndicatorShown(column <= 1); });
     connect(table_, &AssetTableView::chainsWanted, this, &AssetsPage::chainsWanted);
     connect(table_, &AssetTableView::folderDropped, this, &AssetsPage::folderDropped);
     auto* layout = new QVBoxLayout(this);
@@ -160,7 +172,8 @@ void AssetsPage::reload() {
 std::vector<std::size_t> AssetsPage::selectedRows() const {
     std::vector<int> viewRows;
     if (table_->selectionModel())
-        for (const QModelIndex& index : table_->selectionModel()->selectedRows()) viewRows.push_back(index.row());
+        for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+            viewRows.push_back(index.row());
     std::sort(viewRows.begin(), viewRows.end());
     std::vector<std::size_t> rows;
     for (int viewRow : viewRows) {
@@ -173,7 +186,8 @@ std::vector<std::size_t> AssetsPage::selectedRows() const {
 std::string AssetsPage::columnWidthsText() const {
     if (!widthsApplied_) return {};
     std::vector<int> widths;
-    for (int column = 0; column < model_->columnCount(); ++column) widths.push_back(table_->columnWidth(column));
+    for (int column = 0; column < model_->columnCount(); ++column)
+        widths.push_back(table_->columnWidth(column));
     return vexa::columnWidthsText(widths);
 }
 
@@ -185,7 +199,8 @@ void AssetsPage::resizeEvent(QResizeEvent* event) {
 void AssetsPage::applyWidths() {
     if (widthsApplied_ || model_->rowCount() == 0 || table_->viewport()->width() <= 0) return;
     const std::vector<int> widths = columnWidths(widths_, model_->columnCount(), table_->viewport()->width());
-    for (int column = 0; column < static_cast<int>(widths.size()); ++column) table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     widthsApplied_ = true;
 }
 

@@ -19,7 +19,9 @@ ProfitLossPage::ProfitLossPage(const PageContext& ctx, Kind kind, QWidget* paren
     hooks.clicked = [this](double pictureX, int y) {
         ctx_.state.theClick = QString::number(pictureX) + QLatin1Char(' ') + QString::number(y);
     };
-    hooks.contextClick = [this](const QPoint& global, double pictureX) { Q_EMIT resultsRequested(global, pictureX); };
+    hooks.contextClick = [this](const QPoint& global, double pictureX) {
+        Q_EMIT resultsRequested(global, pictureX);
+    };
     hooks.resized = [this] {
         if (isVisible()) sample();
     };
@@ -33,9 +35,9 @@ ProfitLossPage::ProfitLossPage(const PageContext& ctx, Kind kind, QWidget* paren
     slider_->setValue(100);
     slider_->setInvertedAppearance(true); // up zooms in: a smaller value
     slider_->setFixedWidth(16);
-    slider_->setToolTip(QStringLiteral(
-        "Slide this bar upwards to decreases the Y axis scale (zoom in on the graph) or slide in downwards to "
-        "increase the Y axis scale (zoom out)."));
+    slider_->setToolTip(QStringLiteral("Slide this bar upwards to decreases the Y axis scale (zoom in on the "
+                                       "graph) or slide in downwards to "
+                                       "increase the Y axis scale (zoom out)."));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -3,11 +3,10 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPainter>
+#include <QPixmap>
 #include <QSlider>
 #include <QVBoxLayout>
-
 #include <functional>
 
 namespace vexa {
@@ -28,7 +27,8 @@ protected:
         if (paint) paint(p, size());
     }
     void mousePressEvent(QMouseEvent* event) override {
-        const bool contextual = event->button() == Qt::RightButton || (event->modifiers() & Qt::ControlModifier);
+        const bool contextual =
+            event->button() == Qt::RightButton || (event->modifiers() & Qt::ControlModifier);
         if (pressed) pressed(event->position().toPoint(), contextual, event->modifiers() & Qt::ShiftModifier);
     }
 };
@@ -39,7 +39,9 @@ TimeChartPage::TimeChartPage(const PageContext& ctx, QWidget* parent) : Page(ctx
     auto* canvas = new TimeCanvasWidget(this);
     canvas->setObjectName(QStringLiteral("TimeChart"));
     canvas->paint = [this](QPainter& p, const QSize& size) { paintCanvas(p, size); };
-    canvas->pressed = [this](const QPoint& at, bool contextual, bool shift) { pressed(at, contextual, shift); };
+    canvas->pressed = [this](const QPoint& at, bool contextual, bool shift) {
+        pressed(at, contextual, shift);
+    };
     canvas_ = canvas;
     dayMover_ = new QSlider(Qt::Horizontal, this);
     dayMover_->setObjectName(QStringLiteral("DayMover"));
