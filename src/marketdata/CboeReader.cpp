@@ -46,7 +46,8 @@ int monthOfWord(std::string_view word) {
     if (word.size() < 3) return 0;
     for (int m = 1; m <= 12; ++m) {
         const std::string name = monthText(m, "Long");
-        if (word.size() <= name.size() && text::equalsIgnoreCase(std::string_view(name).substr(0, word.size()), word))
+        if (word.size() <= name.size() &&
+            text::equalsIgnoreCase(std::string_view(name).substr(0, word.size()), word))
             return m;
     }
     return 0;
@@ -174,7 +175,8 @@ bool hasExchangeSuffix(std::string_view code) {
 // Text that is ASCII throughout reads the same decoded or not.
 bool isAscii(std::string_view bytes) {
     unsigned char any = 0;
-    for (const char c : bytes) any |= static_cast<unsigned char>(c);
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
     return any < 0x80;
 }
 
@@ -194,7 +196,8 @@ struct Side {
 
 class Reader {
 public:
-    Reader(const MarketContext& context, ProgressSink* progress, Volatilities volatilities = Volatilities::OfKeptOptions)
+    Reader(const MarketContext& context, ProgressSink* progress,
+           Volatilities volatilities = Volatilities::OfKeptOptions)
         : ctx_(context), progress_(progress), now_(context.clock.now()), volatilities_(volatilities),
           searchEveryQuote_(volatilities == Volatilities::OfEveryQuote) {}
 
@@ -244,8 +247,10 @@ ChainResult Reader::read(std::istream& stream) {
             line.clear();
             return false;
         }
-        if (isAscii(raw)) line.assign(raw);
-        else line = text::decodeUtf8OrLatin1(raw);
+        if (isAscii(raw))
+            line.assign(raw);
+        else
+            line = text::decodeUtf8OrLatin1(raw);
         return true;
     };
 
@@ -283,7 +288,8 @@ ChainResult Reader::read(std::istream& stream) {
         bid = ask = last;
     } else if (osi && last > 0 && std::fabs(ask - bid) > 0.05 * last) {
         // Indices are quoted so: a bid and an ask far from each other and from the last sale.
-        warning = "The underlying's bid (" + formatNumber(bid, "0.00") + ") and ask (" + formatNumber(ask, "0.00") +
+        warning = "The underlying's bid (" + formatNumber(bid, "0.00") + ") and ask (" +
+                  formatNumber(ask, "0.00") +
                   ") in this file are more than 5 % of its last price apart; the last price, " +
                   formatNumber(last, "0.00") + ", stands for both.";
         bid = ask = last;
@@ -316,8 +322,10 @@ ChainResult Reader::read(std::istream& stream) {
             break;
         }
         if (progress_) progress_->advance(static_cast<std::int64_t>(raw.size()));
-        if (osi) readOsiLine(line);
-        else readClassicLine(line);
+        if (osi)
+            readOsiLine(line);
+        else
+            readClassicLine(line);
         if (lastStrike_ > 0) {
             chain_->minStrike = std::min(chain_->minStrike, lastStrike_);
             chain_->maxStrike = std::max(chain_->maxStrike, lastStrike_);
@@ -438,7 +446,8 @@ OptionPtr Reader::build(const Side& side, const char* type) const {
 
 void Reader::keep(const OptionPtr& option) {
     // Its volatility comes from its own quote, not the average of later quotes merged into it.
-    if (volatilities_ == Volatilities::OfKeptOptions) pending_.push_back({option.get(), option->bid == 0 ? option->ask : option->bid});
+    if (volatilities_ == Volatilities::OfKeptOptions)
+        pending_.push_back({option.get(), option->bid == 0 ? option->ask : option->bid});
     chain_->loadedOptions.push_back(option);
 }
 
@@ -459,11 +468,13 @@ void Reader::searchVolatilities() {
         } catch (const std::system_error&) {
             // No thread to be had: its share is searched below.
             for (std::size_t i = t; i < pending_.size(); i += threads)
-                pending_[i].option->implied = impliedVolatility(*pending_[i].option, rfRate, pending_[i].target);
+                pending_[i].option->implied =
+                    impliedVolatility(*pending_[i].option, rfRate, pending_[i].target);
         }
     }
     search(0, threads);
-    for (std::thread& h : helpers) h.join();
+    for (std::thread& h : helpers)
+        h.join();
     pending_.clear();
 }
 
@@ -502,7 +513,8 @@ DateTime quoteFileTime(std::istream& stream, const DateTime& now) {
     LineReader lines(stream);
     std::string raw, second;
     if (!lines.next(raw) || !lines.next(second)) return {};
-    const QuoteLayout layout = lines.next(raw) ? quoteLayout(text::decodeUtf8OrLatin1(raw)) : QuoteLayout::Unknown;
+    const QuoteLayout layout =
+        lines.next(raw) ? quoteLayout(text::decodeUtf8OrLatin1(raw)) : QuoteLayout::Unknown;
     return quoteTimeOf(layout, text::decodeUtf8OrLatin1(second), now);
 }
 

@@ -9,12 +9,12 @@ namespace vexa {
 namespace {
 
 struct Section {
-    std::string prefix;        // literals before the first digit placeholder
-    std::string suffix;        // literals after it (percent sign included)
-    int integerZeros = 0;      // '0' placeholders before the point
-    bool grouping = false;     // ',' among the integer placeholders
+    std::string prefix;    // literals before the first digit placeholder
+    std::string suffix;    // literals after it (percent sign included)
+    int integerZeros = 0;  // '0' placeholders before the point
+    bool grouping = false; // ',' among the integer placeholders
     bool point = false;
-    std::string decimals;      // the placeholders after the point, '0' or '#'
+    std::string decimals; // the placeholders after the point, '0' or '#'
     bool percent = false;
 };
 
@@ -51,10 +51,14 @@ Section parseSection(std::string_view s) {
                 continue;
             }
             inNumber = true;
-            if (c == '.') sec.point = true;
-            else if (c == ',') sec.grouping = true;
-            else if (sec.point) sec.decimals += c;
-            else if (c == '0') ++sec.integerZeros;
+            if (c == '.')
+                sec.point = true;
+            else if (c == ',')
+                sec.grouping = true;
+            else if (sec.point)
+                sec.decimals += c;
+            else if (c == '0')
+                ++sec.integerZeros;
             continue;
         }
         if (inNumber) afterNumber = true, inNumber = false;
@@ -70,7 +74,8 @@ Section parseSection(std::string_view s) {
 // zeros, empty for 0) and exactly `decimals` fraction digits.
 void roundDecimal(double v, int decimals, std::string& intDigits, std::string& fracDigits) {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
     *res.ptr = '\0'; // d.dddddddddddddde±XX
     std::string digits;
     digits += buf[0];
@@ -95,9 +100,12 @@ void roundDecimal(double v, int decimals, std::string& intDigits, std::string& f
         kept.insert(0, static_cast<std::size_t>(decimals) + 1 - kept.size(), '0');
     if (roundUp) {
         int k = static_cast<int>(kept.size()) - 1;
-        while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9') kept[static_cast<std::size_t>(k--)] = '0';
-        if (k < 0) kept.insert(0, 1, '1');
-        else ++kept[static_cast<std::size_t>(k)];
+        while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9')
+            kept[static_cast<std::size_t>(k--)] = '0';
+        if (k < 0)
+            kept.insert(0, 1, '1');
+        else
+            ++kept[static_cast<std::size_t>(k)];
     }
     intDigits = kept.substr(0, kept.size() - static_cast<std::size_t>(decimals));
     fracDigits = kept.substr(kept.size() - static_cast<std::size_t>(decimals));
@@ -122,7 +130,8 @@ std::string render(const Section& sec, double absValue, bool minus) {
     }
     // Optional decimal places drop their trailing zeros.
     std::size_t fracLen = frac.size();
-    while (fracLen > 0 && sec.decimals[fracLen - 1] == '#' && frac[fracLen - 1] == '0') --fracLen;
+    while (fracLen > 0 && sec.decimals[fracLen - 1] == '#' && frac[fracLen - 1] == '0')
+        --fracLen;
     frac.resize(fracLen);
 
     const bool allZero = intDigits.find_first_not_of("0,") == std::string::npos &&

@@ -27,7 +27,9 @@ void Asset::makeDescription() {
         summary = op_type + " " + std::to_string(op_amount) + " @ " + money(price);
 }
 
-AssetPtr Asset::clone() const { return AssetPtr(new Asset(*this)); }
+AssetPtr Asset::clone() const {
+    return AssetPtr(new Asset(*this));
+}
 
 void Option::makeDescription() {
     double price = 0, total = 0;
@@ -46,20 +48,28 @@ void Option::makeDescription() {
         summary = shortMonth + " " + year + " " + strikeText + " " + type;
         return;
     }
-    summary = op_type + " " + std::to_string(op_amount) + " " + shortMonth + " " + year + " " + strikeText + " " + type;
-    description = op_type + " " + std::to_string(op_amount) + " " + asset + " " + longMonth + " " + year + " " + type +
-                  " @ US$ " + money(price) + " for a total of US$ " + money(total) +
+    summary = op_type + " " + std::to_string(op_amount) + " " + shortMonth + " " + year + " " + strikeText +
+              " " + type;
+    description = op_type + " " + std::to_string(op_amount) + " " + asset + " " + longMonth + " " + year +
+                  " " + type + " @ US$ " + money(price) + " for a total of US$ " + money(total) +
                   ", including commissions of US$ " + money(op_commission);
 }
 
-AssetPtr Option::clone() const { return cloneOption(); }
+AssetPtr Option::clone() const {
+    return cloneOption();
+}
 
-OptionPtr Option::cloneOption() const { return OptionPtr(new Option(*this)); }
+OptionPtr Option::cloneOption() const {
+    return OptionPtr(new Option(*this));
+}
 
 void Option::findTimePremium() {
-    if (ask > 0) timePremium = ask - intrinsic;
-    else if (bid > 0) timePremium = bid - intrinsic;
-    else timePremium = 0;
+    if (ask > 0)
+        timePremium = ask - intrinsic;
+    else if (bid > 0)
+        timePremium = bid - intrinsic;
+    else
+        timePremium = 0;
 }
 
 Chain::Chain() : loadedOptions(1), quotes(1), expirations(1) {}
@@ -98,11 +108,15 @@ void Preference::setFirstStartValues(const std::string& additionalDataPath) {
     dataPath = additionalDataPath;
 }
 
-bool isBuy(const Asset& position) { return text::equalsIgnoreCase(position.op_type, "Buy"); }
+bool isBuy(const Asset& position) {
+    return text::equalsIgnoreCase(position.op_type, "Buy");
+}
 
 namespace Globals {
 
-OptionPtr copyOption(const Option& option) { return option.cloneOption(); }
+OptionPtr copyOption(const Option& option) {
+    return option.cloneOption();
+}
 
 DateTime copyDate(const DateTime& date) {
     if (date.isNull()) return {};
