@@ -2,6 +2,7 @@
 // 2010–2019 file (codes that carry the day) and a file of 2019 on (OSI tickers, expiration
 // and strike fields, the exchange's IV, delta and gamma), each some 20,000 lines, read
 // beside a bare read-and-split of the same bytes in the same run.
+#include "ReadAndSplit.h"
 #include "marketdata/CboeReader.h"
 #include "marketdata/SampleQuotes.h"
 #include "model/Format.h"
@@ -153,19 +154,7 @@ void bareReadAndSplit(benchmark::State& state) {
     std::vector<std::string_view> fields;
     std::int64_t count = 0;
     for (auto _ : state) {
-        std::istringstream in(f.file);
-        std::string line;
-        while (std::getline(in, line)) {
-            fields.clear();
-            std::string_view rest(line);
-            for (std::size_t comma = rest.find(','); comma != std::string_view::npos;
-                 comma = rest.find(',')) {
-                fields.push_back(rest.substr(0, comma));
-                rest.remove_prefix(comma + 1);
-            }
-            fields.push_back(rest);
-            count += static_cast<std::int64_t>(fields.size());
-        }
+        count += readAndSplit(f.file, fields);
         benchmark::DoNotOptimize(count);
     }
     state.SetLabel(kLayoutNames[static_cast<std::size_t>(state.range(0))]);

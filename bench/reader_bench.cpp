@@ -1,5 +1,6 @@
 // Reading a quote file: the time per 1,000 lines should not grow with the file, and a file
 // like a real one reads in a small multiple of a bare read-and-split of its bytes.
+#include "ReadAndSplit.h"
 #include "marketdata/CboeReader.h"
 #include "marketdata/SampleQuotes.h"
 #include "pricing/Sensitivities.h"
@@ -87,19 +88,7 @@ void realLikeBareReadAndSplit(benchmark::State& state) {
     std::vector<std::string_view> fields;
     std::int64_t count = 0;
     for (auto _ : state) {
-        std::istringstream in(f.file);
-        std::string line;
-        while (std::getline(in, line)) {
-            fields.clear();
-            std::string_view rest(line);
-            for (std::size_t comma = rest.find(','); comma != std::string_view::npos;
-                 comma = rest.find(',')) {
-                fields.push_back(rest.substr(0, comma));
-                rest.remove_prefix(comma + 1);
-            }
-            fields.push_back(rest);
-            count += static_cast<std::int64_t>(fields.size());
-        }
+        count += readAndSplit(f.file, fields);
         benchmark::DoNotOptimize(count);
     }
     state.counters["lines"] = static_cast<double>(f.lines);
