@@ -26,16 +26,23 @@ namespace {
 using text::field;
 using text::val;
 
+// The whole number of a date or time field; −1, which no field takes, when the text holds
+// a number beyond 32 bits.
+int dateField(std::string_view text) {
+    const double v = val(text);
+    return std::fabs(v) < 2147483648.0 ? static_cast<int>(v) : -1;
+}
+
 // The quote time of line 2: "Jun 12 2006 @ 10:24 ET". Year, month, day, hour and minute
 // are taken together; the seconds are those of the moment of reading.
 DateTime parseQuoteTime(std::string_view when, const DateTime& now) {
     const int month = nummonth(field(when, ' ', 1));
-    const auto day = static_cast<int>(val(field(when, ' ', 2)));
-    const auto year = static_cast<int>(val(field(when, ' ', 3)));
+    const auto day = dateField(field(when, ' ', 2));
+    const auto year = dateField(field(when, ' ', 3));
     const std::string_view time = field(when, ' ', 5);
     if (month < 1 || day < 1 || day > 31 || year < 1 || time.find(':') == std::string_view::npos) return {};
-    const auto hour = static_cast<int>(val(field(time, ':', 1)));
-    const auto minute = static_cast<int>(val(field(time, ':', 2)));
+    const auto hour = dateField(field(time, ':', 1));
+    const auto minute = dateField(field(time, ':', 2));
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return {};
     return DateTime::fromFields(year, month, day, hour, minute, now.second());
 }
@@ -70,14 +77,14 @@ DateTime parseLongQuoteTime(std::string_view when, const DateTime& now) {
     if (!w.empty() && w.front().back() == ':') w.erase(w.begin());
     if (w.size() < 4) return {};
     const int month = monthOfWord(w[0]);
-    const auto day = static_cast<int>(val(w[1]));
-    const auto year = static_cast<int>(val(w[2]));
+    const auto day = dateField(w[1]);
+    const auto year = dateField(w[2]);
     if (month < 1 || day < 1 || day > 31 || year < 1) return {};
     for (std::size_t i = 3; i < w.size(); ++i) {
         const std::string_view time = w[i];
         if (time.find(':') == std::string_view::npos) continue;
-        auto hour = static_cast<int>(val(field(time, ':', 1)));
-        const auto minute = static_cast<int>(val(field(time, ':', 2)));
+        auto hour = dateField(field(time, ':', 1));
+        const auto minute = dateField(field(time, ':', 2));
         const std::string_view after = i + 1 < w.size() ? w[i + 1] : std::string_view();
         const auto hasMarker = [&](std::string_view marker) {
             return text::equalsIgnoreCase(after, marker) ||
@@ -141,16 +148,16 @@ Day parseExpirationField(std::string_view text) {
     const std::string_view t = text::trim(text);
     Day d;
     if (t.find('/') != std::string_view::npos) {
-        d.month = static_cast<int>(val(field(t, '/', 1)));
-        d.day = static_cast<int>(val(field(t, '/', 2)));
-        d.year = static_cast<int>(val(field(t, '/', 3)));
+        d.month = dateField(field(t, '/', 1));
+        d.day = dateField(field(t, '/', 2));
+        d.year = dateField(field(t, '/', 3));
     } else {
         const std::vector<std::string_view> w = words(t);
         for (std::size_t i = 0; i + 2 < w.size(); ++i) {
             if (const int m = monthOfWord(w[i]); m != 0) {
                 d.month = m;
-                d.day = static_cast<int>(val(w[i + 1]));
-                d.year = static_cast<int>(val(w[i + 2]));
+                d.day = dateField(w[i + 1]);
+                d.year = dateField(w[i + 2]);
                 break;
             }
         }

@@ -69,10 +69,11 @@ Section parseSection(std::string_view s) {
     return sec;
 }
 
-// Rounds |v| half away from zero to `decimals` places, working on its decimal digits so
-// that 2.675 (stored as 2.67499…) rounds to 2.68. Returns the integer digits (no leading
-// zeros, empty for 0) and exactly `decimals` fraction digits.
-void roundDecimal(double v, int decimals, std::string& intDigits, std::string& fracDigits) {
+// Rounds |v| × 10^shift half away from zero to `decimals` places, working on its decimal
+// digits so that 2.675 (stored as 2.67499…) rounds to 2.68; the shift moves the decimal
+// point, so a percentage of the largest figure does not overflow. Returns the integer
+// digits (no leading zeros, empty for 0) and exactly `decimals` fraction digits.
+void roundDecimal(double v, int shift, int decimals, std::string& intDigits, std::string& fracDigits) {
     char buf[64];
     const auto res =
         std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
@@ -80,7 +81,7 @@ void roundDecimal(double v, int decimals, std::string& intDigits, std::string& f
     std::string digits;
     digits += buf[0];
     digits.append(buf + 2, 14);
-    const int exp = std::atoi(buf + 17);
+    const int exp = std::atoi(buf + 17) + shift;
     // digits[k] has weight 10^(exp - k). Keep the digits down to weight 10^-decimals.
     const int keep = exp + 1 + decimals; // how many of `digits` to keep
     std::string kept;
@@ -114,9 +115,8 @@ void roundDecimal(double v, int decimals, std::string& intDigits, std::string& f
 }
 
 std::string render(const Section& sec, double absValue, bool minus) {
-    const double v = sec.percent ? absValue * 100.0 : absValue;
     std::string intDigits, frac;
-    roundDecimal(v, static_cast<int>(sec.decimals.size()), intDigits, frac);
+    roundDecimal(absValue, sec.percent ? 2 : 0, static_cast<int>(sec.decimals.size()), intDigits, frac);
     if (static_cast<int>(intDigits.size()) < sec.integerZeros)
         intDigits.insert(0, static_cast<std::size_t>(sec.integerZeros) - intDigits.size(), '0');
     if (sec.grouping && intDigits.size() > 3) {

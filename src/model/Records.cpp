@@ -40,7 +40,8 @@ void Option::makeDescription() {
         price = op_bid;
         total = op_amount * op_bid * multiple - op_commission;
     }
-    const std::string year = formatNumber(expiration.year() - 2000, "00");
+    // In floating point: a year read from a damaged file may lie near the ends of int.
+    const std::string year = formatNumber(expiration.year() - 2000.0, "00");
     const std::string longMonth = Globals::monthText(expiration.month(), "Long");
     const std::string shortMonth = Globals::monthText(expiration.month(), "Short");
     const std::string strikeText = money(strike);

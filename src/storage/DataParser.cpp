@@ -275,7 +275,8 @@ void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
     textOf("brindle_login", p.brindle_login);
     textOf("brindle_password", p.brindle_password);
     if (e.has("showintimechart")) {
-        const std::string_view v = text::trim(e.get("showintimechart"));
+        const std::string shown = e.get("showintimechart");
+        const std::string_view v = text::trim(shown);
         if (v == "1")
             marks.showExitProfits = true;
         else if (v == "0")

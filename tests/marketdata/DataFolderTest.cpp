@@ -61,7 +61,8 @@ TEST(DataFolder, StockFileRowsAndTheirLookup) {
     EXPECT_EQ(findAssetRow(rows, "QQQ"), 1u); // the symbol up to its first blank
     EXPECT_EQ(findAssetRow(rows, "ABC"), std::nullopt);
 
-    const Asset& a = *assetFromStockQuote(*rows[0], day);
+    const AssetPtr underlying = assetFromStockQuote(*rows[0], day);
+    const Asset& a = *underlying;
     EXPECT_EQ(a.Ticker, "XYZ");
     EXPECT_EQ(a.asset, "XYZ");
     EXPECT_DOUBLE_EQ(a.bid, 11);

@@ -479,3 +479,30 @@ TEST_F(Layouts, QuoteFileTimeReadsEachLayoutsForms) {
         EXPECT_EQ(Globals::quoteFileTime(in, now).toIso(), expected) << body;
     }
 }
+
+TEST_F(Layouts, DateAndTimeFieldsBeyondThirtyTwoBitsNameNoDay) {
+    const DateTime now = DateTime::fromFields(2020, 3, 21, 9, 0, 7);
+    const std::string osiStart = "^SPX,2304.92\n";
+    const std::string osiEnd = ",Bid: 0,Ask: 0\n" + kOsiHeading + "\n";
+    const std::string cases[] = {
+        header("Apr 28 2006 @ 77777777777777777777714:24 ET"),
+        header("Apr 28 2006 @ 10:1e30 ET"),
+        header("Apr 99999999999 2006 @ 10:24 ET"),
+        header("Apr 28 1e40 @ 10:24 ET"),
+        osiStart + "Date: March 20, 1e40 at 4:15 PM EDT" + osiEnd,
+        osiStart + "Date: March 77777777777777777777777, 2020 at 4:15 PM EDT" + osiEnd,
+        osiStart + "Date: March 20, 2020 at 4:1e20 PM EDT" + osiEnd,
+    };
+    for (const std::string& body : cases) {
+        std::istringstream in(body);
+        EXPECT_EQ(Globals::quoteFileTime(in, now).toIso(), "") << body;
+    }
+    // An expiration field beyond 32 bits gives way to the ticker's date.
+    useSpx2020();
+    const ChainResult r = read(
+        "^SPX (S&P 500 INDEX),2304.92,-104.47,\nMar 20 2020 @ 16:15 ET,Bid,2304,Ask,2305,\n" + kOsiHeading +
+        "\n03/1e40/2020,SPXW200323C02300000,75,0,70.20,80.40,1250,,,,3120,2300.00,,,,,,,,,,\n");
+    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_EQ(r.chain->loadedOptions.size(), 1u);
+    EXPECT_EQ(r.chain->loadedOptions[0]->expiration.toIso(), "2020-03-23 23:59:00");
+}

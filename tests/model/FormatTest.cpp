@@ -1,6 +1,8 @@
 #include "model/Format.h"
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
 
 TEST(Format, Masks) {
     struct Case {
@@ -51,4 +53,26 @@ TEST(Format, NonFiniteFormatsAsZeroAndDecimalTextIsShortest) {
     EXPECT_EQ(vexa::decimalText(0.1), "0.1");
     EXPECT_EQ(vexa::decimalText(25), "25");
     EXPECT_EQ(vexa::decimalText(-3.5), "-3.5");
+}
+
+TEST(Format, PercentOfTheLargestFiguresKeepsItsDigits) {
+    // A percentage moves the decimal point; 1e307 × 100 would overflow a double.
+    const std::string digits = "179769313486232" + std::string(296, '0');
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    struct Case {
+        double value;
+        const char* mask;
+        std::string expected;
+    } cases[] = {
+        {1e307, "#%", "1" + std::string(309, '0') + "%"},
+        {-std::numeric_limits<double>::max(), "#,##0.0%;(#,##0.0%)", "(" + grouped + ".0%)"},
+        {std::numeric_limits<double>::max(), "0%", digits + "%"},
+        {0.0125, "0.0%", "1.3%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vexa::formatNumber(c.value, c.mask), c.expected) << c.value << " with " << c.mask;
 }

@@ -99,6 +99,21 @@ TEST(Records, OptionTextsAndTimePremium) {
     }
 }
 
+TEST(Records, OptionTextsOfAYearAtTheEndsOfTheRange) {
+    // A damaged file can put an expiration anywhere in DateTime's range.
+    const std::pair<int, const char*> cases[] = {{-2147483000, "Jan -2147485000 50.00 Call"},
+                                                 {2147483000, "Jan 2147481000 50.00 Call"}};
+    for (const auto& [year, summary] : cases) {
+        Option o;
+        o.type = "Call";
+        o.strike = 50;
+        o.expiration = DateTime::fromFields(year, 1, 20, 23, 59);
+        ASSERT_EQ(o.expiration.year(), year);
+        o.makeDescription();
+        EXPECT_EQ(o.summary, summary);
+    }
+}
+
 TEST(Records, CloneCopiesEveryFieldAndCopyDateIsIndependent) {
     Option o;
     o.Ticker = "XYZ AB";

@@ -130,6 +130,30 @@ TEST_F(DataParserTest, OtherKindsOfFileBuildTheirRecords) {
     EXPECT_EQ(prefs.maxLoss, 0);      // keys that are missing change nothing
 }
 
+TEST_F(DataParserTest, ExitChartMarkIgnoresBlanksAroundItsValue) {
+    const std::string padding(40, ' ');
+    const struct Case {
+        std::string text;
+        bool before, after;
+    } cases[] = {
+        {"1", false, true},
+        {" \n\t0\n ", true, false},
+        {padding + "1" + padding, false, true}, // longer than a short string's own buffer
+        {padding + "0" + padding, true, false},
+        {"2", true, true}, // neither value: the mark stays
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        marks.showExitProfits = c.before;
+        DataParser p = parser();
+        ASSERT_TRUE(p.Parse(QByteArray::fromStdString("<preferences><showintimechart>" + c.text +
+                                                      "</showintimechart></preferences>"),
+                            true))
+            << p.errorMessage();
+        EXPECT_EQ(marks.showExitProfits, c.after) << "\"" << c.text << "\"";
+    }
+}
+
 TEST_F(DataParserTest, AnUnknownDocumentStopsAtItsRoot) {
     DataParser p = parser();
     EXPECT_FALSE(p.Parse("<strategies><strategy><name>x</name></strategy></strategies>", true));
