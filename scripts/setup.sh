@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
   libzip-dev desktop-file-utils clang-format dpkg-dev
+  clang libclang-rt-dev # libFuzzer and the sanitizers' run-time of scripts/fuzz.sh
 )
 
 missing=()

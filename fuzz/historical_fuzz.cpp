@@ -1,0 +1,25 @@
+// A historical-quotes file ("<asset>.csv"): scanned for its days, then loaded.
+#include "FuzzSupport.h"
+#include "marketdata/Historical.h"
+
+#include <sstream>
+
+using namespace vexa;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(fuzz::asText(data, size));
+    const DateTime now = fuzz::fuzzNow();
+    Chain chain;
+    chain.asset = "XYZ";
+    chain.bid = 50;
+    {
+        std::istringstream in(text);
+        (void)checkQuotes(chain, in, now);
+    }
+    std::istringstream in(text);
+    readHistorical(chain, in, now);
+    fuzz::require(chain.quotes.size() <= static_cast<std::size_t>(kHistoricalLineCap),
+                  "at most the line cap is read");
+    addLocation(chain, 400, 300, 1.5, 2.0, now);
+    return 0;
+}
