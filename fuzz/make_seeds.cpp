@@ -88,17 +88,17 @@ int main(int argc, char** argv) {
     const DateTime now = fuzz::fuzzNow();
 
     // Quote files.
-    SampleSpec spec;
-    spec.now = now;
-    spec.expirations = 2;
-    spec.strikes = 3;
-    const std::string quotes = makeSampleQuotes(spec);
+    SampleSpec sample;
+    sample.now = now;
+    sample.expirations = 2;
+    sample.strikes = 3;
+    const std::string quotes = makeSampleQuotes(sample);
     save("cboe_quotes", "sample-xyz.dat", quotes);
-    spec.underlying = "^SPX (S&P 500 INDEX)";
-    spec.price = 1400;
-    spec.expirations = 1;
-    spec.strikes = 2;
-    save("cboe_quotes", "sample-spx.dat", makeSampleQuotes(spec));
+    sample.underlying = "^SPX (S&P 500 INDEX)";
+    sample.price = 1400;
+    sample.expirations = 1;
+    sample.strikes = 2;
+    save("cboe_quotes", "sample-spx.dat", makeSampleQuotes(sample));
 
     // A day of end-of-day data, its files alone and as the archive they come in.
     const SampleEodDay eod = makeSampleEodDay(now, {{"XYZ", "XYZ CORP", 50.0}, {"ABC", "ABC INC", 20.0}});
