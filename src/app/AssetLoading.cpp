@@ -33,6 +33,15 @@ std::ifstream openBinary(const QString& path) {
     return std::ifstream(QFile::encodeName(path).toStdString(), std::ios::binary);
 }
 
+// A reader's message about "this file" names the file; other messages get its name before them.
+std::string aboutFile(const QString& path, const std::string& message) {
+    const std::string name = "\u201C" + QFileInfo(path).fileName().toStdString() + "\u201D";
+    const std::string thisFile = "This file ";
+    if (message.compare(0, thisFile.size(), thisFile) == 0)
+        return "The file " + name + message.substr(thisFile.size() - 1);
+    return "In the file " + name + ", " + message;
+}
+
 } // namespace
 
 void App::loadFromWebCommand() {
@@ -71,10 +80,12 @@ void App::updateAssetTable(MainWindow* target, const QString& folder) {
         target->beginLoad();
         // Nothing here lets events run: the window stays.
         std::vector<StockQuotePtr> rows;
+        std::string warning;
         {
             WindowProgress progress(target->togo(), QFileInfo(stockPath).size());
-            rows = readStockFile(in, day, &progress);
+            rows = readStockFile(in, day, &progress, &warning);
         }
+        if (!warning.empty()) messenger_.message(aboutFile(stockPath, warning));
         target->state.availables = std::move(rows);
         target->state.assetFolder = QFileInfo(folder).absoluteFilePath();
         target->assetsPage()->reload();
@@ -133,7 +144,8 @@ void App::loadAssetChain(MainWindow* target, std::size_t row) {
         if (result.ok())
             window->addChain(result.chain);
         else if (!result.message.empty())
-            messenger_.message(result.message);
+            messenger_.message(aboutFile(optionPath, result.message));
+        if (result.ok() && !result.warning.empty()) messenger_.message(aboutFile(optionPath, result.warning));
         window->endLoad();
     } catch (const std::exception& e) {
         report(messenger_, "loadChainFromAsset", reason(e));

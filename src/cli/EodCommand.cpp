@@ -32,6 +32,7 @@ int runEod(const Args& args) {
     if (!in) return fail("Cannot open " + args.positional().front());
     const ChainResult result = Globals::writeEOD(in, underlying, session->market());
     if (!result.ok()) return fail(result.message);
+    if (!result.warning.empty()) std::cerr << result.warning << '\n';
     printChain(*result.chain, session->json);
     return 0;
 }
@@ -50,7 +51,11 @@ int runHistory(const Args& args) {
         checkQuotes(chain, in, now);
     }
     std::ifstream in(path, std::ios::binary);
-    readHistorical(chain, in, now);
+    const std::string warning = readHistorical(chain, in, now);
+    if (chain.quotes.empty())
+        return fail((warning.empty() ? "" : warning + "\n") + "The file \u201C" + path +
+                    "\u201D holds no quotes of the past year.");
+    if (!warning.empty()) std::cerr << warning << '\n';
     if (session->json) {
         JsonWriter j;
         j.beginObject()

@@ -3,6 +3,7 @@
 #include "marketdata/LineReader.h"
 #include "marketdata/OptionQuote.h"
 #include "marketdata/QuoteLayout.h"
+#include "model/FieldCheck.h"
 #include "model/Format.h"
 #include "model/Months.h"
 #include "model/Numbers.h"
@@ -40,7 +41,9 @@ DateTime parseQuoteTime(std::string_view when, const DateTime& now) {
     const auto day = dateField(field(when, ' ', 2));
     const auto year = dateField(field(when, ' ', 3));
     const std::string_view time = field(when, ' ', 5);
-    if (month < 1 || day < 1 || day > 31 || year < 1 || time.find(':') == std::string_view::npos) return {};
+    if (month < 1 || day < 1 || day > 31 || year < fields::kFirstYear || year > fields::kLastYear ||
+        time.find(':') == std::string_view::npos)
+        return {};
     const auto hour = dateField(field(time, ':', 1));
     const auto minute = dateField(field(time, ':', 2));
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return {};
@@ -79,7 +82,7 @@ DateTime parseLongQuoteTime(std::string_view when, const DateTime& now) {
     const int month = monthOfWord(w[0]);
     const auto day = dateField(w[1]);
     const auto year = dateField(w[2]);
-    if (month < 1 || day < 1 || day > 31 || year < 1) return {};
+    if (month < 1 || day < 1 || day > 31 || year < fields::kFirstYear || year > fields::kLastYear) return {};
     for (std::size_t i = 3; i < w.size(); ++i) {
         const std::string_view time = w[i];
         if (time.find(':') == std::string_view::npos) continue;
@@ -114,27 +117,27 @@ DateTime quoteTimeOf(QuoteLayout layout, std::string_view line2, const DateTime&
 }
 
 // A number that may follow a label and a colon ("Last: 2304.92"); a plain number as it is.
-double labelledNumber(std::string_view text) {
+std::string_view labelledNumber(std::string_view text) {
     const std::string_view t = text::trim(text);
     const std::size_t colon = t.find(':');
-    if (colon != std::string_view::npos && val(t) == 0) return val(t.substr(colon + 1));
-    return val(t);
+    if (colon != std::string_view::npos && val(t) == 0) return t.substr(colon + 1);
+    return t;
 }
 
 // The underlying's bid or ask in line 2 of the later files: the field after one holding
 // only the label ("Bid,2304.50"), or the number after the label and a colon in one field
-// ("Bid: 2304.50"); 0 when the line has neither.
-double quoteAfterLabel(std::string_view line, std::string_view label) {
+// ("Bid: 2304.50"); nothing when the line has neither.
+std::string_view quoteAfterLabel(std::string_view line, std::string_view label) {
     const int n = text::countFields(line, ',');
     for (int i = 1; i <= n; ++i) {
         const std::string_view f = text::trim(field(line, ',', i));
-        if (text::equalsIgnoreCase(f, label)) return val(field(line, ',', i + 1));
+        if (text::equalsIgnoreCase(f, label)) return field(line, ',', i + 1);
         if (f.size() > label.size() && text::equalsIgnoreCase(f.substr(0, label.size()), label)) {
             const std::string_view rest = text::trim(f.substr(label.size()));
-            if (!rest.empty() && rest.front() == ':') return val(rest.substr(1));
+            if (!rest.empty() && rest.front() == ':') return rest.substr(1);
         }
     }
-    return 0;
+    return {};
 }
 
 // The expiration date of a line of the later files: "03/23/2020" (month, day, year), or
@@ -164,6 +167,7 @@ Day parseExpirationField(std::string_view text) {
     }
     if (d.year >= 0 && d.year < 100) d.year += 2000;
     const bool real = d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31 &&
+                      d.year >= fields::kFirstYear && d.year <= fields::kLastYear &&
                       DateTime::fromFields(d.year, d.month, d.day).day() == d.day;
     return real ? d : Day{};
 }
@@ -211,8 +215,10 @@ public:
     ChainResult read(std::istream& stream);
 
 private:
-    void readClassicLine(std::string_view line);
-    void readOsiLine(std::string_view line);
+    void readClassicLine(std::string_view line, std::int64_t number);
+    void readOsiLine(std::string_view line, std::int64_t number);
+    // What makes a side's figures unusable; empty when they can be read.
+    std::string problemOf(const Side& side, const char* type, std::string_view strike) const;
     std::string_view codeOf(const Side& side) const;
     double strikeOf(const Side& side) const;
     void take(const Side& side, const char* type, std::int32_t& sideVolume);
@@ -237,6 +243,8 @@ private:
     Day lineDay_;
     // Per-exchange options by lower-case code, so a merge finds its option without a scan.
     std::unordered_map<std::string, Option*> byCode_;
+    // Lines left out for a figure that cannot be right.
+    fields::Skipped skipped_;
     // Options kept whose volatility is still to be searched, with the quote to search from.
     struct Pending {
         Option* option;
@@ -244,7 +252,16 @@ private:
     };
     std::vector<Pending> pending_;
     static constexpr std::size_t kOptionsWorthThreads = 2000;
+
+public:
+    // Far more lines than the largest quote file holds (some 200,000).
+    static constexpr std::int64_t kMaxLines = 4'000'000;
 };
+
+std::string overlongLine(const LineReader& lines) {
+    return "This file is not a CBOE quote file: its line " + std::to_string(lines.lineNumber()) +
+           " is longer than " + lines.limitText() + ", far longer than any line of a quote file.";
+}
 
 ChainResult Reader::read(std::istream& stream) {
     LineReader lines(stream);
@@ -263,11 +280,12 @@ ChainResult Reader::read(std::istream& stream) {
 
     // A stream without a single line holds no quote time, and is answered as such; files
     // are looked at before they are read (readQuoteFile), so an empty one never gets here.
-    if (!nextLine()) return {nullptr, kQuoteFileTooOld};
+    if (!nextLine()) return {nullptr, lines.overlong() ? overlongLine(lines) : kQuoteFileTooOld};
     const std::string first = line;
     nextLine();
     const std::string second = line;
     nextLine(); // column headings
+    if (lines.overlong()) return {nullptr, overlongLine(lines)};
     layout_ = quoteLayout(line);
     if (layout_ == QuoteLayout::Unknown) return {nullptr, kNotAQuoteFile};
     // A last line that stops short of the heading's number of fields was cut off.
@@ -282,12 +300,19 @@ ChainResult Reader::read(std::istream& stream) {
     std::string warning;
 
     chain_->asset = std::string(field(first, ',', 1));
-    const double last = osi ? labelledNumber(field(first, ',', 2)) : val(field(first, ',', 2));
+    const std::string_view lastText = osi ? labelledNumber(field(first, ',', 2)) : field(first, ',', 2);
+    const std::string_view bidText = osi ? quoteAfterLabel(second, "Bid") : field(second, ',', 3);
+    const std::string_view askText = osi ? quoteAfterLabel(second, "Ask") : field(second, ',', 5);
+    for (const std::string& problem : {fields::priceProblem(lastText, "the underlying's last price"),
+                                       fields::priceProblem(bidText, "the underlying's bid"),
+                                       fields::priceProblem(askText, "the underlying's ask")})
+        if (!problem.empty()) return {nullptr, "This file cannot be read: " + problem + "."};
+    const double last = val(lastText);
     symbol_ = underlyingSymbol(chain_->asset);
     underlying.market = osi ? symbol_ : std::string(text::between(chain_->asset, '(', ')'));
 
-    double bid = osi ? quoteAfterLabel(second, "Bid") : val(field(second, ',', 3));
-    double ask = osi ? quoteAfterLabel(second, "Ask") : val(field(second, ',', 5));
+    double bid = val(bidText);
+    double ask = val(askText);
     if (!(bid > 0 && ask > 0)) {
         if (osi)
             warning = "The underlying's bid or ask is missing from this file; its last price, " +
@@ -328,17 +353,22 @@ ChainResult Reader::read(std::istream& stream) {
             incomplete = true;
             break;
         }
+        if (lines.lineNumber() > kMaxLines)
+            return {nullptr, "This file is not a CBOE quote file: it holds more than " +
+                                 formatNumber(static_cast<double>(kMaxLines), "#,##0") +
+                                 " lines, far more than any quote file."};
         if (progress_) progress_->advance(static_cast<std::int64_t>(raw.size()));
         if (osi)
-            readOsiLine(line);
+            readOsiLine(line, lines.lineNumber());
         else
-            readClassicLine(line);
+            readClassicLine(line, lines.lineNumber());
         if (lastStrike_ > 0) {
             chain_->minStrike = std::min(chain_->minStrike, lastStrike_);
             chain_->maxStrike = std::max(chain_->maxStrike, lastStrike_);
         }
         if (progress_ && j % 4 == 0) progress_->letEventsRun();
     }
+    if (lines.overlong()) return {nullptr, overlongLine(lines)};
 
     if (volatilities_ == Volatilities::OfKeptOptions) searchVolatilities();
     getAverageVol(*chain_, ctx_.messenger);
@@ -353,26 +383,61 @@ ChainResult Reader::read(std::istream& stream) {
                    (n == 1 ? " option was" : " options were") + " read from its complete lines.";
         result.incomplete = true;
     }
+    if (!skipped_.empty()) {
+        if (!warning.empty()) warning += "\n";
+        warning += skipped_.summary();
+    }
     result.warning = warning;
     return result;
 }
 
-// Call in fields 1 and 4 to 7, put in fields 8 and 11 to 14.
-void Reader::readClassicLine(std::string_view line) {
+std::string Reader::problemOf(const Side& side, const char* type, std::string_view strike) const {
+    const std::string of = std::string("the ") + type + "'s ";
+    std::string p = fields::priceProblem(strike, of + "strike");
+    if (p.empty()) p = fields::priceProblem(side.bid, of + "bid");
+    if (p.empty()) p = fields::priceProblem(side.ask, of + "ask");
+    if (p.empty()) p = fields::countProblem(side.volume, of + "volume");
+    if (p.empty()) p = fields::countProblem(side.oi, of + "open interest");
+    if (p.empty()) p = fields::figureProblem(side.iv, of + "implied volatility");
+    if (p.empty()) p = fields::figureProblem(side.delta, of + "delta");
+    if (p.empty()) p = fields::figureProblem(side.gamma, of + "gamma");
+    return p;
+}
+
+// Call in fields 1 and 4 to 7, put in fields 8 and 11 to 14. A line with a figure that
+// cannot be right is left out whole, and counted.
+void Reader::readClassicLine(std::string_view line, std::int64_t number) {
     const auto f = text::fields<14>(line, ',');
-    if (!f[0].empty()) take({f[0], f[3], f[4], f[5], f[6], {}, {}, {}}, "Call", chain_->callVolume);
-    if (!f[7].empty()) take({f[7], f[10], f[11], f[12], f[13], {}, {}, {}}, "Put", chain_->putVolume);
+    const Side call{f[0], f[3], f[4], f[5], f[6], {}, {}, {}};
+    const Side put{f[7], f[10], f[11], f[12], f[13], {}, {}, {}};
+    std::string problem;
+    if (!f[0].empty()) problem = problemOf(call, "call", field(call.label, ' ', 3));
+    if (problem.empty() && !f[7].empty()) problem = problemOf(put, "put", field(put.label, ' ', 3));
+    if (!problem.empty()) {
+        skipped_.add(number, std::move(problem));
+        return;
+    }
+    if (!f[0].empty()) take(call, "Call", chain_->callVolume);
+    if (!f[7].empty()) take(put, "Put", chain_->putVolume);
 }
 
 // Expiration date in field 1, the call in fields 2 to 11, the strike in 12, the put in 13 to 22.
-void Reader::readOsiLine(std::string_view line) {
+void Reader::readOsiLine(std::string_view line, std::int64_t number) {
     const auto f = text::fields<22>(line, ',');
+    const Side call{f[1], f[4], f[5], f[6], f[10], f[7], f[8], f[9]};
+    const Side put{f[12], f[15], f[16], f[17], f[21], f[18], f[19], f[20]};
+    const bool hasCall = !text::trim(f[1]).empty(), hasPut = !text::trim(f[12]).empty();
+    std::string problem;
+    if (hasCall) problem = problemOf(call, "call", f[11]);
+    if (problem.empty() && hasPut) problem = problemOf(put, "put", f[11]);
+    if (!problem.empty()) {
+        skipped_.add(number, std::move(problem));
+        return;
+    }
     lineStrike_ = val(f[11]);
     lineDay_ = parseExpirationField(f[0]);
-    if (!text::trim(f[1]).empty())
-        take({f[1], f[4], f[5], f[6], f[10], f[7], f[8], f[9]}, "Call", chain_->callVolume);
-    if (!text::trim(f[12]).empty())
-        take({f[12], f[15], f[16], f[17], f[21], f[18], f[19], f[20]}, "Put", chain_->putVolume);
+    if (hasCall) take(call, "Call", chain_->callVolume);
+    if (hasPut) take(put, "Put", chain_->putVolume);
 }
 
 std::string_view Reader::codeOf(const Side& side) const {

@@ -1,6 +1,7 @@
 #include "marketdata/DataFolder.h"
 
 #include "marketdata/LineReader.h"
+#include "model/FieldCheck.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
 
@@ -48,15 +49,26 @@ std::string optionFileName(const DateTime& day) {
     return dayFileName("Options", day);
 }
 
-std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day, ProgressSink* progress) {
+std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day, ProgressSink* progress,
+                                         std::string* warning) {
     std::vector<StockQuotePtr> rows;
     LineReader reader(in);
     std::string line;
+    fields::Skipped skipped;
     while (reader.next(line)) {
         if (progress) progress->advance(static_cast<std::int64_t>(line.size()) + 1);
         const std::string decoded = text::decodeUtf8OrLatin1(line);
         const auto f = text::fields<8>(decoded, ',');
         if (f[0].empty()) continue;
+        std::string problem = fields::priceProblem(f[3], "the open");
+        if (problem.empty()) problem = fields::priceProblem(f[4], "the high");
+        if (problem.empty()) problem = fields::priceProblem(f[5], "the low");
+        if (problem.empty()) problem = fields::priceProblem(f[6], "the close");
+        if (problem.empty()) problem = fields::countProblem(f[7], "the volume");
+        if (!problem.empty()) {
+            skipped.add(reader.lineNumber(), std::move(problem));
+            continue;
+        }
         auto q = std::make_shared<stockQuote>();
         q->asset = std::string(f[0]);
         q->description = std::string(f[1]);
@@ -68,6 +80,13 @@ std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day, 
         q->fecha = day;
         rows.push_back(std::move(q));
     }
+    if (reader.overlong()) {
+        if (warning)
+            *warning = "This file is not a stock file: its line " + std::to_string(reader.lineNumber()) +
+                       " is longer than " + reader.limitText() + ".";
+        return {};
+    }
+    if (warning) *warning = skipped.summary();
     return rows;
 }
 

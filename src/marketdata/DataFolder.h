@@ -29,10 +29,12 @@ std::string optionFileName(const DateTime& day);
 inline constexpr const char* kQuoteFolderName = "Quotedata.dat";
 
 // Reads a day's stock file: one underlying a line, "symbol,name,-,open,high,low,close,
-// volume". Every quote is dated `day`; lines with an empty symbol are skipped. Each
-// line's length in bytes advances `progress`.
+// volume". Every quote is dated `day`; lines with an empty symbol are skipped, and so are
+// lines with a figure that cannot be right (not a number, negative, beyond range), which
+// `warning` sums up; a line longer than a text line can be makes the file unreadable: no
+// rows, and `warning` says why. Each line's length in bytes advances `progress`.
 std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day,
-                                         ProgressSink* progress = nullptr);
+                                         ProgressSink* progress = nullptr, std::string* warning = nullptr);
 
 // The underlying of a stock-file row as the option reader takes it: bid and ask are the
 // close, the quote day is `day`, the market "cboe".

@@ -2,6 +2,7 @@
 
 #include "marketdata/LineReader.h"
 #include "marketdata/OptionQuote.h"
+#include "model/FieldCheck.h"
 #include "model/Months.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
@@ -12,6 +13,27 @@
 #include <exception>
 
 namespace vexa::Globals {
+namespace {
+
+// What makes a line's figures unusable: volume in field 8, strike 9, bid 10, ask 11, open
+// interest 12, the expiration's year 13. Empty when they can be read.
+std::string lineProblem(const std::array<std::string_view, 13>& f) {
+    std::string p = fields::countProblem(f[7], "the volume");
+    if (p.empty()) p = fields::priceProblem(f[8], "the strike");
+    if (p.empty()) p = fields::priceProblem(f[9], "the bid");
+    if (p.empty()) p = fields::priceProblem(f[10], "the ask");
+    if (p.empty()) p = fields::countProblem(f[11], "the open interest");
+    if (p.empty()) {
+        const std::optional<double> year = fields::number(f[12]);
+        if (!year || *year < fields::kFirstYear || *year > fields::kLastYear)
+            p = "the expiration year \u201C" + text::decodeUtf8OrLatin1(f[12].substr(0, 12)) +
+                "\u201D is not a year from " + std::to_string(fields::kFirstYear) + " to " +
+                std::to_string(fields::kLastYear);
+    }
+    return p;
+}
+
+} // namespace
 
 ChainResult writeEOD(std::istream& stream, const Asset& underlying, const MarketContext& context,
                      ProgressSink* progress) {
@@ -32,12 +54,17 @@ ChainResult writeEOD(std::istream& stream, const Asset& underlying, const Market
         LineReader lines(stream);
         std::string raw;
         std::int64_t filed = 0;
+        fields::Skipped skipped;
         while (lines.next(raw)) {
             if (progress) progress->advance(static_cast<std::int64_t>(raw.size()));
             const std::string line = text::decodeUtf8OrLatin1(raw);
             const auto f = text::fields<13>(line, ',');
             if (!text::equalsIgnoreCase(f[1], symbol)) continue;
             if (progress && (filed - 1) % 4 == 0) progress->letEventsRun();
+            if (std::string problem = lineProblem(f); !problem.empty()) {
+                skipped.add(lines.lineNumber(), std::move(problem));
+                continue;
+            }
 
             // The symbol is the root, the month letter and the strike letter: XYZAE.
             const std::string_view code = f[0];
@@ -80,11 +107,15 @@ ChainResult writeEOD(std::istream& stream, const Asset& underlying, const Market
                 chain->maxStrike = std::max(chain->maxStrike, o->strike);
             }
         }
+        if (lines.overlong())
+            return {nullptr, "This file is not an end-of-day option file: its line " +
+                                 std::to_string(lines.lineNumber()) + " is longer than " + lines.limitText() +
+                                 "."};
         getAverageVol(*chain, context.messenger);
         findSensitivities(*chain, context.prefs.rfRate);
         chain->getExpirations(now);
         context.messenger.beep();
-        return {chain, {}};
+        return {chain, {}, skipped.summary()};
     } catch (const std::exception&) {
         return {nullptr, kWriteEodFailed};
     }

@@ -1,6 +1,7 @@
 #include "marketdata/Historical.h"
 
 #include "marketdata/LineReader.h"
+#include "model/FieldCheck.h"
 #include "model/Format.h"
 #include "model/Months.h"
 #include "model/Numbers.h"
@@ -76,6 +77,7 @@ DateTime parseQuoteDay(std::string_view text, const DateTime& now) {
         year += now.year() / 100 * 100;
         if (year > now.year() + 20) year -= 100;
     }
+    if (year < fields::kFirstYear || year > fields::kLastYear) return {};
     const DateTime d = DateTime::fromFields(year, month, day);
     if (d.month() != month) return {}; // 31 April
     return d;
@@ -97,7 +99,7 @@ bool checkQuotes(Chain& chain, std::istream& stream, const DateTime& now) {
     return now.totalSeconds() - chain.finish.totalSeconds() < kFreshSeconds;
 }
 
-void readHistorical(Chain& chain, std::istream& stream, const DateTime& now) {
+std::string readHistorical(Chain& chain, std::istream& stream, const DateTime& now) {
     const DateTime yearAgo = yearBefore(now);
     chain.close_min = 10000000;
     chain.close_max = 0;
@@ -105,10 +107,20 @@ void readHistorical(Chain& chain, std::istream& stream, const DateTime& now) {
     double sum = 0;
     LineReader lines(stream);
     std::string raw;
+    fields::Skipped skipped;
     for (int n = 0; n < kHistoricalLineCap && lines.next(raw); ++n) {
         const auto f = text::fields<6>(raw, ',');
         const DateTime day = parseQuoteDay(f[0], now);
         if (day.isNull()) continue;
+        std::string problem = fields::priceProblem(f[1], "the open");
+        if (problem.empty()) problem = fields::priceProblem(f[2], "the high");
+        if (problem.empty()) problem = fields::priceProblem(f[3], "the low");
+        if (problem.empty()) problem = fields::priceProblem(f[4], "the close");
+        if (problem.empty()) problem = fields::countProblem(f[5], "the volume");
+        if (!problem.empty()) {
+            skipped.add(lines.lineNumber(), std::move(problem));
+            continue;
+        }
         auto q = std::make_shared<stockQuote>();
         q->fecha = withTimeOfDay(day, 16, 30, 0);
         if (!(q->fecha > yearAgo)) continue;
@@ -123,6 +135,16 @@ void readHistorical(Chain& chain, std::istream& stream, const DateTime& now) {
         chain.close_max = std::max(chain.close_max, q->close);
         chain.quotes.push_back(std::move(q));
     }
+    std::string warning = skipped.summary();
+    if (lines.overlong()) {
+        // Not a file of daily quotes: nothing of it is taken.
+        chain.quotes.clear();
+        sum = 0;
+        warning = "This file is not a file of daily quotes: its line " + std::to_string(lines.lineNumber()) +
+                  " is longer than " + lines.limitText() + ".";
+    }
+    // Without a quote there is no range of closes.
+    if (chain.quotes.empty()) chain.close_min = chain.close_max = 0;
     const auto n = static_cast<double>(chain.quotes.size());
     const double mean = n > 0 ? sum / n : 0;
     chain.histVol = 0;
@@ -134,6 +156,7 @@ void readHistorical(Chain& chain, std::istream& stream, const DateTime& now) {
         }
         chain.histVol = std::sqrt(squares / (n - 1)) / mean;
     }
+    return warning;
 }
 
 void addLocation(Chain& chain, double width, double height, double scaleX, double scaleY,
@@ -146,7 +169,8 @@ void addLocation(Chain& chain, double width, double height, double scaleX, doubl
 }
 
 HistoryState getHistorical(Chain& chain, const Preference& prefs, const DateTime& now, Downloader& downloader,
-                           std::function<void(bool ok, const std::string& error)> onDownloaded) {
+                           std::function<void(bool ok, const std::string& error)> onDownloaded,
+                           std::string* warning) {
     const std::string url = historicalRequest(chain.asset, prefs.historical, now);
     if (const std::size_t dot = chain.asset.find('.'); dot != std::string::npos)
         chain.asset = chain.asset.substr(dot + 1);
@@ -156,7 +180,8 @@ HistoryState getHistorical(Chain& chain, const Preference& prefs, const DateTime
     if (QFileInfo::exists(path)) {
         std::ifstream in = openLocal(path);
         if (in && checkQuotes(chain, in, now)) {
-            writeHistorical(chain, now);
+            const std::string said = writeHistorical(chain, now);
+            if (warning) *warning = said;
             return HistoryState::Loaded;
         }
     }
@@ -164,21 +189,23 @@ HistoryState getHistorical(Chain& chain, const Preference& prefs, const DateTime
     return HistoryState::Downloading;
 }
 
-void writeHistorical(Chain& chain, const DateTime& now) {
-    if (chain.historical_item.empty()) return;
+std::string writeHistorical(Chain& chain, const DateTime& now) {
+    if (chain.historical_item.empty()) return {};
     const QString path = QString::fromStdString(chain.historical_item);
+    std::string warning;
     {
         std::ifstream in = openLocal(path);
-        if (!in) return;
-        readHistorical(chain, in, now);
+        if (!in) return {};
+        warning = readHistorical(chain, in, now);
     }
     const QDateTime modified = QFileInfo(path).lastModified();
-    if (!modified.isValid()) return;
+    if (!modified.isValid()) return warning;
     const QDate d = modified.date();
     const QTime t = modified.time();
     const DateTime written =
         DateTime::fromFields(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
     if (yearBefore(now).totalSeconds() - written.totalSeconds() > 259200) QFile::remove(path);
+    return warning;
 }
 
 } // namespace vexa

@@ -31,15 +31,25 @@ std::string reason(int error) {
 // Text files hold no NUL byte and few control characters; the exchange's files none but
 // line ends and perhaps tabs. Zipped, pictures, programs and word-processor files hold NUL
 // bytes within their first few kilobytes.
+// Text in UTF-16, after its byte-order mark, is looked at a code unit at a time.
 bool looksBinary(const unsigned char* bytes, std::size_t n) {
+    const bool le = n >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    const bool be = n >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+    const std::size_t width = le || be ? 2 : 1;
+    const std::size_t from = width == 2 ? 2 : 0;
+    const std::size_t units = (n - from) / width;
     std::size_t control = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = bytes[i];
+    for (std::size_t i = 0; i < units; ++i) {
+        const unsigned char* at = bytes + from + i * width;
+        const unsigned c = width == 1 ? at[0] : le ? (at[1] << 8 | at[0]) : (at[0] << 8 | at[1]);
         if (c == 0) return true;
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') ++control;
     }
-    return control * 10 > n;
+    return control * 10 > units;
 }
+
+// The largest quote files run to some 25 MB.
+constexpr std::uintmax_t kMaxQuoteFileBytes = std::uintmax_t{512} << 20;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -65,6 +75,10 @@ std::string quoteFileProblem(const std::string& path) {
     if (std::ferror(file.get()))
         return "The file " + name + " cannot be read (" + reason(errno != 0 ? errno : EIO) + ").";
     if (n == 0) return "The file " + name + " is empty: it holds no quotes.";
+    if (const std::uintmax_t size = std::filesystem::file_size(path, error);
+        !error && size > kMaxQuoteFileBytes)
+        return "The file " + name + " is not a CBOE quote file: it is larger than " +
+               std::to_string(kMaxQuoteFileBytes >> 20) + " MiB, far larger than any quote file.";
     if (looksBinary(head, n))
         return "The file " + name + " is not a CBOE quote file: it holds binary data, not text.";
     return {};
@@ -75,10 +89,20 @@ ChainResult readQuoteFile(const std::string& path, const std::function<ChainResu
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return {nullptr, "The file " + displayName(path) + " cannot be read."};
     ChainResult result = read(in);
+    const std::string thisFile = "This file ";
     if (!result.ok() && result.message == kNotAQuoteFile)
         result.message +=
             "\n\nFile: " + displayName(path) +
             ". Its third line is not the column heading of any layout of the exchange's quote files.";
+    else if (!result.ok() && result.message.compare(0, thisFile.size(), thisFile) == 0)
+        result.message = "The file " + displayName(path) + result.message.substr(thisFile.size() - 1);
+    else if (const std::size_t at = result.warning.find(" skipped: ");
+             result.ok() && at != std::string::npos) {
+        // The summary of the lines left out is the warning's last line; it names the file.
+        const std::size_t lineStart = result.warning.rfind('\n', at);
+        result.warning.insert(lineStart == std::string::npos ? 0 : lineStart + 1,
+                              "In the file " + displayName(path) + ", ");
+    }
     return result;
 }
 

@@ -21,8 +21,10 @@ HistoryState HistoryFeed::update(Chain& chain, const Preference& prefs) {
     int stage = 0;
     try {
         stage = 1;
-        const HistoryState state = getHistorical(chain, prefs, clock_.now(), socket_, nullptr);
+        std::string warning;
+        const HistoryState state = getHistorical(chain, prefs, clock_.now(), socket_, nullptr, &warning);
         stage = state == HistoryState::Loaded ? 5 : 4;
+        showWarning(chain, warning);
         if (state == HistoryState::Loaded && target_.redraw) target_.redraw();
         return state;
     } catch (const std::exception&) {
@@ -42,12 +44,19 @@ void HistoryFeed::completed(bool ok, const QString& error) {
     Chain* chain = target_.selectedChain ? target_.selectedChain() : nullptr;
     if (!chain) return;
     try {
-        writeHistorical(*chain, clock_.now());
+        showWarning(*chain, writeHistorical(*chain, clock_.now()));
     } catch (const std::exception&) {
         messenger_.message("chain.getHistorical 5");
         return;
     }
     if (target_.redraw) target_.redraw();
+}
+
+void HistoryFeed::showWarning(const Chain& chain, const std::string& warning) {
+    if (warning.empty() || !target_.status) return;
+    // On the status line: the quotes that could be read are shown all the same.
+    target_.status(QStringLiteral("Historical quotes of %1: %2")
+                       .arg(QString::fromStdString(chain.asset), QString::fromStdString(warning)));
 }
 
 } // namespace vexa

@@ -40,6 +40,7 @@ public:
 
 private:
     void completed(bool ok, const QString& error);
+    void showWarning(const Chain& chain, const std::string& warning);
 
     const Clock& clock_;
     Messenger& messenger_;

@@ -40,11 +40,15 @@ TEST(DataFolder, TheLatestTradingDayWithItsArchive) {
 TEST(DataFolder, StockFileRowsAndTheirLookup) {
     std::istringstream in("XYZ,XYZ Corp,x,10.5,11.25,10,11,123456\r\n"
                           ",No symbol,x,1,1,1,1,1\n"
-                          "QQQ TRUST,Nasdaq 100,x,40,41,39,40.5,9e9\n"
+                          "QQQ TRUST,Nasdaq 100,x,40,41,39,40.5,4e9\n"
+                          "QQQ TRUST,Nasdaq 100,x,40,41,39,40.5,9e8\n"
                           "bad\n");
     const DateTime day = DateTime::fromFields(2006, 10, 13);
-    const auto rows = readStockFile(in, day);
+    std::string warning;
+    const auto rows = readStockFile(in, day, nullptr, &warning);
     ASSERT_EQ(rows.size(), 3u);
+    // A volume beyond 32 bits cannot be right: the line is left out, and said so.
+    EXPECT_EQ(warning, "1 line skipped: line 3 (the volume \u201C4e9\u201D is out of range).");
     EXPECT_EQ(rows[0]->asset, "XYZ");
     EXPECT_EQ(rows[0]->description, "XYZ Corp");
     EXPECT_DOUBLE_EQ(rows[0]->open, 10.5);
@@ -53,7 +57,7 @@ TEST(DataFolder, StockFileRowsAndTheirLookup) {
     EXPECT_DOUBLE_EQ(rows[0]->close, 11);
     EXPECT_EQ(rows[0]->volume, 123456);
     EXPECT_EQ(rows[0]->fecha, day);
-    EXPECT_EQ(rows[1]->volume, 2147483647); // beyond 32 bits: held at the limit
+    EXPECT_EQ(rows[1]->volume, 900000000);
     EXPECT_EQ(rows[2]->asset, "bad");
     EXPECT_DOUBLE_EQ(rows[2]->close, 0);
 

@@ -138,7 +138,10 @@ TEST(Historical, OneYearWindowLineCapAndStatistics) {
     std::istringstream none("");
     readHistorical(c, none, kNow);
     EXPECT_EQ(c.histVol, 0.0);
-    EXPECT_DOUBLE_EQ(c.close_min, 10000000);
+    // No quotes: no range of closes either, rather than the search's starting values.
+    EXPECT_TRUE(c.quotes.empty());
+    EXPECT_EQ(c.close_min, 0.0);
+    EXPECT_EQ(c.close_max, 0.0);
 }
 
 TEST(Historical, TwoYearsOfTradingDaysKeepAboutAYearsWorth) {

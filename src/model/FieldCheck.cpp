@@ -1,0 +1,98 @@
+#include "model/FieldCheck.h"
+
+#include "model/Text.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace vexa::fields {
+namespace {
+
+// The field as a message shows it: control bytes as '?', long texts cut.
+std::string quoted(std::string_view text) {
+    std::string out = "\u201C";
+    const std::size_t n = std::min<std::size_t>(text.size(), 24);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        out += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    }
+    if (text.size() > n) out += "\u2026";
+    return text::decodeUtf8OrLatin1(out) + "\u201D";
+}
+
+std::string notANumber(std::string_view text, std::string_view what) {
+    return std::string(what) + " " + quoted(text) + " is not a number";
+}
+
+} // namespace
+
+std::optional<double> number(std::string_view text) {
+    const std::string_view t = text::trim(text);
+    std::size_t j = 0;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+    const std::size_t begin = j;
+    bool digits = false;
+    while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j])))
+        ++j, digits = true;
+    if (j < t.size() && t[j] == '.') {
+        ++j;
+        while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j])))
+            ++j, digits = true;
+    }
+    if (!digits) return std::nullopt;
+    if (j < t.size() && (t[j] == 'e' || t[j] == 'E')) {
+        std::size_t k = j + 1;
+        if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+        if (k == t.size() || !std::isdigit(static_cast<unsigned char>(t[k]))) return std::nullopt;
+        while (k < t.size() && std::isdigit(static_cast<unsigned char>(t[k])))
+            ++k;
+        j = k;
+    }
+    if (j != t.size()) return std::nullopt;
+    double v = 0.0;
+    // from_chars takes no '+' and no leading '.', which the loop above accepts.
+    const auto r = std::from_chars(t.data() + begin, t.data() + j, v);
+    if (r.ec != std::errc() || r.ptr != t.data() + j || !std::isfinite(v)) return std::nullopt;
+    return t[0] == '-' ? -v : v;
+}
+
+std::string figureProblem(std::string_view text, std::string_view what, double max) {
+    if (text::trim(text).empty()) return {};
+    const std::optional<double> v = number(text);
+    if (!v) return notANumber(text, what);
+    if (std::fabs(*v) > max) return std::string(what) + " " + quoted(text) + " is out of range";
+    return {};
+}
+
+std::string priceProblem(std::string_view text, std::string_view what, double max) {
+    if (std::string problem = figureProblem(text, what, max); !problem.empty()) return problem;
+    if (const std::optional<double> v = number(text); v && *v < 0)
+        return std::string(what) + " " + quoted(text) + " is negative";
+    return {};
+}
+
+std::string countProblem(std::string_view text, std::string_view what) {
+    if (std::string problem = priceProblem(text, what, 2147483647.0); !problem.empty()) return problem;
+    return {};
+}
+
+void Skipped::add(std::int64_t record, std::string reason) {
+    ++count_;
+    if (first_.size() < kShown) first_.emplace_back(record, std::move(reason));
+}
+
+std::string Skipped::summary(std::string_view unit) const {
+    if (count_ == 0) return {};
+    std::string out =
+        std::to_string(count_) + " " + std::string(unit) + (count_ == 1 ? "" : "s") + " skipped: ";
+    for (std::size_t i = 0; i < first_.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += std::string(unit) + " " + std::to_string(first_[i].first) + " (" + first_[i].second + ")";
+    }
+    const std::int64_t more = count_ - static_cast<std::int64_t>(first_.size());
+    if (more > 0) out += " and " + std::to_string(more) + " more";
+    return out + ".";
+}
+
+} // namespace vexa::fields
