@@ -122,16 +122,69 @@ void readSample(benchmark::State& state) {
     for (char c : f.file)
         lines += c == '\n';
     const vexa::MarketContext ctx = f.context();
+    std::size_t kept = 0;
     for (auto _ : state) {
         std::istringstream in(f.file);
         auto result = everyQuote ? vexa::Globals::writeoptionsSearchingEveryQuote(in, ctx)
                                  : vexa::Globals::writeoptions(in, ctx);
+        kept = result.chain ? result.chain->loadedOptions.size() : 0;
         benchmark::DoNotOptimize(result.chain);
     }
     state.SetLabel(everyQuote ? "every quote searched" : "kept options searched");
     state.counters["lines"] = static_cast<double>(lines);
+    state.counters["options_kept"] = static_cast<double>(kept);
     state.counters["per_1000_lines"] =
         benchmark::Counter(static_cast<double>(lines) / 1000.0,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A file of some 10,000 lines, and the same quotes ten times over under ten roots (some
+// 100,000 lines): reading is linear when the time per 1,000 lines is the same for both.
+struct ScaledFile : SampleFile {
+    std::int64_t lines = 0;
+
+    explicit ScaledFile(int copies) : SampleFile(3230) {
+        const std::size_t bodyStart = nthLineEnd(file, 3);
+        const std::string body = file.substr(bodyStart);
+        file.resize(bodyStart);
+        for (int k = 0; k < copies; ++k) {
+            std::string copy = body;
+            const std::string root = "(XY" + std::string(1, static_cast<char>('Z' - k)) + " ";
+            for (std::size_t at = copy.find("(XYZ "); at != std::string::npos;
+                 at = copy.find("(XYZ ", at + 1))
+                copy.replace(at, root.size(), root);
+            file += copy;
+        }
+        for (char c : file)
+            lines += c == '\n';
+    }
+    static std::size_t nthLineEnd(const std::string& text, int n) {
+        std::size_t at = 0;
+        for (int i = 0; i < n; ++i)
+            at = text.find('\n', at) + 1;
+        return at;
+    }
+};
+
+// range(0): copies (1 or 10); range(1) 1: the whole read; 0: the read without the
+// volatility searches.
+void readScaled(benchmark::State& state) {
+    ScaledFile f(static_cast<int>(state.range(0)));
+    const bool whole = state.range(1) == 1;
+    const vexa::MarketContext ctx = f.context();
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        std::istringstream in(f.file);
+        auto result = whole ? vexa::Globals::writeoptions(in, ctx)
+                            : vexa::Globals::writeoptionsWithoutVolatilities(in, ctx);
+        kept = result.chain ? result.chain->loadedOptions.size() : 0;
+        benchmark::DoNotOptimize(result.chain);
+    }
+    state.SetLabel(whole ? "whole read" : "without volatilities");
+    state.counters["lines"] = static_cast<double>(f.lines);
+    state.counters["options_kept"] = static_cast<double>(kept);
+    state.counters["per_1000_lines"] =
+        benchmark::Counter(static_cast<double>(f.lines) / 1000.0,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -155,6 +208,12 @@ BENCHMARK(readSample)
     ->Args({1000, 1})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(readScaled)
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->Args({1, 0})
+    ->Args({10, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(realLikeBareReadAndSplit)->Name("realLike/bareReadAndSplit")->Unit(benchmark::kMillisecond);
 BENCHMARK(realLikeRead)->Name("realLike/read")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);

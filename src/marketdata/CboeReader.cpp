@@ -392,16 +392,21 @@ ChainResult Reader::read(std::istream& stream) {
 }
 
 std::string Reader::problemOf(const Side& side, const char* type, std::string_view strike) const {
-    const std::string of = std::string("the ") + type + "'s ";
-    std::string p = fields::priceProblem(strike, of + "strike");
-    if (p.empty()) p = fields::priceProblem(side.bid, of + "bid");
-    if (p.empty()) p = fields::priceProblem(side.ask, of + "ask");
-    if (p.empty()) p = fields::countProblem(side.volume, of + "volume");
-    if (p.empty()) p = fields::countProblem(side.oi, of + "open interest");
-    if (p.empty()) p = fields::figureProblem(side.iv, of + "implied volatility");
-    if (p.empty()) p = fields::figureProblem(side.delta, of + "delta");
-    if (p.empty()) p = fields::figureProblem(side.gamma, of + "gamma");
-    return p;
+    // Most lines are sound: the message is made only for the first field at fault.
+    using fields::Fault;
+    const std::pair<Fault, std::string_view> checks[] = {
+        {fields::priceFault(strike), strike},          {fields::priceFault(side.bid), side.bid},
+        {fields::priceFault(side.ask), side.ask},      {fields::countFault(side.volume), side.volume},
+        {fields::countFault(side.oi), side.oi},        {fields::figureFault(side.iv), side.iv},
+        {fields::figureFault(side.delta), side.delta}, {fields::figureFault(side.gamma), side.gamma},
+    };
+    static const char* const names[] = {
+        "strike", "bid", "ask", "volume", "open interest", "implied volatility", "delta", "gamma"};
+    for (std::size_t i = 0; i < std::size(checks); ++i)
+        if (checks[i].first != Fault::None)
+            return fields::describe(checks[i].first, checks[i].second,
+                                    std::string("the ") + type + "'s " + names[i]);
+    return {};
 }
 
 // Call in fields 1 and 4 to 7, put in fields 8 and 11 to 14. A line with a figure that

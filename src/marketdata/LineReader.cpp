@@ -1,109 +1,147 @@
 #include "marketdata/LineReader.h"
 
+#include <cstring>
+
 namespace vexa {
 namespace {
 using Traits = std::char_traits<char>;
+constexpr std::size_t kChunk = 64 * 1024;
 } // namespace
 
 void LineReader::start() {
     encoding_ = Encoding::Utf8;
+    text_.clear();
+    pos_ = 0;
+    searched_ = false;
+    if (!src_) return;
     // Up to three bytes are taken to see a mark; those that are not one are text.
     const auto take = [this]() {
-        const int c = buf_->sbumpc();
-        if (c != Traits::eof()) front_[frontCount_++] = static_cast<unsigned char>(c);
+        const int c = src_->sbumpc();
+        if (c != Traits::eof()) text_.push_back(static_cast<char>(c));
         return c;
     };
     const int first = take();
     if (first == 0xEF) {
-        if (take() == 0xBB && take() == 0xBF) frontCount_ = 0;
+        if (take() == 0xBB && take() == 0xBF) text_.clear();
     } else if (first == 0xFF || first == 0xFE) {
         const int second = take();
         if ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF)) {
-            frontCount_ = 0;
+            text_.clear();
             encoding_ = first == 0xFF ? Encoding::Utf16LE : Encoding::Utf16BE;
         }
     }
 }
 
-// One UTF-16 code unit, or -1 at the end.
-long LineReader::nextUnit() {
-    const int a = buf_->sbumpc();
-    if (a == Traits::eof()) return -1;
-    const int b = buf_->sbumpc();
-    if (b == Traits::eof()) return -1;
-    return encoding_ == Encoding::Utf16LE ? (b << 8 | a) : (a << 8 | b);
+void LineReader::put(unsigned long cp) {
+    if (cp < 0x80) {
+        text_.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        text_.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        text_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        text_.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        text_.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        text_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        text_.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        text_.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        text_.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        text_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
 }
 
-int LineReader::nextByte() {
-    if (held_ >= 0) {
-        const int c = held_;
-        held_ = -1;
-        return c;
+// A surrogate without its partner stands for U+FFFD.
+void LineReader::decodeUnit(unsigned unit) {
+    if (highSurrogate_ != 0) {
+        const unsigned high = highSurrogate_;
+        highSurrogate_ = 0;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            put(0x10000 + ((static_cast<unsigned long>(high) - 0xD800) << 10) + (unit - 0xDC00));
+            return;
+        }
+        put(0xFFFD);
     }
-    if (frontAt_ < frontCount_) return front_[frontAt_++];
-    if (pendingAt_ < pendingCount_) return pending_[pendingAt_++];
+    if (unit >= 0xD800 && unit <= 0xDBFF)
+        highSurrogate_ = unit;
+    else if (unit >= 0xDC00 && unit <= 0xDFFF)
+        put(0xFFFD);
+    else
+        put(unit);
+}
+
+bool LineReader::fill() {
+    text_.clear();
+    pos_ = 0;
+    searched_ = false;
+    if (!src_) return false;
     if (encoding_ == Encoding::Utf8) {
-        const int c = buf_->sbumpc();
-        return c == Traits::eof() ? -1 : c;
+        text_.resize(kChunk);
+        const std::streamsize n = src_->sgetn(text_.data(), static_cast<std::streamsize>(kChunk));
+        text_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return !text_.empty();
     }
-    const long u = nextUnit();
-    if (u < 0) return -1;
-    unsigned long cp = static_cast<unsigned long>(u);
-    if (u >= 0xD800 && u <= 0xDBFF) {
-        // A high surrogate takes the low one after it; without one it stands for U+FFFD,
-        // and the unit after it goes with it: the file is broken there either way.
-        const long low = nextUnit();
-        cp = low >= 0xDC00 && low <= 0xDFFF ? 0x10000 + ((static_cast<unsigned long>(u) - 0xD800) << 10) +
-                                                  (static_cast<unsigned long>(low) - 0xDC00)
-                                            : 0xFFFD;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-        cp = 0xFFFD;
+    char raw[kChunk];
+    for (;;) {
+        const std::streamsize n = src_->sgetn(raw, static_cast<std::streamsize>(sizeof raw));
+        if (n <= 0) {
+            // The end: a surrogate left alone, or half a unit, is the end of the text.
+            if (highSurrogate_ != 0) {
+                highSurrogate_ = 0;
+                put(0xFFFD);
+            }
+            return !text_.empty();
+        }
+        for (std::streamsize i = 0; i < n; ++i) {
+            const auto byte = static_cast<unsigned char>(raw[i]);
+            if (oddByte_ < 0) {
+                oddByte_ = byte;
+                continue;
+            }
+            const auto first = static_cast<unsigned>(oddByte_);
+            oddByte_ = -1;
+            decodeUnit(encoding_ == Encoding::Utf16LE ? (byte << 8 | first) : (first << 8 | byte));
+        }
+        if (!text_.empty()) return true;
     }
-    if (cp < 0x80) return static_cast<int>(cp);
-    int n = 0;
-    if (cp < 0x800) {
-        pending_[n++] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-        pending_[n++] = static_cast<unsigned char>(0xE0 | (cp >> 12));
-        pending_[n++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-        pending_[n++] = static_cast<unsigned char>(0xF0 | (cp >> 18));
-        pending_[n++] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-        pending_[n++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    pending_[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-    pendingCount_ = n;
-    pendingAt_ = 0;
-    return pending_[pendingAt_++];
 }
 
 bool LineReader::next(std::string& line) {
     line.clear();
     ended_ = false;
-    if (!buf_ || overlong_) return false;
+    if (!src_ || overlong_) return false;
     if (encoding_ == Encoding::Unknown) start();
-    int c = nextByte();
-    if (c < 0) return false;
+    if (pos_ == text_.size() && !fill()) return false;
     ++lineNumber_;
-    while (c >= 0) {
-        if (c == '\n' || c == '\r') {
-            if (c == '\r') {
-                // CRLF is one line end; a byte taken to look is handed out next.
-                const int after = nextByte();
-                if (after >= 0 && after != '\n') held_ = after;
-            }
-            ended_ = true;
-            return true;
+    for (;;) {
+        const std::size_t size = text_.size();
+        if (!searched_ || nextLf_ < pos_) {
+            const void* lf = std::memchr(text_.data() + pos_, '\n', size - pos_);
+            nextLf_ = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text_.data()) : size;
         }
-        if (line.size() >= maxLength_) {
+        if (!searched_ || nextCr_ < pos_) {
+            const void* cr = std::memchr(text_.data() + pos_, '\r', size - pos_);
+            nextCr_ = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text_.data()) : size;
+        }
+        searched_ = true;
+        const std::size_t end = nextLf_ < nextCr_ ? nextLf_ : nextCr_;
+        if (line.size() + (end - pos_) > maxLength_) {
             overlong_ = true;
             line.clear();
             return false;
         }
-        line.push_back(static_cast<char>(c));
-        c = nextByte();
+        line.append(text_.data() + pos_, end - pos_);
+        pos_ = end;
+        if (end < size) {
+            const bool cr = text_[end] == '\r';
+            ++pos_;
+            // CRLF is one line end, also when the LF comes with the next piece of text.
+            if (cr && pos_ == text_.size()) fill();
+            if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+            ended_ = true;
+            return true;
+        }
+        if (!fill()) return true;
     }
-    return true;
 }
 
 std::string LineReader::limitText() const {

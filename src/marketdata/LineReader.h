@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace vexa {
 
@@ -17,7 +18,7 @@ public:
     static constexpr std::size_t kMaxLineLength = 1 << 20;
 
     explicit LineReader(std::istream& in, std::size_t maxLength = kMaxLineLength)
-        : buf_(in.rdbuf()), maxLength_(maxLength) {}
+        : src_(in.rdbuf()), maxLength_(maxLength) {}
 
     // False at the end of the stream (a last line without an end is still returned), and
     // at a line longer than the limit, which stops the reading (`overlong`).
@@ -28,30 +29,33 @@ public:
     // Whether the reading stopped at a line longer than the limit: the file is not one
     // the caller can read.
     bool overlong() const { return overlong_; }
-    // The number of the line `next` gave last, counted from 1.
+    // The number of the line `next` gave last (or stopped at), counted from 1.
     std::int64_t lineNumber() const { return lineNumber_; }
     // The limit as the messages give it: "1 MiB".
     std::string limitText() const;
 
 private:
     enum class Encoding { Unknown, Utf8, Utf16LE, Utf16BE };
-    // The next byte of the text in UTF-8; -1 at the end (a lone trailing byte of UTF-16
-    // included).
-    int nextByte();
-    long nextUnit();
     void start();
+    // Refills the text buffer from the stream (decoding UTF-16); false at the end.
+    bool fill();
+    void decodeUnit(unsigned unit);
+    void put(unsigned long codePoint);
 
-    std::streambuf* buf_;
+    std::streambuf* src_;
     std::size_t maxLength_;
     Encoding encoding_ = Encoding::Unknown;
-    // Bytes to hand out before the stream's next ones: a byte taken to look past a CR,
-    // then bytes read at the start that were not a byte-order mark, then the rest of a
-    // decoded UTF-16 character.
-    int held_ = -1;
-    unsigned char front_[3] = {};
-    int frontCount_ = 0, frontAt_ = 0;
-    unsigned char pending_[4] = {};
-    int pendingCount_ = 0, pendingAt_ = 0;
+    // Text in UTF-8 still to be handed out: [pos_, text_.size()).
+    std::vector<char> text_;
+    std::size_t pos_ = 0;
+    // Where the next LF and CR at or after pos_ are (text_.size() when none): each search
+    // runs once per line end, whichever kind the file uses.
+    std::size_t nextLf_ = 0, nextCr_ = 0;
+    bool searched_ = false;
+    // UTF-16: a byte of a unit whose other byte is still to come, and a high surrogate
+    // waiting for its low one.
+    int oddByte_ = -1;
+    unsigned highSurrogate_ = 0;
     bool ended_ = false;
     bool overlong_ = false;
     std::int64_t lineNumber_ = 0;

@@ -21,10 +21,6 @@ std::string quoted(std::string_view text) {
     return text::decodeUtf8OrLatin1(out) + "\u201D";
 }
 
-std::string notANumber(std::string_view text, std::string_view what) {
-    return std::string(what) + " " + quoted(text) + " is not a number";
-}
-
 } // namespace
 
 std::optional<double> number(std::string_view text) {
@@ -57,24 +53,79 @@ std::optional<double> number(std::string_view text) {
     return t[0] == '-' ? -v : v;
 }
 
-std::string figureProblem(std::string_view text, std::string_view what, double max) {
-    if (text::trim(text).empty()) return {};
-    const std::optional<double> v = number(text);
-    if (!v) return notANumber(text, what);
-    if (std::fabs(*v) > max) return std::string(what) + " " + quoted(text) + " is out of range";
+namespace {
+
+// The fault of a field against [min, max], min being 0 or −max. Plain decimals (by far the
+// most fields) are judged from their digits alone; a number with an exponent is converted.
+Fault faultOf(std::string_view text, bool signedField, double max) {
+    const std::string_view t = text::trim(text);
+    if (t.empty()) return Fault::None;
+    std::size_t j = 0;
+    const bool negative = t[0] == '-';
+    if (t[0] == '+' || t[0] == '-') ++j;
+    double whole = 0;
+    bool digits = false, fraction = false;
+    while (j < t.size() && t[j] >= '0' && t[j] <= '9') {
+        whole = whole * 10 + (t[j] - '0');
+        ++j, digits = true;
+    }
+    if (j < t.size() && t[j] == '.') {
+        ++j;
+        while (j < t.size() && t[j] >= '0' && t[j] <= '9') {
+            fraction = fraction || t[j] != '0';
+            ++j, digits = true;
+        }
+    }
+    if (!digits) return Fault::NotANumber;
+    if (j < t.size()) {
+        // An exponent, or something that is not part of a number.
+        const std::optional<double> v = number(t);
+        if (!v) return Fault::NotANumber;
+        if (!signedField && *v < 0) return Fault::Negative;
+        return std::fabs(*v) > max ? Fault::OutOfRange : Fault::None;
+    }
+    if (!signedField && negative && (whole > 0 || fraction)) return Fault::Negative;
+    return whole > max || (whole == max && fraction) ? Fault::OutOfRange : Fault::None;
+}
+
+} // namespace
+
+Fault figureFault(std::string_view text, double max) {
+    return faultOf(text, true, max);
+}
+
+Fault priceFault(std::string_view text, double max) {
+    return faultOf(text, false, max);
+}
+
+Fault countFault(std::string_view text) {
+    return priceFault(text, 2147483647.0);
+}
+
+std::string describe(Fault fault, std::string_view text, std::string_view what) {
+    switch (fault) {
+    case Fault::None:
+        return {};
+    case Fault::NotANumber:
+        return std::string(what) + " " + quoted(text) + " is not a number";
+    case Fault::Negative:
+        return std::string(what) + " " + quoted(text) + " is negative";
+    case Fault::OutOfRange:
+        return std::string(what) + " " + quoted(text) + " is out of range";
+    }
     return {};
+}
+
+std::string figureProblem(std::string_view text, std::string_view what, double max) {
+    return describe(figureFault(text, max), text, what);
 }
 
 std::string priceProblem(std::string_view text, std::string_view what, double max) {
-    if (std::string problem = figureProblem(text, what, max); !problem.empty()) return problem;
-    if (const std::optional<double> v = number(text); v && *v < 0)
-        return std::string(what) + " " + quoted(text) + " is negative";
-    return {};
+    return describe(priceFault(text, max), text, what);
 }
 
 std::string countProblem(std::string_view text, std::string_view what) {
-    if (std::string problem = priceProblem(text, what, 2147483647.0); !problem.empty()) return problem;
-    return {};
+    return describe(countFault(text), text, what);
 }
 
 void Skipped::add(std::int64_t record, std::string reason) {

@@ -20,6 +20,15 @@ inline constexpr int kLastYear = 2200;
 // None for anything else: "nan", "inf", "1e309", "0x1A", "62\0.50", "12abc".
 std::optional<double> number(std::string_view text);
 
+// What is wrong with a field, told cheaply: the text of a message is made only for a field
+// that has a fault.
+enum class Fault { None, NotANumber, Negative, OutOfRange };
+Fault priceFault(std::string_view text, double max = kMaxPrice);
+Fault countFault(std::string_view text);
+Fault figureFault(std::string_view text, double max = kMaxPrice);
+// "the call's bid “nan” is not a number"; empty for Fault::None.
+std::string describe(Fault fault, std::string_view text, std::string_view what);
+
 // What is wrong with a field that must hold a price, a strike or a count: empty when it is
 // empty (nothing quoted, read as 0) or a number in [0, max]; else the reason, naming the
 // field: "the call's bid “nan” is not a number", "the strike “-5” is negative".
