@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <zip.h>
@@ -63,6 +65,18 @@ bool replaceFolder(const QString& staged, const QString& target) {
     QDir parent = QFileInfo(target).dir();
     const QString name = QFileInfo(target).fileName();
     const bool hadOld = QFileInfo::exists(target);
+#ifdef __linux__
+    // The two folders trade places in one step, so that a day folder, the old one or the
+    // new one, is there at every moment; a process that dies between the two moves below
+    // leaves none (the old day under ".previous"). After the exchange the staging path
+    // holds the old day. A file system that cannot exchange two folders takes the moves.
+    if (hadOld && QFileInfo(target).isDir() &&
+        renameat2(AT_FDCWD, QFile::encodeName(staged).constData(), AT_FDCWD,
+                  QFile::encodeName(target).constData(), RENAME_EXCHANGE) == 0) {
+        QDir(staged).removeRecursively();
+        return true;
+    }
+#endif
     const QString old = name + QStringLiteral(".previous");
     if (hadOld) {
         QDir(parent.filePath(old)).removeRecursively();

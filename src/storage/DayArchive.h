@@ -16,6 +16,8 @@ struct UnpackLimits {
 
 // Unpacks the zip archive `archive` into the folder `dayFolder` (a path), which it
 // replaces only when everything was unpacked and the folder then holds `requiredFile`.
+// On Linux the replacement is one step: a process that dies at any moment leaves the old
+// day folder or the new one, whole.
 // Entries may sit at the top of the archive or inside one folder of the day folder's
 // name. The whole archive is refused, and the day folder left as it was, when an entry
 // has an absolute path, a ".." part, a backslash, a drive letter, is a symbolic link, is
