@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +60,23 @@ inline void require(bool holds, const char* property, const std::string& detail 
     if (holds) return;
     std::fprintf(stderr, "property violated: %s\n%s\n", property, detail.c_str());
     std::abort();
+}
+
+// Every figure a chain read from a file carries is finite.
+inline void requireFinite(const Chain& chain) {
+    require(std::isfinite(chain.bid) && std::isfinite(chain.ask) && std::isfinite(chain.minStrike) &&
+                std::isfinite(chain.maxStrike) && std::isfinite(chain.histVol),
+            "a chain's figures are finite");
+    for (const OptionPtr& o : chain.loadedOptions) {
+        if (!o) continue;
+        for (const double v : {o->strike, o->bid, o->ask, o->intrinsic, o->timePremium, o->implied, o->delta,
+                               o->relativeStrike, o->relativeExpiration})
+            require(std::isfinite(v), "an option's figures are finite", o->Ticker);
+    }
+    for (const StockQuotePtr& q : chain.quotes)
+        if (q)
+            for (const double v : {q->open, q->high, q->low, q->close})
+                require(std::isfinite(v), "a quote's figures are finite");
 }
 
 // A market for the quote readers: the first-start preferences without an age limit on

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readHistorical(chain, in, now);
     fuzz::require(chain.quotes.size() <= static_cast<std::size_t>(kHistoricalLineCap),
                   "at most the line cap is read");
+    fuzz::requireFinite(chain);
     addLocation(chain, 400, 300, 1.5, 2.0, now);
     return 0;
 }
