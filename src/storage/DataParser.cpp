@@ -60,6 +60,16 @@ bool DataParser::knowsRoot(std::string_view root) {
 bool DataParser::Parse(const QByteArray& text, bool final) {
     if (failed_) return false;
     reader_.addData(text);
+    return readEvents(final);
+}
+
+bool DataParser::ParseText(const QString& text, bool final) {
+    if (failed_) return false;
+    reader_.addData(text);
+    return readEvents(final);
+}
+
+bool DataParser::readEvents(bool final) {
     while (!reader_.atEnd()) {
         switch (reader_.readNext()) {
         case QXmlStreamReader::StartDocument:

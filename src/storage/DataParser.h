@@ -56,6 +56,8 @@ public:
     // was read without error; after an error the parse stops and errorMessage() says why
     // (once), records completed before it staying where they went.
     bool Parse(const QByteArray& text, bool final);
+    // The same for text already decoded: the encoding its declaration names is not used.
+    bool ParseText(const QString& text, bool final);
     const std::string& errorMessage() const { return errorMessage_; }
     // The name of the document's root element ("portfolio", "assetlist", …).
     const std::string& root() const { return treeItem; }
@@ -71,6 +73,7 @@ public:
     static bool knowsRoot(std::string_view root);
 
 private:
+    bool readEvents(bool final);
     void StartDocument();
     void StartTag(const QString& name, const QXmlStreamAttributes& attributes);
     void CharacterData(const QString& text);

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace vexa::FileHandling {
 namespace {
@@ -89,8 +90,10 @@ void appendOption(std::vector<std::string>& lines, const Option& o, const DateTi
 bool startsAsXml(const QByteArray& bytes) {
     QByteArrayView head(bytes);
     if (head.startsWith("\xEF\xBB\xBF")) head = head.sliced(3);
-    const qsizetype end = head.indexOf('\n');
-    const QByteArrayView firstLine = head.first(end < 0 ? head.size() : end);
+    qsizetype end = 0;
+    while (end < head.size() && head[end] != '\n' && head[end] != '\r')
+        ++end;
+    const QByteArrayView firstLine = head.first(end);
     const std::string_view line(firstLine.data(), static_cast<std::size_t>(firstLine.size()));
     return text::equalsIgnoreCase(text::field(line, ' ', 1), "<?xml");
 }
@@ -127,12 +130,13 @@ std::string portfolioTitle(const Portfolio& portfolio) {
 }
 
 FileResult openPortfolio(const QString& path, const DataParser::Targets& targets) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {false, xmlfile::cannotRead(path, file.errorString())};
-    const QByteArray bytes = file.readAll();
-    if (!startsAsXml(bytes)) return {false, xmlfile::notOfKind(path, "a Vexa portfolio")};
+    xmlfile::XmlText text;
+    if (FileResult r = xmlfile::readText(path, text); !r.ok) return r;
+    if (!startsAsXml(text.bytes)) return {false, xmlfile::notOfKind(path, "a Vexa portfolio")};
+    if (FileResult r = xmlfile::checkText(path, text); !r.ok) return r;
     DataParser parser(targets);
-    const bool parsed = parser.Parse(xmlfile::withoutDocumentType(bytes), true);
+    const bool parsed =
+        text.decoded ? parser.ParseText(QString::fromUtf8(text.bytes), true) : parser.Parse(text.bytes, true);
     if (!parser.root().empty() && !DataParser::knowsRoot(parser.root()))
         return {false, xmlfile::notOfKind(path, "a Vexa portfolio")};
     if (!parsed) return {false, xmlfile::cannotRead(path, QString::fromStdString(parser.errorMessage()))};
@@ -145,7 +149,11 @@ FileResult openPortfolio(const QString& path, const DataParser::Targets& targets
 bool looksLikePortfolio(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(1024);
+    QByteArray head = file.read(1024);
+    if (const auto encoding = QStringDecoder::encodingForData(head, u'<')) {
+        QStringDecoder decoder(*encoding);
+        head = QString(decoder(head)).toUtf8();
+    }
     return head.contains("<portfolio>") || head.contains("<portfolio ");
 }
 

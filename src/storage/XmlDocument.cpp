@@ -7,6 +7,9 @@
 #include <QDomNamedNodeMap>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cctype>
 
 namespace vexa::xmlfile {
 namespace {
@@ -21,38 +24,209 @@ std::string shown(const QString& path) {
     return QDir::toNativeSeparators(path).toStdString();
 }
 
+// Where the line that begins at `start` ends (its first line feed or carriage return).
+qsizetype lineEnd(const QByteArray& bytes, qsizetype start) {
+    for (qsizetype i = start; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || bytes[i] == '\r') return i;
+    return bytes.size();
+}
+
+// The start of the line after the one that ends at `end`: CR LF is one line ending.
+qsizetype nextLine(const QByteArray& bytes, qsizetype end) {
+    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') return end + 2;
+    return end + 1;
+}
+
+// What the elements below a root are, for the message of a file that holds too many.
+std::string_view recordsOf(std::string_view root) {
+    if (text::equalsIgnoreCase(root, "portfolio")) return "positions";
+    if (text::equalsIgnoreCase(root, "strategies")) return "strategy templates";
+    if (text::equalsIgnoreCase(root, "assetlist")) return "assets";
+    if (text::equalsIgnoreCase(root, "expcalendar")) return "expiration dates";
+    if (text::equalsIgnoreCase(root, "preferences")) return "settings";
+    return "elements below its root";
+}
+
+std::string withThousands(qint64 n) {
+    std::string digits = std::to_string(n);
+    for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
+    return digits;
+}
+
+const char* encodingName(QStringConverter::Encoding e) {
+    switch (e) {
+    case QStringConverter::Utf16LE:
+    case QStringConverter::Utf16BE:
+    case QStringConverter::Utf16:
+        return "UTF-16";
+    case QStringConverter::Utf32LE:
+    case QStringConverter::Utf32BE:
+    case QStringConverter::Utf32:
+        return "UTF-32";
+    default:
+        return "UTF-8";
+    }
+}
+
 } // namespace
 
 QByteArray withoutDocumentType(const QByteArray& bytes) {
     qsizetype start = 0;
     while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0) end = bytes.size();
+        const qsizetype end = lineEnd(bytes, start);
         QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start).trimmed();
         if (start == 0 && line.startsWith("\xEF\xBB\xBF")) line = line.sliced(3).trimmed();
         if (startsWithIgnoreCase(line, "<!DOCTYPE")) {
             QByteArray out = bytes.left(start);
-            if (end < bytes.size()) out += QByteArrayView(bytes).sliced(end + 1);
+            const qsizetype next = nextLine(bytes, end);
+            if (next < bytes.size()) out += QByteArrayView(bytes).sliced(next);
             return out;
         }
         // Blank lines, the declaration and comments may stand before it; anything else
         // starts the document proper.
         if (!line.isEmpty() && !line.startsWith("<?") && !line.startsWith("<!--")) break;
-        start = end + 1;
+        start = nextLine(bytes, end);
     }
     return bytes;
 }
 
+FileResult readText(const QString& path, XmlText& text) {
+    text = {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {false, cannotRead(path, file.errorString())};
+    const auto tooLarge = [&] {
+        return FileResult{false, cannotRead(path, QStringLiteral("it is larger than %1 MiB, more than such a "
+                                                                 "file ever holds")
+                                                      .arg(kMaxFileBytes / (1024 * 1024)))};
+    };
+    if (file.size() > kMaxFileBytes) return tooLarge();
+    // A file that does not tell its size (a pipe, a device) is read up to the limit.
+    QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) return tooLarge();
+    if (const auto encoding = QStringDecoder::encodingForData(bytes, u'<')) {
+        QStringDecoder decoder(*encoding); // drops the byte-order mark
+        const QString decoded = decoder(bytes);
+        if (decoder.hasError())
+            return {false, cannotRead(path, QStringLiteral("it begins as %1 text but is not %1 throughout")
+                                                .arg(QString::fromLatin1(encodingName(*encoding))))};
+        text.bytes = decoded.toUtf8();
+        text.decoded = true;
+    } else {
+        text.bytes = std::move(bytes);
+    }
+    return {};
+}
+
+FileResult checkText(const QString& path, XmlText& text) {
+    text.bytes = withoutDocumentType(text.bytes);
+    const std::string problem = limitProblem(text.bytes);
+    if (!problem.empty()) return {false, cannotRead(path, QString::fromStdString(problem))};
+    return {};
+}
+
+std::string limitProblem(QByteArrayView text) {
+    // One pass over the markup: comments, processing instructions and character data are
+    // passed over whole, a tag is read to its ">" outside quoted values, its attributes
+    // counted by their "=". Where the text is not well-formed the pass stops and leaves the
+    // error to the parser.
+    const qsizetype n = text.size();
+    qsizetype counted = 0; // the text before this has its line breaks counted in `line`
+    qint64 line = 1;
+    const auto onLine = [&](qsizetype at) {
+        line += std::count(text.data() + counted, text.data() + at, '\n');
+        counted = at;
+        return " (line " + std::to_string(line) + ")";
+    };
+    const auto after = [&](QByteArrayView end, qsizetype from) {
+        const qsizetype at = text.indexOf(end, from);
+        return at < 0 ? n : at + end.size();
+    };
+    int depth = 0;
+    qint64 records = 0;
+    std::string root;
+    qsizetype i = 0;
+    while (i < n) {
+        i = text.indexOf('<', i);
+        if (i < 0) break;
+        const QByteArrayView rest = text.sliced(i);
+        if (rest.startsWith("<!--")) {
+            i = after("-->", i + 4);
+        } else if (rest.startsWith("<![CDATA[")) {
+            i = after("]]>", i + 9);
+        } else if (rest.startsWith("<?")) {
+            i = after("?>", i + 2);
+        } else if (rest.startsWith("<!")) {
+            // A document type. Its internal subset ("[…]") is where entities and default
+            // attributes are declared: these files never have one.
+            char quote = 0;
+            qsizetype j = i + 2;
+            for (; j < n; ++j) {
+                const char c = text[j];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    return "its document type declares entities or other markup of its own" + onLine(j) +
+                           ", which these files never do";
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            i = j + 1;
+        } else if (rest.startsWith("</")) {
+            if (depth > 0) --depth;
+            i = after(">", i + 2);
+        } else {
+            qsizetype j = i + 1;
+            while (j < n && text[j] != '>' && text[j] != '/' &&
+                   !std::isspace(static_cast<unsigned char>(text[j])))
+                ++j;
+            const QByteArrayView name = text.sliced(i + 1, j - i - 1);
+            int attributes = 0;
+            char quote = 0;
+            for (; j < n; ++j) {
+                const char c = text[j];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++attributes > kMaxAttributes)
+                        return "an element has more than " + std::to_string(kMaxAttributes) + " attributes" +
+                               onLine(i);
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (j >= n) break;
+            if (depth == 0 && root.empty()) root.assign(name.data(), static_cast<std::size_t>(name.size()));
+            if (depth == 1 && ++records > kMaxRecords)
+                return "it holds more than " + withThousands(kMaxRecords) + " " +
+                       std::string(recordsOf(root)) + onLine(i);
+            if (depth + 1 > kMaxDepth)
+                return "its elements are nested more than " + std::to_string(kMaxDepth) + " deep" + onLine(i);
+            if (text[j - 1] != '/') ++depth;
+            i = j + 1;
+        }
+    }
+    return {};
+}
+
 FileResult parseFile(const QString& path, std::string_view rootName, std::string_view kindOfFile,
                      QDomDocument& doc, bool& exists) {
-    QFile file(path);
-    exists = file.exists();
+    exists = QFileInfo::exists(path);
     if (!exists) return {};
-    if (!file.open(QIODevice::ReadOnly)) return {false, cannotRead(path, file.errorString())};
-    const QByteArray text = withoutDocumentType(file.readAll());
+    XmlText text;
+    if (FileResult r = readText(path, text); !r.ok) return r;
+    if (FileResult r = checkText(path, text); !r.ok) return r;
     QString why;
     int line = 0, column = 0;
-    if (!doc.setContent(text, false, &why, &line, &column)) {
+    const bool parsed = text.decoded
+                            ? bool(doc.setContent(QString::fromUtf8(text.bytes), false, &why, &line, &column))
+                            : bool(doc.setContent(text.bytes, false, &why, &line, &column));
+    if (!parsed) {
         if (why.endsWith(u'.')) why.chop(1);
         return {false,
                 cannotRead(path, QStringLiteral("%1 (line %2, column %3)").arg(why).arg(line).arg(column))};

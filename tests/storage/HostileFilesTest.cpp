@@ -1,0 +1,303 @@
+// Every reader of the system's XML files under files made to hurt it, and under the
+// encodings and line endings other programs save them in.
+#include "StorageFixture.h"
+#include "storage/PortfolioFile.h"
+#include "storage/PrefsFile.h"
+#include "storage/ReferenceFiles.h"
+#include "storage/StrategiesFile.h"
+#include "storage/XmlDocument.h"
+
+#include <QStringEncoder>
+#include <QUrl>
+#include <functional>
+
+using namespace vexa;
+using namespace vexa::FileHandling;
+
+namespace {
+
+const DateTime kNow = DateTime::fromFields(2026, 3, 2, 14, 30);
+
+// One reader with what it read, written back by its writer: two readings are alike when
+// these lines are.
+struct Reader {
+    const char* root;
+    const char* records; // what the message calls the elements below the root
+    std::function<FileResult(const QString&)> read;
+    std::function<std::vector<std::string>()> readBack;
+};
+
+class HostileFiles : public StorageTest {
+protected:
+    FixedClock clock{kNow};
+    Portfolio portfolio;
+    Preference prefs;
+    MenuMarks marks;
+    std::vector<StrategyPtr> strategies;
+    std::vector<UnderlyingKindPtr> kinds;
+    std::vector<ExpirationDatePtr> calendar;
+
+    void forget() {
+        portfolio = Portfolio();
+        prefs = Preference();
+        marks = MenuMarks();
+        strategies.clear();
+        kinds.clear();
+        calendar.clear();
+    }
+
+    std::vector<Reader> readers() {
+        return {
+            {"portfolio", "positions",
+             [this](const QString& f) {
+                 DataParser::Targets t;
+                 t.portfolio = &portfolio;
+                 t.clock = &clock;
+                 return openPortfolio(f, t);
+             },
+             [this] { return writeXMLPortfolio(portfolio, kNow); }},
+            {"preferences", "settings",
+             [this](const QString& f) {
+                 return readPrefs(f, PrefsTarget{prefs, marks, tmp.path()});
+             },
+             [this] { return writeXMLPrefs(prefs, marks); }},
+            {"strategies", "strategy templates",
+             [this](const QString& f) { return readStrategies(f, strategies); },
+             [this] { return strategiesLines(strategies); }},
+            {"assetlist", "assets", [this](const QString& f) { return readKinds(f, kinds); },
+             [this] { return assetListLines(kinds); }},
+            {"expcalendar", "expiration dates", [this](const QString& f) { return readPrefs(f, calendar); },
+             [this] { return calendarLines(calendar, kNow); }},
+        };
+    }
+
+    // What each reader's file holds when nothing at all was read into the targets.
+    std::vector<std::string> readBackOfNothing(const Reader& reader) {
+        forget();
+        return reader.readBack();
+    }
+};
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+std::string nested(const std::string& root, int depth) {
+    return "<?xml version='1.0'?>\n<" + root + ">" + repeat("<x>", depth - 1) + repeat("</x>", depth - 1) +
+           "</" + root + ">\n";
+}
+
+std::string withAttributes(const std::string& root, int count) {
+    std::string tag = "<x";
+    for (int i = 0; i < count; ++i)
+        tag += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return "<?xml version='1.0'?>\n<" + root + ">" + tag + "/></" + root + ">\n";
+}
+
+std::string withRecords(const std::string& root, int count) {
+    return "<?xml version='1.0'?>\n<" + root + ">\n" + repeat("<x/>\n", count) + "</" + root + ">\n";
+}
+
+// A 4,000-character entity declared in the document type and used 10,000 times: 40 MB of
+// text from a 50 KB file.
+std::string entityExpansion(const std::string& root) {
+    return "<?xml version='1.0'?><!DOCTYPE " + root + " [<!ENTITY big \"" + std::string(4000, 'x') +
+           "\">]>\n<" + root + "><x>" + repeat("&big;", 10000) + "</x></" + root + ">\n";
+}
+
+} // namespace
+
+TEST_F(HostileFiles, EveryReaderRefusesFilesBeyondItsLimitsAndReadsThoseAtThem) {
+    using Body = std::function<std::string(const std::string& root)>;
+    const struct Case {
+        const char* what;
+        Body body;
+        const char* refusal; // empty: read; "%r" stands for what the reader's records are called
+    } cases[] = {
+        {"an entity declared in the document type", entityExpansion,
+         "its document type declares entities or other markup of its own (line 1), which these files never "
+         "do"},
+        {"an empty internal subset",
+         [](const std::string& r) { return "<?xml version='1.0'?><!DOCTYPE " + r + " []>\n<" + r + "/>"; },
+         "its document type declares entities or other markup of its own (line 1), which these files never "
+         "do"},
+        {"nested 65 deep", [](const std::string& r) { return nested(r, 65); },
+         "its elements are nested more than 64 deep (line 2)"},
+        {"nested 64 deep", [](const std::string& r) { return nested(r, 64); }, ""},
+        {"65 attributes", [](const std::string& r) { return withAttributes(r, 65); },
+         "an element has more than 64 attributes (line 2)"},
+        {"64 attributes", [](const std::string& r) { return withAttributes(r, 64); }, ""},
+        {"100,001 records", [](const std::string& r) { return withRecords(r, 100001); },
+         "it holds more than 100,000 %r (line 100003)"},
+        {"100,000 records", [](const std::string& r) { return withRecords(r, 100000); }, ""},
+        {"markup-like text in comments, values and character data",
+         [](const std::string& r) {
+             return "<?xml version='1.0'?>\n<!-- <a><a><a> [ = = = -->\n<" + r + " note='x=\"b\" = [y]'>" +
+                    "<![CDATA[<a><a> = = ]]>" + repeat("<x a=\"=\" b='='/>", 3) + "</" + r + ">";
+         },
+         ""},
+    };
+    for (const Reader& reader : readers()) {
+        const std::vector<std::string> nothing = readBackOfNothing(reader);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(reader.root) + ", " + c.what);
+            forget();
+            const QString file = path(QString::fromUtf8(reader.root) + QStringLiteral(".xml"));
+            write(file, c.body(reader.root));
+            const FileResult r = reader.read(file);
+            std::string refusal = c.refusal;
+            if (const auto at = refusal.find("%r"); at != std::string::npos)
+                refusal.replace(at, 2, reader.records);
+            if (refusal.empty()) {
+                EXPECT_TRUE(r.ok) << r.message;
+                continue;
+            }
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.message, xmlfile::cannotRead(file, QString::fromStdString(refusal)));
+            EXPECT_EQ(reader.readBack(), nothing); // refused before anything was read
+        }
+    }
+}
+
+TEST_F(HostileFiles, AFileBeyondTheSizeLimitIsRefusedUnread) {
+    for (const Reader& reader : readers()) {
+        SCOPED_TRACE(reader.root);
+        const QString file = path(QString::fromUtf8(reader.root) + QStringLiteral(".xml"));
+        write(file, withRecords(reader.root, 1));
+        QFile f(file);
+        ASSERT_TRUE(f.resize(xmlfile::kMaxFileBytes + 1)); // the rest of the file reads as zeros
+        const FileResult r = reader.read(file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message,
+                  xmlfile::cannotRead(
+                      file, QStringLiteral("it is larger than 64 MiB, more than such a file ever holds")));
+    }
+}
+
+TEST_F(HostileFiles, AnEntityOfAnExternalDocumentTypeIsNeverRead) {
+    const QString dtd = path("secret.dtd");
+    write(dtd, std::string("<!ENTITY secret \"TOP SECRET\">\n"));
+    const std::string doctype =
+        "<!DOCTYPE %s SYSTEM \"" + QUrl::fromLocalFile(dtd).toString().toStdString() + "\">";
+    const auto withDoctype = [&](const std::string& root, const std::string& body) {
+        std::string d = doctype;
+        d.replace(d.find("%s"), 2, root);
+        // On the declaration's line, so that the document-type line is not simply dropped.
+        return "<?xml version='1.0'?>" + d + "\n<" + root + ">" + body + "</" + root + ">\n";
+    };
+    write(path("p.xml"), withDoctype("portfolio", "<underlying><asset>&secret;</asset><op_type>Buy</op_type>"
+                                                  "<op_amount>1</op_amount></underlying>"));
+    DataParser::Targets t;
+    t.portfolio = &portfolio;
+    t.clock = &clock;
+    const FileResult p = openPortfolio(path("p.xml"), t);
+    write(path("General.xml"), withDoctype("preferences", "<defaultAsset>&secret;</defaultAsset>"));
+    const FileResult g = readPrefs(path("General.xml"), PrefsTarget{prefs, marks, tmp.path()});
+
+    for (const std::string& line : writeXMLPortfolio(portfolio, kNow))
+        EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
+    EXPECT_EQ(prefs.defaultAsset.find("SECRET"), std::string::npos) << prefs.defaultAsset;
+    EXPECT_EQ(p.message.find("SECRET"), std::string::npos) << p.message;
+    EXPECT_EQ(g.message.find("SECRET"), std::string::npos) << g.message;
+}
+
+TEST_F(HostileFiles, EncodingsAndLineEndingsReadAlike) {
+    // One file of each kind, as the program writes it, with letters beyond ASCII.
+    Portfolio p;
+    auto stock = std::make_shared<Asset>();
+    stock->asset = stock->Ticker = "Société Générale (GLE)";
+    stock->assetType = "equity";
+    stock->op_type = "Buy";
+    stock->op_amount = 100;
+    stock->op_ask = 40.25;
+    stock->operation = stock->currentDate = kNow;
+    p.assets.push_back(stock);
+    auto call = Globals::copyOption(Option());
+    call->asset = "Société Générale (GLE)";
+    call->Ticker = "GLE CH";
+    call->type = "Call";
+    call->strike = 40;
+    call->multiple = 100;
+    call->expiration = DateTime::fromFields(2026, 3, 20, 23, 59);
+    call->operation = call->currentDate = kNow;
+    call->op_type = "Sell";
+    call->op_amount = 2;
+    call->op_bid = 1.5;
+    p.options.push_back(call);
+    Preference settings;
+    settings.setFirstStartValues("/données/Zürich");
+    settings.defaultAsset = "Zürich";
+    auto straddle = std::make_shared<Strategy>();
+    straddle->name = "Straddle « long »";
+    straddle->enabled = true;
+    straddle->ops = {Option_op{1, "Call", 0, "Higher 0", "Equal 1", "Equal 0"},
+                     Option_op{1, "Put", 0, "Lower 0", "Equal 1", "Equal 0"}};
+    auto index = std::make_shared<UnderlyingKind>();
+    index->asset = "SPX";
+    index->type = "index";
+    index->multiple = 100;
+    index->description = "S&P 500 — Zürich";
+    auto monthly = std::make_shared<ExpirationDate>();
+    monthly->type = "equity";
+    monthly->fechas = {DateTime::fromFields(2026, 6, 19, 23, 59), DateTime::fromFields(2026, 7, 17, 23, 59)};
+    const std::map<std::string, std::vector<std::string>> written = {
+        {"portfolio", writeXMLPortfolio(p, kNow)},
+        {"preferences", writeXMLPrefs(settings, {true, true})},
+        {"strategies", strategiesLines({straddle})},
+        {"assetlist", assetListLines({index})},
+        {"expcalendar", calendarLines({monthly}, kNow)},
+    };
+
+    using Form = std::function<QByteArray(QString)>;
+    const auto utf16 = [](QStringConverter::Encoding e, QStringConverter::Flags flags) {
+        return [e, flags](QString text) {
+            text.replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
+            QStringEncoder encoder(e, flags);
+            return QByteArray(encoder(text));
+        };
+    };
+    const auto lineEnds = [](const char* ending) {
+        return [ending](QString text) { return text.replace(u'\n', QString::fromLatin1(ending)).toUtf8(); };
+    };
+    const struct {
+        const char* name;
+        Form form;
+    } forms[] = {
+        {"UTF-8 with a byte-order mark",
+         [](const QString& t) { return QByteArray("\xEF\xBB\xBF").append(t.toUtf8()); }},
+        {"UTF-16 LE with a byte-order mark",
+         utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)},
+        {"UTF-16 BE with a byte-order mark",
+         utf16(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)},
+        {"UTF-16 LE without one", utf16(QStringConverter::Utf16LE, QStringConverter::Flag::Default)},
+        {"CR LF", lineEnds("\r\n")},
+        {"CR", lineEnds("\r")},
+        {"UTF-16 BE, CR LF",
+         [&](const QString& t) {
+             return utf16(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(
+                 QString(t).replace(u'\n', QStringLiteral("\r\n")));
+         }},
+    };
+    for (const Reader& reader : readers()) {
+        const std::vector<std::string> nothing = readBackOfNothing(reader);
+        const QString file = path(QString::fromUtf8(reader.root) + QStringLiteral(".xml"));
+        const QString text = QString::fromUtf8(xmlfile::joinLines(written.at(reader.root)));
+        write(file, text.toUtf8());
+        const FileResult plain = reader.read(file);
+        ASSERT_TRUE(plain.ok) << plain.message;
+        const std::vector<std::string> expected = reader.readBack();
+        ASSERT_NE(expected, nothing) << reader.root;
+        for (const auto& f : forms) {
+            SCOPED_TRACE(std::string(reader.root) + ", " + f.name);
+            forget();
+            write(file, f.form(text));
+            const FileResult r = reader.read(file);
+            EXPECT_TRUE(r.ok) << r.message;
+            EXPECT_EQ(reader.readBack(), expected);
+        }
+    }
+}
