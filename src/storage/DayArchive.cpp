@@ -1,5 +1,6 @@
 #include "storage/DayArchive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,18 @@
 
 namespace vexa {
 namespace {
+
+// Staging folders of unpacks that were cut off (the program killed, the machine stopped):
+// anything a day old is no unpack still running, and may hold a whole day's data.
+void removeAbandonedStaging(const QString& parentPath) {
+    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+    const QFileInfoList left = QDir(parentPath)
+                                   .entryInfoList({QStringLiteral(".unpacking-*")},
+                                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : left)
+        if (!folder.isSymLink() && folder.lastModified().toUTC() < dayAgo)
+            QDir(folder.absoluteFilePath()).removeRecursively();
+}
 
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -141,6 +154,7 @@ FileResult unpackDayArchive(const QString& archive, const QString& dayFolder, co
     const QString parentPath = QFileInfo(dayFolder).absolutePath();
     if (!QDir().mkpath(parentPath))
         return failure(archive, QStringLiteral("the data folder cannot be created."));
+    removeAbandonedStaging(parentPath);
     QTemporaryDir staging(QDir(parentPath).filePath(QStringLiteral(".unpacking-XXXXXX")));
     if (!staging.isValid()) return failure(archive, QStringLiteral("no folder can be created beside it."));
     const QDir stage(staging.path());

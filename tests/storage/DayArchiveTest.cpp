@@ -3,6 +3,9 @@
 #include "storage/StorageFixture.h"
 #include "support/ZipWriter.h"
 
+#include <chrono>
+#include <filesystem>
+
 using namespace vexa;
 
 namespace {
@@ -108,6 +111,22 @@ TEST_F(DayArchiveTest, AGoodArchiveReplacesAnEarlierDayFolderWhole) {
     ASSERT_TRUE(unpackDayArchive(archive, day, stockFile).ok);
     EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "NEW,New Corp,,1,1,1,1,1\n");
     EXPECT_FALSE(QFileInfo::exists(day + QStringLiteral("/stale.txt")));
+}
+
+// An unpack cut off midway leaves its staging folder; the next unpack clears those a day
+// old, and leaves a younger one (perhaps an unpack still running) alone.
+TEST_F(DayArchiveTest, StagingFoldersOfUnpacksCutOffLongAgoAreCleared) {
+    const QString old = path("data/.unpacking-Abc123"), young = path("data/.unpacking-Def456");
+    write(old + QStringLiteral("/Equitiesm10d13y06.txt"), std::string("half"));
+    write(young + QStringLiteral("/Equitiesm10d13y06.txt"), std::string("half"));
+    const std::filesystem::path oldPath(old.toStdString());
+    std::filesystem::last_write_time(oldPath,
+                                     std::filesystem::last_write_time(oldPath) - std::chrono::hours(48));
+    ASSERT_TRUE(writeZip(archive, {{"Equitiesm10d13y06.txt", "NEW,New Corp,,1,1,1,1,1\n"}}));
+    ASSERT_TRUE(unpackDayArchive(archive, day, stockFile).ok);
+    EXPECT_EQ(dataFolderListing(),
+              (QStringList{QStringLiteral(".unpacking-Def456"), QStringLiteral("data_20061013"),
+                           QStringLiteral("data_20061013.zip")}));
 }
 
 } // namespace
