@@ -7,30 +7,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace vexa {
 namespace {
 
-// Marks later duplicates merged into the first of their kind and drops them, keeping order.
+// Later duplicates merged into the first of their kind and dropped, keeping order. A later
+// position merges into the first one still standing with the same ticker and operation
+// (ignoring case) whose entry ask or entry bid equals its own; the first keeps its prices.
+// Positions are grouped by ticker and operation and, within a group, by price, so that
+// each candidate is looked at once or twice instead of once for every earlier position.
 template <typename Ptr> void mergeDuplicates(std::vector<Ptr>& positions) {
-    std::vector<bool> merged(positions.size(), false);
-    for (std::size_t i = 0; i < positions.size(); ++i) {
+    using Bucket = std::unordered_map<double, std::vector<std::size_t>>;
+    struct Group {
+        Bucket byAsk, byBid;
+    };
+    const std::size_t n = positions.size();
+    std::unordered_map<std::string, Group> groups;
+    std::vector<Group*> groupOf(n);
+    // NaN equals no price.
+    const auto priced = [](double v) { return !std::isnan(v); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Asset& p = *positions[i];
+        Group& g = groups[std::to_string(p.Ticker.size()) + ':' + text::toLower(p.Ticker) +
+                          text::toLower(p.op_type)];
+        groupOf[i] = &g;
+        if (priced(p.op_ask)) g.byAsk[p.op_ask].push_back(i);
+        if (priced(p.op_bid)) g.byBid[p.op_bid].push_back(i);
+    }
+    std::vector<bool> merged(n, false);
+    std::vector<std::size_t> later;
+    for (std::size_t i = 0; i < n; ++i) {
         if (merged[i]) continue;
         Asset& first = *positions[i];
-        for (std::size_t l = i + 1; l < positions.size(); ++l) {
-            if (merged[l]) continue;
-            const Asset& later = *positions[l];
-            if (text::equalsIgnoreCase(first.Ticker, later.Ticker) &&
-                text::equalsIgnoreCase(first.op_type, later.op_type) &&
-                (first.op_ask == later.op_ask || first.op_bid == later.op_bid)) {
-                first.op_amount += later.op_amount;
-                first.op_commission += later.op_commission;
-                merged[l] = true;
-            }
+        later.clear();
+        // Every earlier position of a bucket is a first already or merged: the bucket is
+        // used up once its first has taken the rest.
+        const auto take = [&](Bucket& bucket, double price) {
+            if (!priced(price)) return;
+            const auto it = bucket.find(price);
+            if (it == bucket.end()) return;
+            for (std::size_t l : it->second)
+                if (l > i && !merged[l]) merged[l] = true, later.push_back(l);
+            bucket.erase(it);
+        };
+        take(groupOf[i]->byAsk, first.op_ask);
+        take(groupOf[i]->byBid, first.op_bid);
+        std::sort(later.begin(), later.end()); // summed in file order, as one pass would
+        for (std::size_t l : later) {
+            first.op_amount = addSaturated(first.op_amount, positions[l]->op_amount);
+            first.op_commission += positions[l]->op_commission;
         }
     }
     std::size_t k = 0;
-    for (std::size_t i = 0; i < positions.size(); ++i)
+    for (std::size_t i = 0; i < n; ++i)
         if (!merged[i]) positions[k++] = std::move(positions[i]);
     positions.resize(k);
     for (const Ptr& p : positions)

@@ -423,11 +423,17 @@ void MainWindow::updatePortfolioTable(bool select) {
     all.options = portfolio.options;
     CurveContext valuation = exercisePage_->curveContext();
     portfolioModel_->rebuild(portfolio, all.sensitivities(state.chartDate.value_or(now()), valuation));
+    // Consecutive rows go in as one range: the selection model compares range with range.
     QItemSelection rows;
-    for (int row = 0; row < portfolioModel_->rowCount(); ++row) {
-        const AssetPtr position = portfolioModel_->positionAt(row);
-        if (position && (select || kept.count(position.get())))
-            rows.select(portfolioModel_->index(row, 0), portfolioModel_->index(row, 0));
+    int runStart = -1;
+    for (int row = 0; row <= portfolioModel_->rowCount(); ++row) {
+        const AssetPtr position = portfolioModel_->positionAt(row); // null past the last row
+        const bool selected = position && (select || kept.count(position.get()));
+        if (selected && runStart < 0) runStart = row;
+        if (!selected && runStart >= 0) {
+            rows.select(portfolioModel_->index(runStart, 0), portfolioModel_->index(row - 1, 0));
+            runStart = -1;
+        }
     }
     summaryBox_->selectionModel()->select(rows,
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <unordered_map>
 
 namespace vexa {
 namespace {
@@ -50,16 +51,23 @@ QColor PortfolioTableModel::markerColor(const Asset& a) {
 }
 
 void PortfolioTableModel::rebuild(Portfolio& portfolio, const std::optional<Sensitivities>& totals) {
+    // The underlyings in order of first appearance (ignoring case), each with its stock
+    // positions and then its options.
     portfolio.tickers.clear();
-    auto addTicker = [&](const std::string& symbol) {
-        for (const std::string& t : portfolio.tickers)
-            if (text::equalsIgnoreCase(t, symbol)) return;
-        portfolio.tickers.push_back(symbol);
+    std::unordered_map<std::string, std::size_t> groupOf;
+    std::vector<std::vector<AssetPtr>> groups;
+    auto addToGroup = [&](const AssetPtr& position) {
+        const auto [it, added] = groupOf.try_emplace(text::toLower(position->asset), groups.size());
+        if (added) {
+            portfolio.tickers.push_back(position->asset);
+            groups.emplace_back();
+        }
+        groups[it->second].push_back(position);
     };
     for (const AssetPtr& a : portfolio.assets)
-        addTicker(a->asset);
+        addToGroup(a);
     for (const OptionPtr& o : portfolio.options)
-        addTicker(o->asset);
+        addToGroup(o);
 
     beginResetModel();
     rows_.clear();
@@ -75,12 +83,10 @@ void PortfolioTableModel::rebuild(Portfolio& portfolio, const std::optional<Sens
         position->index = static_cast<std::int32_t>(rows_.size());
         rows_.push_back({RowKind::Position, QString::fromStdString(position->summary), 0, position});
     };
-    for (const std::string& symbol : portfolio.tickers) {
-        rows_.push_back({RowKind::Group, QString::fromStdString(symbol), 0, nullptr});
-        for (const AssetPtr& a : portfolio.assets)
-            if (text::equalsIgnoreCase(a->asset, symbol)) addPosition(a);
-        for (const OptionPtr& o : portfolio.options)
-            if (text::equalsIgnoreCase(o->asset, symbol)) addPosition(o);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        rows_.push_back({RowKind::Group, QString::fromStdString(portfolio.tickers[g]), 0, nullptr});
+        for (const AssetPtr& position : groups[g])
+            addPosition(position);
     }
     if (totals && (!portfolio.assets.empty() || !portfolio.options.empty()))
         rows_.push_back({RowKind::Sensitivities, Drafting::sensitivitiesText(*totals), 0, nullptr});

@@ -1,6 +1,10 @@
 #include "portfolio/Portfolio.h"
 
+#include "model/Text.h"
+
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 
 using namespace vexa;
 
@@ -149,4 +153,65 @@ TEST(Portfolio, SummarizeMergesSameTickerOperationAndPrice) {
 
     p.init();
     EXPECT_TRUE(p.assets.empty() && p.options.empty() && p.tickers.empty());
+}
+
+namespace {
+
+// The merge as first written: every position against every later one. The portfolio's own
+// merge indexes positions by ticker, operation and price instead; the two must agree.
+std::vector<AssetPtr> mergedOneByOne(std::vector<AssetPtr> positions) {
+    std::vector<bool> merged(positions.size(), false);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        if (merged[i]) continue;
+        for (std::size_t l = i + 1; l < positions.size(); ++l) {
+            const Asset& first = *positions[i];
+            const Asset& later = *positions[l];
+            if (merged[l] || !text::equalsIgnoreCase(first.Ticker, later.Ticker) ||
+                !text::equalsIgnoreCase(first.op_type, later.op_type) ||
+                !(first.op_ask == later.op_ask || first.op_bid == later.op_bid))
+                continue;
+            positions[i]->op_amount += later.op_amount;
+            positions[i]->op_commission += later.op_commission;
+            merged[l] = true;
+        }
+    }
+    std::vector<AssetPtr> kept;
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        if (!merged[i]) kept.push_back(positions[i]);
+    return kept;
+}
+
+} // namespace
+
+TEST(Portfolio, SummarizeMergesAsComparingEveryPairWould) {
+    // Few tickers, operations in mixed case and few prices (−0 and NaN among them), so that
+    // chains of matches by ask and by bid are common.
+    std::mt19937 random(20261214);
+    const std::vector<std::string> tickers = {"XYZ", "xyz", "ABC", "XYZ AJ"};
+    const std::vector<std::string> operations = {"Buy", "BUY", "Sell", "sell", ""};
+    const std::vector<double> prices = {0.0, -0.0, 1.5, 2.0, 2.25, std::numeric_limits<double>::quiet_NaN()};
+    const auto pick = [&](const auto& list) { return list[random() % list.size()]; };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<AssetPtr> positions;
+        for (int i = 0; i < 300; ++i) {
+            AssetPtr a = stock(pick(tickers), pick(operations), static_cast<int>(random() % 50), 0,
+                               static_cast<double>(random() % 1000) / 8);
+            a->op_ask = pick(prices);
+            a->op_bid = pick(prices);
+            positions.push_back(a);
+        }
+        std::vector<AssetPtr> copies;
+        for (const AssetPtr& a : positions)
+            copies.push_back(a->clone());
+        const std::vector<AssetPtr> expected = mergedOneByOne(copies);
+        Portfolio p;
+        p.assets = positions;
+        p.summarize();
+        ASSERT_EQ(p.assets.size(), expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(p.assets[i]->Ticker, expected[i]->Ticker);
+            EXPECT_EQ(p.assets[i]->op_amount, expected[i]->op_amount);
+            EXPECT_EQ(p.assets[i]->op_commission, expected[i]->op_commission); // summed in the same order
+        }
+    }
 }
