@@ -596,7 +596,8 @@ void App::openPortfolioFile(MainWindow& w, const QString& path) {
     targets.settingsFolder = hooks_.prefsFolder;
     targets.clock = &clock_;
     const FileResult result = FileHandling::openPortfolio(path, targets);
-    if (!result.ok) messenger_.message(result.message);
+    // A refusal, or the positions left out of a file that was read.
+    if (!result.message.empty()) messenger_.message(result.message);
     if (!window) return;
     w.doc().positionsRead(wasEmpty && result.ok);
     w.endLoad();

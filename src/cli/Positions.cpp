@@ -59,6 +59,7 @@ bool readPortfolioFile(const std::string& file, const Session& session, Portfoli
         error = r.message;
         return false;
     }
+    if (!r.message.empty()) session.market().messenger.message(r.message); // positions left out
     if (portfolio.filename.empty()) {
         error = "The file \u201C" + QDir::toNativeSeparators(path).toStdString() +
                 "\u201D is not a Vexa portfolio.";

@@ -15,9 +15,84 @@ std::string lower(const QString& s) {
 
 // A date from the five keys "<prefix>_year", "_month", "_day", "_hour", "_minute".
 DateTime dateFrom(const DataParser::Dictionary& e, const std::string& prefix) {
-    return DateTime::fromFields(e.whole(prefix + "_year"), e.whole(prefix + "_month"),
-                                e.whole(prefix + "_day"), e.whole(prefix + "_hour"),
-                                e.whole(prefix + "_minute"));
+    return DateTime::fromFields(e.wholeFigure(prefix + "_year"), e.wholeFigure(prefix + "_month"),
+                                e.wholeFigure(prefix + "_day"), e.wholeFigure(prefix + "_hour"),
+                                e.wholeFigure(prefix + "_minute"));
+}
+
+// The fault of a date element's attributes, when the element has a day: year, month and
+// day present, every part a whole number within its calendar range.
+std::string dateProblem(const DataParser::Dictionary& e, const std::string& prefix, std::string_view what) {
+    if (!e.has(prefix + "_day")) return {};
+    const struct {
+        const char* part;
+        int first, last;
+        bool required;
+    } parts[] = {
+        {"year", fields::kFirstYear, fields::kLastYear, true},
+        {"month", 1, 12, true},
+        {"day", 1, 31, true},
+        {"hour", 0, 23, false},
+        {"minute", 0, 59, false},
+    };
+    for (const auto& p : parts) {
+        const std::string key = prefix + "_" + p.part;
+        const std::string name = std::string(what) + " " + p.part;
+        if (!e.has(key)) {
+            if (p.required) return name + " is missing";
+            continue;
+        }
+        const std::string t = e.get(key);
+        const std::optional<double> v = fields::number(t);
+        if (!v) return fields::describe(fields::Fault::NotANumber, t, name);
+        if (*v != std::trunc(*v) || *v < p.first || *v > p.last)
+            return fields::describe(fields::Fault::OutOfRange, t, name) + " (" + std::to_string(p.first) +
+                   " to " + std::to_string(p.last) + ")";
+    }
+    return {};
+}
+
+// The figures of a position and what each may hold.
+enum class Range {
+    Price,  // 0 to fields::kMaxPrice
+    Signed, // within ±fields::kMaxPrice
+    Count,  // a 32-bit count: 0 to 2,147,483,647
+};
+struct PositionField {
+    Range range;
+    const char* key;
+    const char* what; // as the message names it
+};
+
+std::string fieldProblem(const DataParser::Dictionary& e, const PositionField& f) {
+    if (!e.has(f.key)) return {};
+    const std::string t = e.get(f.key);
+    const fields::Fault fault = f.range == Range::Price    ? fields::priceFault(t)
+                                : f.range == Range::Signed ? fields::figureFault(t)
+                                                           : fields::countFault(t);
+    return fields::describe(fault, t, f.what);
+}
+
+// A word of a closed list, ignoring case and blanks around it; empty is allowed.
+bool oneOf(const std::string& word, std::initializer_list<std::string_view> words) {
+    const std::string_view w = text::trim(word);
+    if (w.empty()) return true;
+    for (std::string_view allowed : words)
+        if (text::equalsIgnoreCase(w, allowed)) return true;
+    return false;
+}
+
+// A word of the file as a message shows it: blanks around it dropped, control characters
+// as "?", a long one cut.
+std::string quotedWord(const std::string& word) {
+    const std::string_view w = text::trim(word);
+    std::string out;
+    for (std::size_t i = 0; i < w.size() && i < 24; ++i) {
+        const auto c = static_cast<unsigned char>(w[i]);
+        out += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    }
+    if (w.size() > 24) out += "\u2026";
+    return "\u201C" + text::decodeUtf8OrLatin1(out) + "\u201D";
 }
 
 } // namespace
@@ -45,6 +120,14 @@ double DataParser::Dictionary::number(std::string_view key) const {
 
 std::int32_t DataParser::Dictionary::whole(std::string_view key) const {
     return toInt32(number(key));
+}
+
+double DataParser::Dictionary::figure(std::string_view key) const {
+    return fields::number(get(key)).value_or(0.0);
+}
+
+std::int32_t DataParser::Dictionary::wholeFigure(std::string_view key) const {
+    return toInt32(figure(key));
 }
 
 DataParser::DataParser(Targets targets) : targets_(std::move(targets)) {}
@@ -150,12 +233,19 @@ void DataParser::EndTag(const QString& qname) {
     } else if (name == "preferences") {
         if (targets_.prefs && targets_.marks)
             makePrefs(element, PrefsTarget{*targets_.prefs, *targets_.marks, targets_.settingsFolder});
-    } else if (name == "underlying" && treeItem == "portfolio") {
-        if (targets_.portfolio) targets_.portfolio->assets.push_back(makeAsset(element));
-        element.clear();
-    } else if (name == "option" && treeItem == "portfolio") {
-        const DateTime now = targets_.clock ? targets_.clock->now() : SystemClock().now();
-        if (targets_.portfolio) targets_.portfolio->options.push_back(makeOption(element, now));
+    } else if ((name == "underlying" || name == "option") && treeItem == "portfolio") {
+        // A position with a figure or word that cannot be right is left out and counted.
+        const bool option = name == "option";
+        ++positionNumber_;
+        std::string problem = positionProblem(element, option);
+        if (!problem.empty()) {
+            skipped_.add(positionNumber_, std::move(problem));
+        } else if (targets_.portfolio && option) {
+            const DateTime now = targets_.clock ? targets_.clock->now() : SystemClock().now();
+            targets_.portfolio->options.push_back(makeOption(element, now));
+        } else if (targets_.portfolio) {
+            targets_.portfolio->assets.push_back(makeAsset(element));
+        }
         element.clear();
     } else if (name == "expiration" && treeItem == "expcalendar") {
         if (targets_.expirations) makeDate(element, *targets_.expirations);
@@ -174,6 +264,42 @@ void DataParser::Error(const QString& message) {
     errorMessage_ = message.toStdString();
 }
 
+std::string DataParser::positionProblem(const Dictionary& e, bool option) {
+    static const PositionField common[] = {
+        {Range::Count, "op_amount", "the quantity"}, {Range::Price, "op_bid", "the trade's bid"},
+        {Range::Price, "op_ask", "the trade's ask"}, {Range::Price, "op_commission", "the commission"},
+        {Range::Price, "current_bid", "the bid"},    {Range::Price, "current_ask", "the ask"},
+    };
+    static const PositionField ofOptions[] = {
+        {Range::Price, "strike", "the strike"},
+        {Range::Price, "multiple", "the multiple"},
+        {Range::Price, "current_iv", "the intrinsic value"},
+        {Range::Signed, "current_tp", "the time premium"},
+        {Range::Price, "current_ivol", "the implied volatility"},
+        {Range::Count, "current_volume", "the volume"},
+        {Range::Count, "current_oi", "the open interest"},
+        {Range::Price, "op_iv", "the trade's intrinsic value"},
+        {Range::Signed, "op_tp", "the trade's time premium"},
+        {Range::Price, "op_ivol", "the trade's implied volatility"},
+        {Range::Count, "op_volume", "the trade's volume"},
+        {Range::Count, "op_oi", "the trade's open interest"},
+    };
+    const std::string opType = e.get("op_type");
+    if (!oneOf(opType, {"Buy", "Sell"}))
+        return "the operation " + quotedWord(opType) + " is neither Buy nor Sell";
+    for (const PositionField& f : common)
+        if (std::string p = fieldProblem(e, f); !p.empty()) return p;
+    if (std::string p = dateProblem(e, "currentdate", "the quote date's"); !p.empty()) return p;
+    if (std::string p = dateProblem(e, "operation", "the trade date's"); !p.empty()) return p;
+    if (!option) return {};
+    const std::string type = e.get("type");
+    if (!oneOf(type, {"Call", "Put"}))
+        return "the option type " + quotedWord(type) + " is neither Call nor Put";
+    for (const PositionField& f : ofOptions)
+        if (std::string p = fieldProblem(e, f); !p.empty()) return p;
+    return dateProblem(e, "expiration", "the expiration's");
+}
+
 AssetPtr DataParser::makeAsset(const Dictionary& e) {
     AssetPtr a = std::make_shared<Asset>();
     a->market = e.get("underlying_market");
@@ -182,14 +308,14 @@ AssetPtr DataParser::makeAsset(const Dictionary& e) {
     // The stock's kind, written from assetType, comes back as its type.
     a->type = e.get("type");
     if (e.has("currentdate_day")) a->currentDate = dateFrom(e, "currentdate");
-    a->bid = e.number("current_bid");
-    a->ask = e.number("current_ask");
+    a->bid = e.figure("current_bid");
+    a->ask = e.figure("current_ask");
     if (e.has("operation_day")) a->operation = dateFrom(e, "operation");
-    a->op_type = e.get("op_type");
-    a->op_amount = e.whole("op_amount");
-    a->op_bid = e.number("op_bid");
-    a->op_ask = e.number("op_ask");
-    a->op_commission = e.number("op_commission");
+    a->op_type = text::trim(e.get("op_type"));
+    a->op_amount = e.wholeFigure("op_amount");
+    a->op_bid = e.figure("op_bid");
+    a->op_ask = e.figure("op_ask");
+    a->op_commission = e.figure("op_commission");
     a->saved = true;
     a->Ticker = a->asset;
     a->makeDescription();
@@ -205,30 +331,30 @@ OptionPtr DataParser::makeOption(const Dictionary& e, const DateTime& now) {
     o->index = e.whole("index");
     o->asset = e.get("asset");
     o->Ticker = e.get("ticker");
-    o->type = e.get("type");
-    o->strike = e.number("strike");
-    o->multiple = e.number("multiple");
+    o->type = text::trim(e.get("type"));
+    o->strike = e.figure("strike");
+    o->multiple = e.figure("multiple");
     o->expiration = o->currentDate = o->operation = now;
     if (e.has("expiration_day")) o->expiration = dateFrom(e, "expiration");
     if (e.has("currentdate_day")) o->currentDate = dateFrom(e, "currentdate");
     if (e.has("operation_day")) o->operation = dateFrom(e, "operation");
-    o->bid = e.number("current_bid");
-    o->ask = e.number("current_ask");
-    o->intrinsic = e.number("current_iv");
-    o->timePremium = e.number("current_tp");
-    o->implied = e.number("current_ivol");
-    o->volume = e.whole("current_volume");
-    o->oi = e.whole("current_oi");
-    o->op_type = e.get("op_type");
-    o->op_amount = e.whole("op_amount");
-    o->op_bid = e.number("op_bid");
-    o->op_ask = e.number("op_ask");
-    o->op_commission = e.number("op_commission");
-    o->op_intrinsic = e.number("op_iv");
-    o->op_timePremium = e.number("op_tp");
-    o->op_implied = e.number("op_ivol");
-    o->op_volume = e.whole("op_volume");
-    o->op_oi = e.number("op_oi");
+    o->bid = e.figure("current_bid");
+    o->ask = e.figure("current_ask");
+    o->intrinsic = e.figure("current_iv");
+    o->timePremium = e.figure("current_tp");
+    o->implied = e.figure("current_ivol");
+    o->volume = e.wholeFigure("current_volume");
+    o->oi = e.wholeFigure("current_oi");
+    o->op_type = text::trim(e.get("op_type"));
+    o->op_amount = e.wholeFigure("op_amount");
+    o->op_bid = e.figure("op_bid");
+    o->op_ask = e.figure("op_ask");
+    o->op_commission = e.figure("op_commission");
+    o->op_intrinsic = e.figure("op_iv");
+    o->op_timePremium = e.figure("op_tp");
+    o->op_implied = e.figure("op_ivol");
+    o->op_volume = e.wholeFigure("op_volume");
+    o->op_oi = e.figure("op_oi");
     o->saved = true;
     o->makeDescription();
     return o;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Clock.h"
+#include "model/FieldCheck.h"
 #include "model/Records.h"
 #include "portfolio/Portfolio.h"
 #include "storage/PrefsFile.h"
@@ -42,8 +43,12 @@ public:
         bool has(std::string_view key) const;
         // The text under `key`; empty when missing.
         std::string get(std::string_view key) const;
+        // The leading number of the text (text::val): "12.9 shares" is 12.9, "nan" is 0.
         double number(std::string_view key) const;
         std::int32_t whole(std::string_view key) const;
+        // The number the whole text is, blanks around it allowed; 0 for anything else.
+        double figure(std::string_view key) const;
+        std::int32_t wholeFigure(std::string_view key) const;
         void clear() { entries_.clear(); }
 
     private:
@@ -62,7 +67,20 @@ public:
     // The name of the document's root element ("portfolio", "assetlist", …).
     const std::string& root() const { return treeItem; }
 
-    // Record constructors on a flattened dictionary.
+    // Positions of a portfolio file that were left out for a fault (positionProblem), by
+    // their number among the file's positions (stocks and options, from 1).
+    const fields::Skipped& skippedPositions() const { return skipped_; }
+    std::int64_t positionsSeen() const { return positionNumber_; }
+
+    // What makes a position record unusable, in words ("the strike “-5” is negative"):
+    // a figure that is not a number or is out of its range (no price, strike, multiple,
+    // quantity or count below 0; counts and quantities within 32 bits), a date out of
+    // range (years 1900 to 2200), an operation other than Buy or Sell, an option type other
+    // than Call or Put. Empty when the record is sound; an empty or missing field is sound.
+    static std::string positionProblem(const Dictionary& element, bool option);
+
+    // Record constructors on a flattened dictionary. A position's figures are taken with
+    // `figure` (what positionProblem passed).
     static AssetPtr makeAsset(const Dictionary& element);
     static OptionPtr makeOption(const Dictionary& element, const DateTime& now);
     static void makePrefs(const Dictionary& element, const PrefsTarget& target);
@@ -91,6 +109,8 @@ private:
     bool textStarted = false; // the current element's text has begun (later pieces append)
     std::string treeItem;     // lower case
     std::int32_t tagcounter = 0;
+    std::int64_t positionNumber_ = 0;
+    fields::Skipped skipped_;
 };
 
 } // namespace vexa

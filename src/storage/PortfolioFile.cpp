@@ -140,9 +140,17 @@ FileResult openPortfolio(const QString& path, const DataParser::Targets& targets
     if (!parser.root().empty() && !DataParser::knowsRoot(parser.root()))
         return {false, xmlfile::notOfKind(path, "a Vexa portfolio")};
     if (!parsed) return {false, xmlfile::cannotRead(path, QString::fromStdString(parser.errorMessage()))};
+    const fields::Skipped& skipped = parser.skippedPositions();
+    if (!skipped.empty() && skipped.count() == parser.positionsSeen()) {
+        std::string summary = skipped.summary("position");
+        summary.pop_back(); // its full stop
+        return {false, xmlfile::cannotRead(path, QStringLiteral("not one of its positions can be used; %1")
+                                                     .arg(QString::fromStdString(summary)))};
+    }
     // Only a portfolio file becomes the file that "Save Portfolio" writes back to.
     if (parser.root() == "portfolio" && targets.portfolio)
         targets.portfolio->filename = QFileInfo(path).absoluteFilePath().toStdString();
+    if (!skipped.empty()) return {true, xmlfile::inFile(path, skipped.summary("position"))};
     return {};
 }
 

@@ -33,7 +33,10 @@ std::string portfolioTitle(const Portfolio& portfolio);
 // to its end, sets the portfolio's `filename` to `path`; preferences, calendar and
 // asset-list files opened this way are applied to their targets. A file that is not XML,
 // not of a kind this reader knows, or not well-formed gives ok == false and the message
-// to show; records completed before an error stay.
+// to show; records completed before an error stay. Positions with a figure or word that
+// cannot be right are left out, and the message (ok == true) says how many and why
+// ("In the file “…”, 2 positions skipped: position 3 (the strike “-5” is negative), …");
+// a file none of whose positions can be used gives ok == false.
 FileResult openPortfolio(const QString& path, const DataParser::Targets& targets);
 
 } // namespace vexa::FileHandling

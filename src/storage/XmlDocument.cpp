@@ -243,6 +243,10 @@ std::string notOfKind(const QString& path, std::string_view kindOfFile) {
     return "The file \u201C" + shown(path) + "\u201D is not " + std::string(kindOfFile) + ".";
 }
 
+std::string inFile(const QString& path, const std::string& message) {
+    return "In the file \u201C" + shown(path) + "\u201D, " + message;
+}
+
 std::string cannotSave(const QString& path, const QString& why) {
     return "The file \u201C" + shown(path) + "\u201D could not be saved: " + why.toStdString() + ".";
 }

@@ -62,6 +62,8 @@ FileResult parseFile(const QString& path, std::string_view rootName, std::string
 std::string cannotRead(const QString& path, const QString& why);
 std::string notOfKind(const QString& path, std::string_view kindOfFile);
 std::string cannotSave(const QString& path, const QString& why);
+// "In the file “…”, " and the message: a warning about a file that was read.
+std::string inFile(const QString& path, const std::string& message);
 
 // Lines joined with the platform's line ending, each line ended by it.
 QByteArray joinLines(const std::vector<std::string>& lines);

@@ -1,6 +1,8 @@
 #include "AppFixture.h"
 #include "TinyChain.h"
 #include "portfolio/Trade.h"
+#include "storage/PortfolioFile.h"
+#include "storage/XmlDocument.h"
 #include "ui/PortfolioTableModel.h"
 #include "ui/TableViews.h"
 
@@ -275,4 +277,31 @@ TEST_F(PortfolioTable, WarnsAboutExpiredOptionsAndMissingChains) {
     w->addChain(later);
     EXPECT_EQ(messenger.seen, std::vector<std::string>{kExpiredWarning});
     EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.options.back()), QColor(217, 0, 0));
+}
+
+TEST_F(PortfolioTable, OpeningAPortfolioSaysWhichPositionsWereLeftOutAndShowsTheRest) {
+    trade(*xyz, OpKind::BuyStock, -1, 100);
+    trade(*xyz, OpKind::BuyCalls, 0, 2);
+    const QString file = dir.filePath(QStringLiteral("held.xml"));
+    ASSERT_TRUE(FileHandling::savePortfolio(file, w->doc().myPortfolio, clock.now()).ok);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    ASSERT_TRUE(text.contains("<strike>50</strike>"));
+    text.replace("<strike>50</strike>", "<strike>-5</strike>");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    w->doc().clearAll();
+    w->doc().markSaved();
+    messenger.seen.clear();
+
+    dialogAnswers.push_back(file);
+    app->openPortfolioCommand(*w);
+    EXPECT_EQ(messenger.seen,
+              (std::vector<std::string>{xmlfile::inFile(
+                  file, "1 position skipped: position 2 (the strike \u201C-5\u201D is negative).")}));
+    EXPECT_EQ(rows().mid(2),
+              QStringList({QStringLiteral("XYZ CORP (XYZ)"), QStringLiteral("Buy 100 @ 50.10")}));
 }

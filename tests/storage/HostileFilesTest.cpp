@@ -301,3 +301,177 @@ TEST_F(HostileFiles, EncodingsAndLineEndingsReadAlike) {
         }
     }
 }
+
+namespace {
+
+AssetPtr heldStock() {
+    auto a = std::make_shared<Asset>();
+    a->market = "IBM";
+    a->asset = a->Ticker = "INTL BUSINESS MACHINES (IBM)";
+    a->assetType = "equity";
+    a->currentDate = a->operation = DateTime::fromFields(2026, 3, 2, 10, 24);
+    a->bid = 81.5;
+    a->ask = 81.55;
+    a->op_type = "Buy";
+    a->op_amount = 100;
+    a->op_bid = 80.1;
+    a->op_ask = 80.25;
+    a->op_commission = 10;
+    return a;
+}
+
+OptionPtr heldCall() {
+    auto o = Globals::copyOption(Option());
+    o->market = "cboe";
+    o->asset = "INTL BUSINESS MACHINES (IBM)";
+    o->Ticker = "IBM DP-E";
+    o->type = "Call";
+    o->strike = 80;
+    o->multiple = 100;
+    o->expiration = DateTime::fromFields(2026, 4, 17, 23, 59);
+    o->currentDate = o->operation = DateTime::fromFields(2026, 3, 2, 10, 24);
+    o->bid = 3.1;
+    o->ask = 3.3;
+    o->volume = 1234;
+    o->oi = 56789;
+    o->op_type = "Sell";
+    o->op_amount = 2;
+    o->op_bid = 2.95;
+    o->op_ask = 3.05;
+    o->op_commission = 14;
+    return o;
+}
+
+// The lines of one position as the program writes it.
+std::vector<std::string> positionLines(const AssetPtr& stock, const OptionPtr& option) {
+    Portfolio p;
+    if (stock) p.assets.push_back(stock);
+    if (option) p.options.push_back(option);
+    std::vector<std::string> lines = writeXMLPortfolio(p, kNow);
+    return {lines.begin() + 3, lines.end() - 1}; // between <portfolio> and </portfolio>
+}
+
+// A position's lines with the text `from` of its element `element` made `to`.
+std::vector<std::string> changed(std::vector<std::string> lines, const std::string& element,
+                                 const std::string& from, const std::string& to) {
+    for (std::string& line : lines) {
+        if (!line.starts_with("\t<" + element + ">") && !line.starts_with("\t<" + element + " ")) continue;
+        const std::size_t at = line.find(from);
+        if (at != std::string::npos) line.replace(at, from.size(), to);
+        return lines;
+    }
+    ADD_FAILURE() << "no element " << element;
+    return lines;
+}
+
+std::string portfolioOf(const std::vector<std::vector<std::string>>& positions) {
+    std::string out = "<?xml version='1.0' encoding='UTF-8'?>\n<portfolio>\n";
+    for (const auto& lines : positions)
+        for (const std::string& line : lines)
+            out += line + "\n";
+    return out + "</portfolio>\n";
+}
+
+bool allFinite(const Asset& a) {
+    const double figures[] = {a.bid, a.ask, a.op_bid, a.op_ask, a.op_commission};
+    return std::all_of(std::begin(figures), std::end(figures), [](double v) { return std::isfinite(v); });
+}
+
+} // namespace
+
+TEST_F(HostileFiles, APositionWithAFigureOrWordThatCannotBeRightIsSkippedAndNamed) {
+    const std::vector<std::string> stock = positionLines(heldStock(), nullptr);
+    const std::vector<std::string> call = positionLines(nullptr, heldCall());
+    const struct Case {
+        bool option;
+        const char* element;
+        const char* from;
+        const char* to;
+        const char* reason; // empty: the position is read
+    } cases[] = {
+        {true, "strike", "80", "-5", "the strike \u201C-5\u201D is negative"},
+        {true, "strike", "80", "nan", "the strike \u201Cnan\u201D is not a number"},
+        {true, "strike", "80", "inf", "the strike \u201Cinf\u201D is not a number"},
+        {false, "current_bid", "81.5", "1e309", "the bid \u201C1e309\u201D is not a number"},
+        {true, "op_ask", "3.05", "0x1A", "the trade's ask \u201C0x1A\u201D is not a number"},
+        {true, "multiple", "100", "-100", "the multiple \u201C-100\u201D is negative"},
+        {false, "op_amount", "100", "3000000000", "the quantity \u201C3000000000\u201D is out of range"},
+        {true, "op_amount", "2", "-2", "the quantity \u201C-2\u201D is negative"},
+        {false, "op_commission", "10", "-10", "the commission \u201C-10\u201D is negative"},
+        {true, "current_volume", "1234", "12abc", "the volume \u201C12abc\u201D is not a number"},
+        {true, "op_type", "Sell", "Banana", "the operation \u201CBanana\u201D is neither Buy nor Sell"},
+        {false, "op_type", "Buy", "Acheter", "the operation \u201CAcheter\u201D is neither Buy nor Sell"},
+        {true, "type", "Call", "Banana", "the option type \u201CBanana\u201D is neither Call nor Put"},
+        {true, "expiration", "year=\"2026\"", "year=\"1850\"",
+         "the expiration's year \u201C1850\u201D is out of range (1900 to 2200)"},
+        {false, "operation", "year=\"2026\"", "year=\"99999\"",
+         "the trade date's year \u201C99999\u201D is out of range (1900 to 2200)"},
+        {true, "currentDate", "month=\"3\"", "month=\"13\"",
+         "the quote date's month \u201C13\u201D is out of range (1 to 12)"},
+        {true, "expiration", "year=\"2026\" ", "", "the expiration's year is missing"},
+        // Sound texts other programs may write.
+        {true, "strike", "80", " 80 \n", ""},
+        {true, "strike", "80", "8e1", ""},
+        {true, "op_type", "Sell", " sell ", ""},
+        {true, "strike", "80", "", ""}, // nothing quoted: 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " \"" + c.to + "\"");
+        forget();
+        const std::vector<std::string> hostile = changed(c.option ? call : stock, c.element, c.from, c.to);
+        write(path("p.xml"), portfolioOf({stock, hostile, call}));
+        DataParser::Targets t;
+        t.portfolio = &portfolio;
+        t.clock = &clock;
+        const FileResult r = openPortfolio(path("p.xml"), t);
+        ASSERT_TRUE(r.ok) << r.message;
+        for (const AssetPtr& a : portfolio.assets)
+            EXPECT_TRUE(allFinite(*a));
+        for (const OptionPtr& o : portfolio.options)
+            EXPECT_TRUE(allFinite(*o) && std::isfinite(o->strike) && std::isfinite(o->multiple));
+        if (*c.reason) {
+            EXPECT_EQ(r.message, xmlfile::inFile(path("p.xml"), "1 position skipped: position 2 (" +
+                                                                    std::string(c.reason) + ")."));
+            EXPECT_EQ(portfolio.assets.size() + portfolio.options.size(), 2U);
+            continue;
+        }
+        EXPECT_EQ(r.message, "");
+        ASSERT_EQ(portfolio.assets.size() + portfolio.options.size(), 3U);
+        if (std::string_view(c.element) == "strike") {
+            EXPECT_EQ(portfolio.options[0]->strike, *c.to ? 80 : 0);
+        }
+        if (std::string_view(c.element) == "op_type") {
+            EXPECT_EQ(portfolio.options[0]->op_type, "sell");
+        }
+    }
+}
+
+TEST_F(HostileFiles, SkippedPositionsAreSummedUpOnceAndAFileOfNothingElseIsRefused) {
+    const std::vector<std::string> stock = positionLines(heldStock(), nullptr);
+    const std::vector<std::string> bad = changed(positionLines(nullptr, heldCall()), "strike", "80", "nan");
+    DataParser::Targets t;
+    t.portfolio = &portfolio;
+    t.clock = &clock;
+
+    write(path("p.xml"), portfolioOf({bad, bad, stock, bad, bad, bad, bad, bad}));
+    const FileResult some = openPortfolio(path("p.xml"), t);
+    ASSERT_TRUE(some.ok) << some.message;
+    const std::string nan = " (the strike \u201Cnan\u201D is not a number)";
+    EXPECT_EQ(some.message,
+              xmlfile::inFile(path("p.xml"), "7 positions skipped: position 1" + nan + ", position 2" + nan +
+                                                 ", position 4" + nan + ", position 5" + nan +
+                                                 ", position 6" + nan + " and 2 more."));
+    EXPECT_EQ(portfolio.assets.size(), 1U);
+    EXPECT_FALSE(portfolio.filename.empty());
+
+    forget();
+    write(path("q.xml"), portfolioOf({bad, bad}));
+    const FileResult none = openPortfolio(path("q.xml"), t);
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.message, xmlfile::cannotRead(path("q.xml"), QString::fromStdString(
+                                                                   "not one of its positions can be used; 2 "
+                                                                   "positions skipped: position 1" +
+                                                                   nan + ", position 2" + nan)));
+    EXPECT_TRUE(portfolio.options.empty());
+    EXPECT_TRUE(portfolio.filename.empty()); // "Save" does not write an empty portfolio over it
+}
