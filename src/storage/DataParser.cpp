@@ -363,22 +363,15 @@ OptionPtr DataParser::makeOption(const Dictionary& e, const DateTime& now) {
 void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
     Preference& p = target.prefs;
     MenuMarks& marks = target.marks;
-    const auto number = [&](const char* key, double& field) {
-        if (e.has(key)) field = e.number(key);
-    };
     const auto whole = [&](const char* key, std::int32_t& field) {
         if (e.has(key)) field = e.whole(key);
     };
     const auto textOf = [&](const char* key, std::string& field) {
         if (e.has(key)) field = e.get(key);
     };
-    number("flatfee", p.flatFee);
-    number("cpert", p.CperT);
-    number("lag", p.lag);
-    number("maxloss", p.maxLoss);
-    number("rfrate", p.rfRate);
-    number("maxlapse", p.maxLapse);
-    p.priceWidth = e.has("pricewidth") ? e.number("pricewidth") : 2.0;
+    FileHandling::setUnstatedFigures(p);
+    for (const char* key : {"flatfee", "cpert", "lag", "maxloss", "rfrate", "maxlapse", "pricewidth"})
+        if (e.has(key)) FileHandling::setPreferenceFigure(p, key, e.get(key));
     whole("dataoptions", p.dataOptions);
     whole("graphspeed", p.graphSpeed);
     if (e.has("enlt")) p.enLT = e.whole("enlt") == 1;

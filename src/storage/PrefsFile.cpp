@@ -1,5 +1,6 @@
 #include "storage/PrefsFile.h"
 
+#include "model/FieldCheck.h"
 #include "model/Format.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QDomElement>
+#include <cmath>
 
 namespace vexa::FileHandling {
 namespace {
@@ -23,6 +25,15 @@ std::string element(const char* name, const std::string& text, std::vector<TagAt
 
 std::int32_t wholeNumber(const std::string& s) {
     return toInt32(text::val(s));
+}
+
+const Preference& firstStart() {
+    static const Preference p = [] {
+        Preference f;
+        f.setFirstStartValues({});
+        return f;
+    }();
+    return p;
 }
 
 } // namespace
@@ -104,30 +115,47 @@ std::string additionalDataPath(const QString& settingsFolder) {
     return QDir::cleanPath(path).toStdString();
 }
 
+bool setPreferenceFigure(Preference& p, std::string_view key, std::string_view text) {
+    const Preference& start = firstStart();
+    const double v = text::val(text);
+    if (key == "flatfee") {
+        p.flatFee = v;
+    } else if (key == "cpert") {
+        p.CperT = v;
+    } else if (key == "maxloss") {
+        p.maxLoss = v;
+    } else if (key == "lag") {
+        p.lag = std::fabs(v) <= 24 ? v : start.lag;
+    } else if (key == "rfrate") {
+        p.rfRate = std::fabs(v) <= 1 ? v : start.rfRate;
+    } else if (key == "pricewidth") {
+        p.priceWidth = v >= 0 && v <= 100 ? v : start.priceWidth;
+    } else if (key == "maxlapse") {
+        // Not the leading number: "nan" must not read as 0 hours.
+        const std::optional<double> hours = fields::number(text);
+        p.maxLapse = hours && *hours >= 0 ? *hours : start.maxLapse;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void setUnstatedFigures(Preference& p) {
+    p.priceWidth = firstStart().priceWidth;
+    p.maxLapse = firstStart().maxLapse;
+}
+
 void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
     Preference& p = target.prefs;
     MenuMarks& marks = target.marks;
-    p.priceWidth = 2.0;
+    setUnstatedFigures(p);
     p.historical = kHistoricalServiceAddress;
     for (const QDomElement& e : xmlfile::childElements(root)) {
         const std::string n = text::toLower(e.tagName().toStdString());
         const std::string v = getValue(e);
         const auto attribute = [&](const char* name) { return xmlfile::attribute(e, name); };
-        if (n == "flatfee")
-            p.flatFee = text::val(v);
-        else if (n == "cpert")
-            p.CperT = text::val(v);
-        else if (n == "lag")
-            p.lag = text::val(v);
-        else if (n == "maxloss")
-            p.maxLoss = text::val(v);
-        else if (n == "rfrate")
-            p.rfRate = text::val(v);
-        else if (n == "maxlapse")
-            p.maxLapse = text::val(v);
-        else if (n == "pricewidth")
-            p.priceWidth = text::val(v);
-        else if (n == "dataoptions")
+        if (setPreferenceFigure(p, n, v)) continue;
+        if (n == "dataoptions")
             p.dataOptions = wholeNumber(v);
         else if (n == "graphspeed")
             p.graphSpeed = wholeNumber(v);

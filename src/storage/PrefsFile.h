@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QDomElement;
@@ -50,6 +51,23 @@ FileResult readPrefs(const QString& file, std::vector<ExpirationDatePtr>& calend
 
 // Fills the target from the root element of a parsed preferences document.
 void nodeToPrefs(const QDomElement& root, const PrefsTarget& target);
+
+// Sets the figure `key` (lower case: "flatfee", "cpert", "lag", "maxloss", "rfrate",
+// "maxlapse" or "pricewidth") of `prefs` from its text in a preferences file, for both
+// readers of the file; false for any other key. A figure is the text's leading number
+// ("12.5abc" is 12.5, "lots" 0), except where a value would break what the setting
+// drives; there the first-start value stands:
+// - maxlapse, the hours after which a quote file is too old: a text that is not a finite
+//   number as a whole, or a negative one (else every quote file would be too old);
+// - pricewidth, the half-width of the search's price band in volatilities: below 0 or
+//   above 100 (the band would turn over into negative prices, or beyond any double);
+// - lag, the hours the user's clock is ahead of the exchange's: beyond 24 either way;
+// - rfrate, the annual risk-free rate: beyond 1 (100 %) either way (the option trees
+//   overflow on huge rates).
+bool setPreferenceFigure(Preference& prefs, std::string_view key, std::string_view text);
+// The data lapse and the price width of a file that gives neither: their first-start
+// values. Both readers set them before reading the file's figures.
+void setUnstatedFigures(Preference& prefs);
 
 // The data path of an empty `datapath` element: "Additional Data" in the settings folder,
 // created when missing; its absolute path.

@@ -203,3 +203,49 @@ TEST_F(PrefsFile, ABrokenFileIsReportedOnceAndChangesNothing) {
     EXPECT_FALSE(wrongKind.ok);
     EXPECT_NE(wrongKind.message.find("is not a preferences file"), std::string::npos) << wrongKind.message;
 }
+
+TEST_F(PrefsFile, FiguresThatWouldBreakTheirSettingKeepTheFirstStartValueInBothReaders) {
+    const struct Case {
+        const char* children;
+        double Preference::*field;
+        double expected;
+    } cases[] = {
+        // The hours after which a quote file is too old: 0 or less would make every one so.
+        {"", &Preference::maxLapse, 200},
+        {"<maxLapse></maxLapse>", &Preference::maxLapse, 200},
+        {"<maxLapse>nan</maxLapse>", &Preference::maxLapse, 200},
+        {"<maxLapse>-1</maxLapse>", &Preference::maxLapse, 200},
+        {"<maxLapse>inf</maxLapse>", &Preference::maxLapse, 200},
+        {"<maxLapse>1e309</maxLapse>", &Preference::maxLapse, 200},
+        {"<maxLapse>12 hours</maxLapse>", &Preference::maxLapse, 200},
+        {"<maxLapse> 48.5 </maxLapse>", &Preference::maxLapse, 48.5},
+        {"<maxLapse>0</maxLapse>", &Preference::maxLapse, 0}, // the user's own choice
+        {"<pricewidth>-1</pricewidth>", &Preference::priceWidth, 2},
+        {"<pricewidth>1e300</pricewidth>", &Preference::priceWidth, 2},
+        {"<pricewidth>0.5</pricewidth>", &Preference::priceWidth, 0.5},
+        {"<lag>1e300</lag>", &Preference::lag, 0},
+        {"<lag>-25</lag>", &Preference::lag, 0},
+        {"<lag>-6</lag>", &Preference::lag, -6},
+        {"<rfRate>1e300</rfRate>", &Preference::rfRate, 0.03},
+        {"<rfRate>-0.005</rfRate>", &Preference::rfRate, -0.005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.children);
+        prefs = Preference();
+        prefs.maxLapse = 7; // what an earlier file said
+        ASSERT_TRUE(readText(document(c.children)).ok);
+        EXPECT_EQ(prefs.*c.field, c.expected);
+
+        // "Open Portfolio" on a preferences file.
+        Preference parsed;
+        parsed.maxLapse = 7;
+        MenuMarks parsedMarks;
+        DataParser::Targets targets;
+        targets.prefs = &parsed;
+        targets.marks = &parsedMarks;
+        DataParser parser(targets);
+        ASSERT_TRUE(parser.Parse(QByteArray::fromStdString(document(c.children)), true))
+            << parser.errorMessage();
+        EXPECT_EQ(parsed.*c.field, c.expected);
+    }
+}
