@@ -18,8 +18,9 @@ namespace vexa::xmlfile {
 // hundred positions under 100 KB), low enough that no file can make reading it cost more
 // than its length. The parsers are not linear beyond them: the event reader's time grows
 // with the square of an element's attributes, the document reader's with the square of
-// its nesting.
-inline constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+// its nesting. A portfolio of kMaxRecords options as the program writes them is some
+// 87 MB: the size limit leaves room for it.
+inline constexpr qint64 kMaxFileBytes = 128 * 1024 * 1024;
 inline constexpr int kMaxDepth = 64;          // elements within elements, the root counted
 inline constexpr int kMaxAttributes = 64;     // attributes of one element
 inline constexpr qint64 kMaxRecords = 100000; // elements directly below the root

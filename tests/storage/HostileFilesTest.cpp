@@ -174,7 +174,7 @@ TEST_F(HostileFiles, AFileBeyondTheSizeLimitIsRefusedUnread) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message,
                   xmlfile::cannotRead(
-                      file, QStringLiteral("it is larger than 64 MiB, more than such a file ever holds")));
+                      file, QStringLiteral("it is larger than 128 MiB, more than such a file ever holds")));
     }
 }
 
