@@ -60,7 +60,8 @@ bool readPortfolioFile(const std::string& file, const Session& session, Portfoli
         return false;
     }
     if (!r.message.empty()) session.market().messenger.message(r.message); // positions left out
-    if (portfolio.filename.empty()) {
+    // A portfolio read whole takes the file's name; one with positions left out says so instead.
+    if (portfolio.filename.empty() && r.message.empty()) {
         error = "The file \u201C" + QDir::toNativeSeparators(path).toStdString() +
                 "\u201D is not a Vexa portfolio.";
         return false;

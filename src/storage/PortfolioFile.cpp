@@ -147,10 +147,18 @@ FileResult openPortfolio(const QString& path, const DataParser::Targets& targets
         return {false, xmlfile::cannotRead(path, QStringLiteral("not one of its positions can be used; %1")
                                                      .arg(QString::fromStdString(summary)))};
     }
-    // Only a portfolio file becomes the file that "Save Portfolio" writes back to.
-    if (parser.root() == "portfolio" && targets.portfolio)
-        targets.portfolio->filename = QFileInfo(path).absoluteFilePath().toStdString();
-    if (!skipped.empty()) return {true, xmlfile::inFile(path, skipped.summary("position"))};
+    // Only a portfolio file becomes the file that "Save Portfolio" writes back to, and only
+    // when every position of it was read: saving over a file with positions left out would
+    // lose them for good.
+    if (parser.root() == "portfolio" && targets.portfolio) {
+        const std::string here = QFileInfo(path).absoluteFilePath().toStdString();
+        if (skipped.empty())
+            targets.portfolio->filename = here;
+        else if (targets.portfolio->filename == here)
+            targets.portfolio->filename.clear();
+    }
+    if (!skipped.empty())
+        return {true, xmlfile::inFile(path, skipped.summary("position") + " " + kSkippedKeptInFile)};
     return {};
 }
 

@@ -28,6 +28,10 @@ QString portfolioSaveTarget(const Portfolio& portfolio);
 // The name a portfolio is shown under: its file's name without ".xml", or "Untitled".
 std::string portfolioTitle(const Portfolio& portfolio);
 
+// Said after the positions a portfolio file had to leave out.
+inline constexpr const char* kSkippedKeptInFile =
+    "\u201CSave Portfolio\u201D will ask for a new file, so that this one keeps them.";
+
 // "Open Portfolio": reads `path` through a DataParser into the targets. A portfolio file
 // appends its positions to targets.portfolio (which is not emptied first) and, when read
 // to its end, sets the portfolio's `filename` to `path`; preferences, calendar and
@@ -36,7 +40,8 @@ std::string portfolioTitle(const Portfolio& portfolio);
 // to show; records completed before an error stay. Positions with a figure or word that
 // cannot be right are left out, and the message (ok == true) says how many and why
 // ("In the file “…”, 2 positions skipped: position 3 (the strike “-5” is negative), …");
-// a file none of whose positions can be used gives ok == false.
+// a file none of whose positions can be used gives ok == false. A file with positions left
+// out does not become the portfolio's file (kSkippedKeptInFile).
 FileResult openPortfolio(const QString& path, const DataParser::Targets& targets);
 
 } // namespace vexa::FileHandling

@@ -299,9 +299,13 @@ TEST_F(PortfolioTable, OpeningAPortfolioSaysWhichPositionsWereLeftOutAndShowsThe
 
     dialogAnswers.push_back(file);
     app->openPortfolioCommand(*w);
-    EXPECT_EQ(messenger.seen,
-              (std::vector<std::string>{xmlfile::inFile(
-                  file, "1 position skipped: position 2 (the strike \u201C-5\u201D is negative).")}));
+    EXPECT_EQ(
+        messenger.seen,
+        (std::vector<std::string>{xmlfile::inFile(
+            file, std::string("1 position skipped: position 2 (the strike \u201C-5\u201D is negative). ") +
+                      FileHandling::kSkippedKeptInFile)}));
     EXPECT_EQ(rows().mid(2),
               QStringList({QStringLiteral("XYZ CORP (XYZ)"), QStringLiteral("Buy 100 @ 50.10")}));
+    // "Save Portfolio" asks for a file rather than write the positions read over it.
+    EXPECT_TRUE(FileHandling::portfolioSaveTarget(w->doc().myPortfolio).isEmpty());
 }

@@ -430,8 +430,9 @@ TEST_F(HostileFiles, APositionWithAFigureOrWordThatCannotBeRightIsSkippedAndName
         for (const OptionPtr& o : portfolio.options)
             EXPECT_TRUE(allFinite(*o) && std::isfinite(o->strike) && std::isfinite(o->multiple));
         if (*c.reason) {
-            EXPECT_EQ(r.message, xmlfile::inFile(path("p.xml"), "1 position skipped: position 2 (" +
-                                                                    std::string(c.reason) + ")."));
+            EXPECT_EQ(r.message,
+                      xmlfile::inFile(path("p.xml"), "1 position skipped: position 2 (" +
+                                                         std::string(c.reason) + "). " + kSkippedKeptInFile));
             EXPECT_EQ(portfolio.assets.size() + portfolio.options.size(), 2U);
             continue;
         }
@@ -457,12 +458,13 @@ TEST_F(HostileFiles, SkippedPositionsAreSummedUpOnceAndAFileOfNothingElseIsRefus
     const FileResult some = openPortfolio(path("p.xml"), t);
     ASSERT_TRUE(some.ok) << some.message;
     const std::string nan = " (the strike \u201Cnan\u201D is not a number)";
-    EXPECT_EQ(some.message,
-              xmlfile::inFile(path("p.xml"), "7 positions skipped: position 1" + nan + ", position 2" + nan +
-                                                 ", position 4" + nan + ", position 5" + nan +
-                                                 ", position 6" + nan + " and 2 more."));
+    EXPECT_EQ(some.message, xmlfile::inFile(path("p.xml"), "7 positions skipped: position 1" + nan +
+                                                               ", position 2" + nan + ", position 4" + nan +
+                                                               ", position 5" + nan + ", position 6" + nan +
+                                                               " and 2 more. " + kSkippedKeptInFile));
     EXPECT_EQ(portfolio.assets.size(), 1U);
-    EXPECT_FALSE(portfolio.filename.empty());
+    // Saving must not write the portfolio without its skipped positions over the file.
+    EXPECT_TRUE(portfolio.filename.empty());
 
     forget();
     write(path("q.xml"), portfolioOf({bad, bad}));
