@@ -60,12 +60,7 @@ std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day, 
         const std::string decoded = text::decodeUtf8OrLatin1(line);
         const auto f = text::fields<8>(decoded, ',');
         if (f[0].empty()) continue;
-        std::string problem = fields::priceProblem(f[3], "the open");
-        if (problem.empty()) problem = fields::priceProblem(f[4], "the high");
-        if (problem.empty()) problem = fields::priceProblem(f[5], "the low");
-        if (problem.empty()) problem = fields::priceProblem(f[6], "the close");
-        if (problem.empty()) problem = fields::countProblem(f[7], "the volume");
-        if (!problem.empty()) {
+        if (std::string problem = fields::dailyQuoteProblem(f[3], f[4], f[5], f[6], f[7]); !problem.empty()) {
             skipped.add(reader.lineNumber(), std::move(problem));
             continue;
         }

@@ -112,12 +112,7 @@ std::string readHistorical(Chain& chain, std::istream& stream, const DateTime& n
         const auto f = text::fields<6>(raw, ',');
         const DateTime day = parseQuoteDay(f[0], now);
         if (day.isNull()) continue;
-        std::string problem = fields::priceProblem(f[1], "the open");
-        if (problem.empty()) problem = fields::priceProblem(f[2], "the high");
-        if (problem.empty()) problem = fields::priceProblem(f[3], "the low");
-        if (problem.empty()) problem = fields::priceProblem(f[4], "the close");
-        if (problem.empty()) problem = fields::countProblem(f[5], "the volume");
-        if (!problem.empty()) {
+        if (std::string problem = fields::dailyQuoteProblem(f[1], f[2], f[3], f[4], f[5]); !problem.empty()) {
             skipped.add(lines.lineNumber(), std::move(problem));
             continue;
         }

@@ -128,6 +128,16 @@ std::string countProblem(std::string_view text, std::string_view what) {
     return describe(countFault(text), text, what);
 }
 
+std::string dailyQuoteProblem(std::string_view open, std::string_view high, std::string_view low,
+                              std::string_view close, std::string_view volume) {
+    std::string problem = priceProblem(open, "the open");
+    if (problem.empty()) problem = priceProblem(high, "the high");
+    if (problem.empty()) problem = priceProblem(low, "the low");
+    if (problem.empty()) problem = priceProblem(close, "the close");
+    if (problem.empty()) problem = countProblem(volume, "the volume");
+    return problem;
+}
+
 void Skipped::add(std::int64_t record, std::string reason) {
     ++count_;
     if (first_.size() < kShown) first_.emplace_back(record, std::move(reason));

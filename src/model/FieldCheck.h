@@ -38,6 +38,11 @@ std::string countProblem(std::string_view text, std::string_view what);
 // The same for a figure that may take either sign (a delta): finite, within ±max.
 std::string figureProblem(std::string_view text, std::string_view what, double max = kMaxPrice);
 
+// What makes a day's quote unusable: its open, high, low and close (prices) and volume (a
+// count), in that order; empty when they can be read.
+std::string dailyQuoteProblem(std::string_view open, std::string_view high, std::string_view low,
+                              std::string_view close, std::string_view volume);
+
 // Records left out of a file, by their number in it, with the reason of each.
 class Skipped {
 public:

@@ -101,8 +101,18 @@ FileResult readText(const QString& path, XmlText& text) {
                                                       .arg(kMaxFileBytes / (1024 * 1024)))};
     };
     if (file.size() > kMaxFileBytes) return tooLarge();
-    // A file that does not tell its size (a pipe, a device) is read up to the limit.
-    QByteArray bytes = file.read(kMaxFileBytes + 1);
+    // A file that does not tell its size (a pipe, a device) is read a piece at a time up to
+    // the limit; asking for the limit at once would set that much memory aside every time.
+    QByteArray bytes;
+    if (!file.isSequential()) {
+        bytes = file.readAll();
+    } else {
+        while (bytes.size() <= kMaxFileBytes) {
+            const QByteArray piece = file.read(1 << 16);
+            if (piece.isEmpty()) break; // the end, or an error, which the parser then meets
+            bytes += piece;
+        }
+    }
     if (bytes.size() > kMaxFileBytes) return tooLarge();
     if (const auto encoding = QStringDecoder::encodingForData(bytes, u'<')) {
         QStringDecoder decoder(*encoding); // drops the byte-order mark
