@@ -1,5 +1,6 @@
 #include "storage/ReferenceFiles.h"
 
+#include "model/FieldCheck.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
 #include "storage/FileHandling.h"
@@ -43,17 +44,27 @@ FileResult readKinds(const QString& file, std::vector<UnderlyingKindPtr>& kinds)
     if (!exists || !r.ok) return r;
     const QDomElement root = doc.documentElement();
     const std::string market = xmlfile::attribute(root, "market");
+    // An asset whose multiple cannot be right is left out, and the file's message says so.
+    fields::Skipped skipped;
+    std::int64_t record = 0;
     for (const QDomElement& e : xmlfile::childElements(root)) {
         if (!xmlfile::nameIs(e, "asset")) continue;
+        ++record;
+        const std::string multiple = xmlfile::attribute(e, "multiple");
+        if (const fields::Fault fault = fields::countFault(multiple); fault != fields::Fault::None) {
+            skipped.add(record, fields::describe(fault, multiple, "the multiple"));
+            continue;
+        }
         auto kind = std::make_shared<UnderlyingKind>();
         kind->asset = xmlfile::attribute(e, "name");
         kind->type = xmlfile::attribute(e, "type");
-        kind->multiple = wholeNumber(xmlfile::attribute(e, "multiple"));
+        kind->multiple = wholeNumber(multiple);
         // The parser has turned the character references back into the characters.
         kind->description = getValue(e);
         kind->market = market;
         kinds.push_back(std::move(kind));
     }
+    if (!skipped.empty()) return {true, xmlfile::inFile(file, skipped.summary("asset"))};
     return r;
 }
 

@@ -21,7 +21,9 @@ FileResult writeXMLKind(const QString& path, const std::vector<UnderlyingKindPtr
 
 // Appends the kinds of an asset-list file to `kinds` (not emptied first), each with the
 // root's `market`. A missing file is not an error; a file that cannot be read or parsed,
-// or is not an asset list, appends nothing and gives ok == false with the message.
+// or is not an asset list, appends nothing and gives ok == false with the message. An asset
+// whose multiple is not a number, is negative or is beyond 32 bits is left out, and the
+// message (ok == true) names it.
 FileResult readKinds(const QString& file, std::vector<UnderlyingKindPtr>& kinds);
 
 // Lines of "ExpCalendar.xml": every date of every entry whose year is the year of `now`

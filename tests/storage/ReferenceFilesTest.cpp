@@ -2,6 +2,7 @@
 
 #include "StorageFixture.h"
 #include "storage/PrefsFile.h"
+#include "storage/XmlDocument.h"
 
 using namespace vexa;
 using namespace vexa::FileHandling;
@@ -74,6 +75,26 @@ TEST_F(AssetListFile, UnreadableFileAddsNothingAndSaysWhy) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("AssetList.xml"), std::string::npos) << r.message;
     EXPECT_TRUE(kinds.empty());
+}
+
+TEST_F(AssetListFile, AnAssetWhoseMultipleCannotBeRightIsLeftOutAndNamed) {
+    write(
+        path("AssetList.xml"),
+        std::string("<assetlist market=\"cboe\"><asset name=\"A\" multiple=\"-10\">a</asset>"
+                    "<asset name=\"B\" multiple=\"10\">b</asset><asset name=\"C\" multiple=\"nan\">c</asset>"
+                    "<asset name=\"D\" multiple=\"5e9\">d</asset><asset name=\"E\">e</asset></assetlist>"));
+    std::vector<UnderlyingKindPtr> kinds;
+    const FileResult r = readKinds(path("AssetList.xml"), kinds);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message,
+              xmlfile::inFile(path("AssetList.xml"),
+                              "3 assets skipped: asset 1 (the multiple \u201C-10\u201D is negative), "
+                              "asset 3 (the multiple \u201Cnan\u201D is not a number), asset 4 (the "
+                              "multiple \u201C5e9\u201D is out of range)."));
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0]->asset, "B");
+    EXPECT_EQ(kinds[0]->multiple, 10);
+    EXPECT_EQ(kinds[1]->multiple, 0); // none given: as before
 }
 
 TEST_F(CalendarFile, EntriesByTypeAtTheEndOfTheDay) {
