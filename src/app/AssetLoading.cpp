@@ -4,6 +4,7 @@
 #include "marketdata/CboeReader.h"
 #include "marketdata/DataFolder.h"
 #include "marketdata/EodReader.h"
+#include "marketdata/QuoteFile.h"
 #include "storage/DayArchive.h"
 #include "ui/FindQuoteWindow.h"
 #include "ui/MainWindow.h"
@@ -33,13 +34,9 @@ std::ifstream openBinary(const QString& path) {
     return std::ifstream(QFile::encodeName(path).toStdString(), std::ios::binary);
 }
 
-// A reader's message about "this file" names the file; other messages get its name before them.
+// A reader's message, naming the file.
 std::string aboutFile(const QString& path, const std::string& message) {
-    const std::string name = "\u201C" + QFileInfo(path).fileName().toStdString() + "\u201D";
-    const std::string thisFile = "This file ";
-    if (message.compare(0, thisFile.size(), thisFile) == 0)
-        return "The file " + name + message.substr(thisFile.size() - 1);
-    return "In the file " + name + ", " + message;
+    return vexa::aboutFile(QFile::encodeName(path).toStdString(), message);
 }
 
 } // namespace

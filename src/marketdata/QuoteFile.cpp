@@ -84,24 +84,29 @@ std::string quoteFileProblem(const std::string& path) {
     return {};
 }
 
+std::string aboutFile(const std::string& path, const std::string& message) {
+    const std::string thisFile = "This file ";
+    if (message.compare(0, thisFile.size(), thisFile) == 0)
+        return "The file " + displayName(path) + message.substr(thisFile.size() - 1);
+    return "In the file " + displayName(path) + ", " + message;
+}
+
 ChainResult readQuoteFile(const std::string& path, const std::function<ChainResult(std::istream&)>& read) {
     if (std::string problem = quoteFileProblem(path); !problem.empty()) return {nullptr, std::move(problem)};
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return {nullptr, "The file " + displayName(path) + " cannot be read."};
     ChainResult result = read(in);
-    const std::string thisFile = "This file ";
     if (!result.ok() && result.message == kNotAQuoteFile)
         result.message +=
             "\n\nFile: " + displayName(path) +
             ". Its third line is not the column heading of any layout of the exchange's quote files.";
-    else if (!result.ok() && result.message.compare(0, thisFile.size(), thisFile) == 0)
-        result.message = "The file " + displayName(path) + result.message.substr(thisFile.size() - 1);
-    else if (const std::size_t at = result.warning.find(" skipped: ");
-             result.ok() && at != std::string::npos) {
+    else if (!result.ok() && result.message.rfind("This file ", 0) == 0)
+        result.message = aboutFile(path, result.message);
+    else if (const std::size_t at = result.warning.find(" skipped: "); at != std::string::npos) {
         // The summary of the lines left out is the warning's last line; it names the file.
         const std::size_t lineStart = result.warning.rfind('\n', at);
-        result.warning.insert(lineStart == std::string::npos ? 0 : lineStart + 1,
-                              "In the file " + displayName(path) + ", ");
+        const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+        result.warning.replace(from, std::string::npos, aboutFile(path, result.warning.substr(from)));
     }
     return result;
 }

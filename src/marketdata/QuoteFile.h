@@ -14,6 +14,10 @@ namespace vexa {
 // binary one each get their own message, which names the file, and `read` is not called.
 // The reader's kNotAQuoteFile gets the file's name and the reason added. Whatever else
 // `read` gives (a chain, a warning, another message) is returned as it is.
+// A reader's message that names the file at `path` (its name only): "This file …" becomes
+// "The file “name” …"; any other message gets "In the file “name”, " before it.
+std::string aboutFile(const std::string& path, const std::string& message);
+
 ChainResult readQuoteFile(const std::string& path, const std::function<ChainResult(std::istream&)>& read);
 
 // The checks alone: the message readQuoteFile gives before reading, or empty text when

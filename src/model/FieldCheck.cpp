@@ -116,10 +116,6 @@ std::string describe(Fault fault, std::string_view text, std::string_view what) 
     return {};
 }
 
-std::string figureProblem(std::string_view text, std::string_view what, double max) {
-    return describe(figureFault(text, max), text, what);
-}
-
 std::string priceProblem(std::string_view text, std::string_view what, double max) {
     return describe(priceFault(text, max), text, what);
 }

@@ -35,8 +35,6 @@ std::string describe(Fault fault, std::string_view text, std::string_view what);
 std::string priceProblem(std::string_view text, std::string_view what, double max = kMaxPrice);
 // The same for a count (volume, open interest, quantity): a number in [0, 2,147,483,647].
 std::string countProblem(std::string_view text, std::string_view what);
-// The same for a figure that may take either sign (a delta): finite, within ±max.
-std::string figureProblem(std::string_view text, std::string_view what, double max = kMaxPrice);
 
 // What makes a day's quote unusable: its open, high, low and close (prices) and volume (a
 // count), in that order; empty when they can be read.

@@ -152,6 +152,21 @@ std::string limitProblem(QByteArrayView text) {
         const qsizetype at = text.indexOf(end, from);
         return at < 0 ? n : at + end.size();
     };
+    // The first of `stops` at or after `from` outside a quoted value; n when none.
+    const auto unquoted = [&](qsizetype from, std::string_view stops) {
+        char quote = 0;
+        for (qsizetype j = from; j < n; ++j) {
+            const char c = text[j];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (stops.find(c) != std::string_view::npos) {
+                return j;
+            }
+        }
+        return n;
+    };
     int depth = 0;
     qint64 records = 0;
     std::string root;
@@ -169,21 +184,10 @@ std::string limitProblem(QByteArrayView text) {
         } else if (rest.startsWith("<!")) {
             // A document type. Its internal subset ("[…]") is where entities and default
             // attributes are declared: these files never have one.
-            char quote = 0;
-            qsizetype j = i + 2;
-            for (; j < n; ++j) {
-                const char c = text[j];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '[') {
-                    return "its document type declares entities or other markup of its own" + onLine(j) +
-                           ", which these files never do";
-                } else if (c == '>') {
-                    break;
-                }
-            }
+            const qsizetype j = unquoted(i + 2, "[>");
+            if (j < n && text[j] == '[')
+                return "its document type declares entities or other markup of its own" + onLine(j) +
+                       ", which these files never do";
             i = j + 1;
         } else if (rest.startsWith("</")) {
             if (depth > 0) --depth;
@@ -195,21 +199,10 @@ std::string limitProblem(QByteArrayView text) {
                 ++j;
             const QByteArrayView name = text.sliced(i + 1, j - i - 1);
             int attributes = 0;
-            char quote = 0;
-            for (; j < n; ++j) {
-                const char c = text[j];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '=') {
-                    if (++attributes > kMaxAttributes)
-                        return "an element has more than " + std::to_string(kMaxAttributes) + " attributes" +
-                               onLine(i);
-                } else if (c == '>') {
-                    break;
-                }
-            }
+            for (j = unquoted(j, "=>"); j < n && text[j] == '='; j = unquoted(j + 1, "=>"))
+                if (++attributes > kMaxAttributes)
+                    return "an element has more than " + std::to_string(kMaxAttributes) + " attributes" +
+                           onLine(i);
             if (j >= n) break;
             if (depth == 0 && root.empty()) root.assign(name.data(), static_cast<std::size_t>(name.size()));
             if (depth == 1 && ++records > kMaxRecords)
