@@ -173,12 +173,12 @@ void read(benchmark::State& state) {
         const ChainResult r =
             volatilities ? Globals::writeoptions(in, ctx) : Globals::writeoptionsWithoutVolatilities(in, ctx);
         if (!r.ok()) {
-            state.SkipWithError(r.message.c_str());
+            state.SkipWithError(r.message().c_str());
             break;
         }
-        kept = r.chain->loadedOptions.size();
-        expirations = r.chain->expirations.size();
-        benchmark::DoNotOptimize(r.chain);
+        kept = r.value()->loadedOptions.size();
+        expirations = r.value()->expirations.size();
+        benchmark::DoNotOptimize(r.value());
     }
     state.SetLabel(std::string(kLayoutNames[static_cast<std::size_t>(state.range(0))]) +
                    (volatilities ? ", whole read" : ", without volatilities"));

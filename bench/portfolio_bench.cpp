@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -65,7 +66,7 @@ struct PortfolioOnDisk {
             p.options.push_back(o);
         }
         positions = count;
-        vexa::FileHandling::savePortfolio(path, p, kNow);
+        if (!vexa::FileHandling::savePortfolio(path, p, kNow).ok()) std::abort();
     }
 };
 
@@ -78,7 +79,7 @@ PortfolioOnDisk& file(int positions) {
     return large;
 }
 
-vexa::FileResult read(const QString& path, vexa::Portfolio& into) {
+vexa::Status read(const QString& path, vexa::Portfolio& into) {
     static const vexa::FixedClock clock(kNow);
     vexa::DataParser::Targets t;
     t.portfolio = &into;
@@ -100,8 +101,8 @@ void readPortfolio(benchmark::State& state) {
     PortfolioOnDisk& f = file(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         vexa::Portfolio p;
-        const vexa::FileResult r = read(f.path, p);
-        if (!r.ok || static_cast<std::int64_t>(p.assets.size() + p.options.size()) != f.positions) {
+        const vexa::Status r = read(f.path, p);
+        if (!r.ok() || static_cast<std::int64_t>(p.assets.size() + p.options.size()) != f.positions) {
             state.SkipWithError("the portfolio was not read whole");
             return;
         }
@@ -114,7 +115,7 @@ void readPortfolio(benchmark::State& state) {
 void limitCheck(benchmark::State& state) {
     PortfolioOnDisk& f = file(static_cast<int>(state.range(0)));
     vexa::xmlfile::XmlText text;
-    vexa::xmlfile::readText(f.path, text);
+    if (!vexa::xmlfile::readText(f.path, text).ok()) std::abort();
     for (auto _ : state) {
         const std::string problem = vexa::xmlfile::limitProblem(text.bytes);
         benchmark::DoNotOptimize(problem.data());
@@ -127,7 +128,7 @@ void limitCheck(benchmark::State& state) {
 void summarize(benchmark::State& state) {
     PortfolioOnDisk& f = file(static_cast<int>(state.range(0)));
     vexa::Portfolio p;
-    read(f.path, p);
+    if (!read(f.path, p).ok()) std::abort();
     for (auto _ : state) {
         p.summarize();
         benchmark::DoNotOptimize(p.options.data());

@@ -47,7 +47,7 @@ struct Sample {
         FixedClock clock(settings.now);
         SilentMessenger messenger;
         std::istringstream in(file);
-        return Globals::writeoptions(in, {prefs, kinds, calendar, clock, messenger}).chain;
+        return Globals::writeoptions(in, {prefs, kinds, calendar, clock, messenger}).value();
     }
 };
 

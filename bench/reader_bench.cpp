@@ -106,8 +106,8 @@ void realLikeRead(benchmark::State& state) {
         auto result = form == 1   ? vexa::Globals::writeoptions(in, ctx)
                       : form == 0 ? vexa::Globals::writeoptionsWithoutVolatilities(in, ctx)
                                   : vexa::Globals::writeoptionsSearchingEveryQuote(in, ctx);
-        kept = result.chain->loadedOptions.size();
-        benchmark::DoNotOptimize(result.chain);
+        kept = result.value()->loadedOptions.size();
+        benchmark::DoNotOptimize(result.value());
     }
     state.SetLabel(form == 1 ? "whole read" : form == 0 ? "without volatilities" : "every quote searched");
     state.counters["lines"] = static_cast<double>(f.lines);
@@ -127,8 +127,8 @@ void readSample(benchmark::State& state) {
         std::istringstream in(f.file);
         auto result = everyQuote ? vexa::Globals::writeoptionsSearchingEveryQuote(in, ctx)
                                  : vexa::Globals::writeoptions(in, ctx);
-        kept = result.chain ? result.chain->loadedOptions.size() : 0;
-        benchmark::DoNotOptimize(result.chain);
+        kept = result.value() ? result.value()->loadedOptions.size() : 0;
+        benchmark::DoNotOptimize(result.value());
     }
     state.SetLabel(everyQuote ? "every quote searched" : "kept options searched");
     state.counters["lines"] = static_cast<double>(lines);
@@ -177,8 +177,8 @@ void readScaled(benchmark::State& state) {
         std::istringstream in(f.file);
         auto result = whole ? vexa::Globals::writeoptions(in, ctx)
                             : vexa::Globals::writeoptionsWithoutVolatilities(in, ctx);
-        kept = result.chain ? result.chain->loadedOptions.size() : 0;
-        benchmark::DoNotOptimize(result.chain);
+        kept = result.value() ? result.value()->loadedOptions.size() : 0;
+        benchmark::DoNotOptimize(result.value());
     }
     state.SetLabel(whole ? "whole read" : "without volatilities");
     state.counters["lines"] = static_cast<double>(f.lines);
@@ -193,7 +193,7 @@ void readScaled(benchmark::State& state) {
 void sensitivitiesOfAChain(benchmark::State& state) {
     SampleFile f(static_cast<int>(state.range(0)));
     std::istringstream in(f.file);
-    const vexa::ChainPtr chain = vexa::Globals::writeoptions(in, f.context()).chain;
+    const vexa::ChainPtr chain = vexa::Globals::writeoptions(in, f.context()).value();
     for (auto _ : state) {
         vexa::findSensitivities(*chain, f.prefs.rfRate);
         benchmark::DoNotOptimize(chain->loadedOptions.data());

@@ -30,9 +30,11 @@ struct Setup {
     Setup() {
         prefs.setFirstStartValues({}); // flat fee 10, 2 per contract, maximum loss 1,000, width 2
         const QString folder = FileHandling::deliveredDataFolder();
-        if (!folder.isEmpty())
-            FileHandling::readStrategies(FileHandling::pathIn(folder, FileHandling::kStrategiesFileName),
-                                         library);
+        if (!folder.isEmpty() &&
+            !FileHandling::readStrategies(FileHandling::pathIn(folder, FileHandling::kStrategiesFileName),
+                                          library)
+                 .ok())
+            library.clear();
         liquid = chain(40, 6);
         small = chain(10, 3);
     }
@@ -47,7 +49,7 @@ struct Setup {
         FixedClock clock(kNow);
         SilentMessenger messenger;
         std::istringstream in(makeSampleQuotes(sample));
-        ChainPtr c = Globals::writeoptions(in, {prefs, kinds, calendar, clock, messenger}).chain;
+        ChainPtr c = Globals::writeoptions(in, {prefs, kinds, calendar, clock, messenger}).value();
         if (c) {
             c->stratExpiration = 0;
             c->stratPrice = kPredictedPrice;

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         std::istringstream in(text);
         const ChainResult r = Globals::writeoptions(in, market().context());
-        fuzz::require(r.ok() || !r.message.empty(), "a file without a chain has a message");
-        if (r.ok()) fuzz::requireFinite(*r.chain);
+        fuzz::require(r.ok() || !r.message().empty(), "a file without a chain has a message");
+        if (r.ok()) fuzz::requireFinite(*r.value());
     }
     {
         std::istringstream in(text);

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const FileResult r = unpackDayArchive(archive, dayFolder, required);
+    const Status r = unpackDayArchive(archive, dayFolder, required);
 
     for (const QString& path : elsewhere)
         fuzz::require(!QFileInfo::exists(path), "nothing is written outside the day folder",
@@ -80,15 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(!QFileInfo(path).isSymLink(), "no symbolic link is unpacked", path.toStdString());
     }
     fuzz::require(contents(keep) == "keep", "the data folder's other files stay");
-    if (r.ok) {
+    if (r.ok()) {
         fuzz::require(QFileInfo::exists(dayFolder + QLatin1Char('/') + required),
                       "an unpacked day holds its file");
     } else {
-        fuzz::require(!r.message.empty(), "a refused archive has a message");
+        fuzz::require(!r.message().empty(), "a refused archive has a message");
         fuzz::require(
             contents(old) == "old" &&
                 QDir(dayFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() == 1,
-            "a refused archive leaves the day folder as it was", r.message);
+            "a refused archive leaves the day folder as it was", r.message());
     }
     return 0;
 }

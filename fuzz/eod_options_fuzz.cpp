@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     underlying.market = "cboe";
     std::istringstream in{std::string(fuzz::asText(data, size))};
     const ChainResult r = Globals::writeEOD(in, underlying, market.context());
-    fuzz::require(r.ok() || !r.message.empty(), "a file without a chain has a message");
-    if (r.ok()) fuzz::requireFinite(*r.chain);
+    fuzz::require(r.ok() || !r.message().empty(), "a file without a chain has a message");
+    if (r.ok()) fuzz::requireFinite(*r.value());
     return 0;
 }

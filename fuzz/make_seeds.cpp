@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     const ChainResult read = Globals::writeoptions(in, market.context());
     Portfolio portfolio;
     if (read.ok()) {
-        const Chain& chain = *read.chain;
+        const Chain& chain = *read.value();
         TradeTicket stock;
         stock.kind = OpKind::BuyStock;
         stock.quantity = 100;

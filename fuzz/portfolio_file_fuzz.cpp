@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     targets.expirations = &expirations;
     targets.settingsFolder = fuzz::scratch().path();
     targets.clock = &clock;
-    const FileResult r = FileHandling::openPortfolio(file, targets);
-    fuzz::require(r.ok || !r.message.empty(), "a file that is refused has a message");
+    const Status r = FileHandling::openPortfolio(file, targets);
+    fuzz::require(r.ok() || !r.message().empty(), "a file that is refused has a message");
     // What was read is written back as the application would save it.
-    if (r.ok) (void)FileHandling::writeXMLPortfolio(portfolio, fuzz::fuzzNow());
+    if (r.ok()) (void)FileHandling::writeXMLPortfolio(portfolio, fuzz::fuzzNow());
     return 0;
 }

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeInput(file, data, size);
     Preference prefs;
     MenuMarks marks;
-    const FileResult r = FileHandling::readPrefs(file, PrefsTarget{prefs, marks, fuzz::scratch().path()});
-    fuzz::require(r.ok || !r.message.empty(), "a file that is refused has a message");
+    const Status r = FileHandling::readPrefs(file, PrefsTarget{prefs, marks, fuzz::scratch().path()});
+    fuzz::require(r.ok() || !r.message().empty(), "a file that is refused has a message");
     return 0;
 }

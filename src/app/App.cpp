@@ -141,9 +141,9 @@ void App::LoadPrefs() {
         prifs.viewDecimal = marks.viewDecimal = true;
         return;
     }
-    const FileHandling::StartReport report =
+    const Result<FileHandling::PrefsStart> report =
         FileHandling::loadPrefs(hooks_.prefsFolder, prifs, marks, WarnOrNot, hooks_.passwords);
-    for (const std::string& message : report.messages)
+    for (const std::string& message : report.warnings())
         messenger_.message(message);
 }
 
@@ -162,11 +162,12 @@ void App::showDisclaimer() {
 void App::LoadWebData() {
     const QString settings =
         hooks_.prefsFolder.isEmpty() ? QString() : FileHandling::settingsSubfolder(hooks_.prefsFolder);
-    SharedData data = FileHandling::loadWebData(settings, hooks_.deliveredFolder);
+    Result<SharedData> read = FileHandling::loadWebData(settings, hooks_.deliveredFolder);
+    SharedData& data = read.value();
     stratTypes = std::move(data.stratTypes);
     kinds = std::move(data.kinds);
     expirations = std::move(data.expirations);
-    for (const std::string& message : data.messages)
+    for (const std::string& message : read.warnings())
         messenger_.message(message);
 }
 
@@ -286,21 +287,21 @@ void App::readInto(const QPointer<MainWindow>& target, const QString& path) {
             try {
                 return readQuotes(in, context, &progress);
             } catch (...) {
-                return ChainResult{nullptr, kWriteOptionsFailed};
+                return ChainResult::failure(kWriteOptionsFailed);
             }
         });
     };
     ChainResult result = readWith(market());
     // A file older than the limit may be analysed as of its quote time instead.
     DateTime asOf;
-    if (!result.ok() && result.message == kQuoteFileTooOld && hooks_.confirm) {
+    if (!result.ok() && result.message() == kQuoteFileTooOld && hooks_.confirm) {
         Preference anyAge = prifs;
         anyAge.maxLapse = std::numeric_limits<double>::infinity();
         // Only its quote time is wanted here: what the reader would say as of today is not.
         SilentMessenger quiet;
         const ChainResult probe = readWith({anyAge, kinds, expirations, clock_, quiet});
-        if (probe.ok() && !probe.chain->chainDate.isNull()) {
-            const DateTime quoted = probe.chain->chainDate;
+        if (probe.ok() && !probe.value()->chainDate.isNull()) {
+            const DateTime quoted = probe.value()->chainDate;
             const QLocale locale;
             const QString when = locale.toString(QDateTime(QDate(quoted.year(), quoted.month(), quoted.day()),
                                                            QTime(quoted.hour(), quoted.minute())),
@@ -328,20 +329,20 @@ void App::readInto(const QPointer<MainWindow>& target, const QString& path) {
                     }
                 }
             } else {
-                result.message.clear(); // Cancel: the question has said why nothing was read
+                result.message().clear(); // Cancel: the question has said why nothing was read
             }
         }
     }
     // A rejected file leaves every window's chains as they were; the application goes on.
-    if (!result.ok() && !result.message.empty()) messenger_.message(result.message);
+    if (!result.ok() && !result.message().empty()) messenger_.message(result.message());
     if (window && globals.indexOf(window) >= 0 && result.ok() && !asOf.isNull()) window->analyseAsOf(asOf);
     if (window && globals.indexOf(window) >= 0 && result.ok()) {
-        window->addChain(result.chain);
+        window->addChain(result.value());
         updateHistory(window);
     }
     // A chain read with something to say about it (a file cut off, the underlying's quote
     // taken from its last price) is shown first, then said.
-    if (result.ok() && !result.warning.empty()) messenger_.message(result.warning);
+    if (result.ok() && !result.warnings().empty()) messenger_.message(result.warningText());
     if (!window || globals.indexOf(window) < 0) return;
     if (window->shifter()->currentIndex() != MainWindow::OptionsChain)
         window->shifter()->setCurrentIndex(MainWindow::OptionsChain);
@@ -398,35 +399,29 @@ void App::loadFromDiskCommand() {
     MainWindow* front = frontWindow();
     if (!front) return;
     const QPointer<MainWindow> window = front;
-    DataSourceHooks hooks;
-    hooks.chooseCboeFile = [this] {
-        return hooks_.chooseOpenFile
-                   ? hooks_.chooseOpenFile({QStringLiteral("CBOE File 3"), {QStringLiteral(".dat")}})
-                   : QString();
-    };
-    hooks.chooseDataFolder = [this] {
-        return hooks_.chooseFolder ? hooks_.chooseFolder(QString(), QString::fromStdString(prifs.dataPath))
-                                   : QString();
-    };
-    hooks.mergeIntoFrontWindow = [window](const ChainPtr& chain) {
-        if (MainWindow* w = window.data()) w->addChain(chain);
-    };
-    hooks.showOptionsChain = [window] {
-        MainWindow* w = window.data();
-        if (!w) return;
-        QTabWidget* tabs = w->shifter();
-        if (tabs->currentIndex() != MainWindow::OptionsChain) tabs->setCurrentIndex(MainWindow::OptionsChain);
-    };
-    hooks.useDataFolder = [this](const QString& folder, const DateTime& when) {
-        prifs.dataPath = QFileInfo(folder).absolutePath().toStdString();
-        MainWindow* w = frontWindow();
-        if (!w) return;
-        w->doc().when = when;
-        updateAssetTable(w, folder);
-    };
-    hooks.market = [this] { return market(); };
-    DataMonger dialog(hooks, messenger_, front);
+    DataMonger dialog(
+        [this] {
+            return hooks_.chooseOpenFile
+                       ? hooks_.chooseOpenFile({QStringLiteral("CBOE File 3"), {QStringLiteral(".dat")}})
+                       : QString();
+        },
+        [this] {
+            return hooks_.chooseFolder
+                       ? hooks_.chooseFolder(QString(), QString::fromStdString(prifs.dataPath))
+                       : QString();
+        },
+        front);
     dialog.exec();
+    const DataSourceChoice& choice = dialog.choice();
+    MainWindow* w = window.data();
+    if (!w) return;
+    if (choice.kind == DataSourceChoice::CboeFile) {
+        LoadData(globals.indexOf(w), 2, choice.path);
+    } else if (choice.kind == DataSourceChoice::DayFolder) {
+        prifs.dataPath = QFileInfo(choice.path).absolutePath().toStdString();
+        w->doc().when = choice.day;
+        updateAssetTable(w, choice.path);
+    }
 }
 
 MainWindow* App::frontWindow() const {
@@ -485,9 +480,9 @@ void App::Close() {
     marks.viewDecimal = menus.viewDecimal->isChecked();
     const FileHandling::QuitState state{prifs, marks,       WarnOrNot,    stratTypes,
                                         kinds, expirations, clock_.now(), hooks_.passwords};
-    const FileHandling::QuitReport report = FileHandling::saveOnQuit(hooks_.prefsFolder, state);
-    if (report.beep) messenger_.beep();
-    for (const std::string& message : report.messages)
+    const Status report = FileHandling::saveOnQuit(hooks_.prefsFolder, state);
+    if (!report.ok()) messenger_.beep();
+    for (const std::string& message : report.texts())
         messenger_.message(message);
 }
 
@@ -543,15 +538,15 @@ void App::preferencesCommand() {
     // template switches count even after Cancel.
     if (hooks_.prefsFolder.isEmpty()) return;
     marks.viewDecimal = menus.viewDecimal->isChecked();
-    FileResult saved = FileHandling::savePrefs(
+    Status saved = FileHandling::savePrefs(
         FileHandling::pathIn(hooks_.prefsFolder, FileHandling::kPrefsFileName), prifs, marks);
-    if (saved.ok) {
+    if (saved.ok()) {
         const QString settings = FileHandling::settingsSubfolder(hooks_.prefsFolder);
         QDir().mkpath(settings);
         saved = FileHandling::writeXMLStrategies(
             FileHandling::pathIn(settings, FileHandling::kStrategiesFileName), stratTypes);
     }
-    if (!saved.ok) messenger_.message(saved.message);
+    if (!saved.ok()) messenger_.message(saved.message());
     updateMenus();
 }
 
@@ -595,11 +590,12 @@ void App::openPortfolioFile(MainWindow& w, const QString& path) {
     targets.expirations = &expirations;
     targets.settingsFolder = hooks_.prefsFolder;
     targets.clock = &clock_;
-    const FileResult result = FileHandling::openPortfolio(path, targets);
+    const Status result = FileHandling::openPortfolio(path, targets);
     // A refusal, or the positions left out of a file that was read.
-    if (!result.message.empty()) messenger_.message(result.message);
+    for (const std::string& text : result.texts())
+        messenger_.message(text);
     if (!window) return;
-    w.doc().positionsRead(wasEmpty && result.ok);
+    w.doc().positionsRead(wasEmpty && result.ok());
     w.endLoad();
     // The chains of the positions' underlyings, from the day listed in the asset table.
     const std::vector<std::string> underlyings = w.doc().myPortfolio.tickers;
@@ -664,10 +660,10 @@ bool App::savePortfolio(MainWindow& window) {
     if (target.isEmpty() && hooks_.chooseSaveFile)
         target = hooks_.chooseSaveFile(vexaPortfolioType(), QStringLiteral("Untitled.xml"));
     if (target.isEmpty()) return false;
-    const FileResult result = FileHandling::savePortfolio(target, portfolio, clock_.now());
-    if (!result.ok) {
+    const Status result = FileHandling::savePortfolio(target, portfolio, clock_.now());
+    if (!result.ok()) {
         messenger_.beep();
-        messenger_.message(result.message);
+        messenger_.message(result.message());
         return false;
     }
     window.doc().markSaved();

@@ -5,6 +5,7 @@
 #include "app/WindowRegistry.h"
 #include "marketdata/MarketContext.h"
 #include "model/Clock.h"
+#include "model/Messages.h"
 #include "model/Platform.h"
 #include "model/Records.h"
 #include "portfolio/Strategy.h"
@@ -28,15 +29,6 @@ namespace vexa {
 class FindQuoteWindow;
 class HistoryFeed;
 class MainWindow;
-
-inline constexpr const char* kStartUpFailed = "Error #1";
-inline constexpr const char* kExportNoMemory =
-    "Please increase the memory allocation to the application to allow this operation.";
-inline constexpr const char* kFindQuoteFilePrompt =
-    "Please find the quotetable.dat file with the data from the stock you prefer so it can be loaded onto "
-    "the front-most window.";
-inline constexpr const char* kQuoteFileNotFound =
-    "The Quotetable.dat file was not found, please locate it and place into the application folder.";
 
 // Reads a CBOE quote file into a chain; Globals::writeoptions unless a test stands in.
 using QuoteReader = std::function<ChainResult(std::istream&, const MarketContext&, ProgressSink*)>;

@@ -51,8 +51,8 @@ void App::loadFromWebCommand() {
     }
     FindQuoteHooks hooks;
     hooks.unpack = [](const QString& archive, const QString& dayFolder, const QString& stockFile) {
-        const FileResult r = unpackDayArchive(archive, dayFolder, stockFile);
-        return r.ok ? QString() : QString::fromStdString(r.message);
+        const Status r = unpackDayArchive(archive, dayFolder, stockFile);
+        return r.ok() ? QString() : QString::fromStdString(r.message());
     };
     hooks.loadAssetTable = [this](const QString& dayFolder, const DateTime& day) {
         MainWindow* window = frontWindow();
@@ -131,7 +131,7 @@ void App::loadAssetChain(MainWindow* target, std::size_t row) {
         if (!in.is_open()) return; // no option file: nothing to load
         window->beginLoad(QStringLiteral("Loading options from data..."));
         window->repaint();
-        ChainResult result;
+        ChainResult result = ChainResult::failure({});
         {
             WindowProgress progress(window->togo(), QFileInfo(optionPath).size());
             const AssetPtr underlying = assetFromStockQuote(*quote, day);
@@ -139,10 +139,11 @@ void App::loadAssetChain(MainWindow* target, std::size_t row) {
         }
         if (!window) return;
         if (result.ok())
-            window->addChain(result.chain);
-        else if (!result.message.empty())
-            messenger_.message(aboutFile(optionPath, result.message));
-        if (result.ok() && !result.warning.empty()) messenger_.message(aboutFile(optionPath, result.warning));
+            window->addChain(result.value());
+        else if (!result.message().empty())
+            messenger_.message(aboutFile(optionPath, result.message()));
+        if (result.ok() && !result.warnings().empty())
+            messenger_.message(aboutFile(optionPath, result.warningText()));
         window->endLoad();
     } catch (const std::exception& e) {
         report(messenger_, "loadChainFromAsset", reason(e));
@@ -197,15 +198,15 @@ void App::bringData(MainWindow* target) {
             const DateTime quoted = Globals::quoteFileTime(head, now);
             if (!quoted.isNull() && hoursBetween(quoted, now) < prifs.maxLapse) {
                 std::ifstream in = openBinary(path);
-                ChainResult result;
+                ChainResult result = ChainResult::failure({});
                 try {
                     result = readQuotes(in, market(), nullptr);
                 } catch (const std::exception&) {
-                    result = {nullptr, kWriteOptionsFailed};
+                    result = ChainResult::failure(kWriteOptionsFailed);
                 }
                 if (!window) return;
                 if (result.ok()) {
-                    window->addChain(result.chain);
+                    window->addChain(result.value());
                     updateHistory(window);
                 }
             }

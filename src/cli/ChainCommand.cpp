@@ -30,11 +30,11 @@ int runChain(const Args& args) {
     }
     const ChainResult result =
         readQuoteFile(path, [&](std::istream& in) { return Globals::writeoptions(in, session->market()); });
-    if (!result.ok()) return fail(result.message);
-    printChain(*result.chain, session->json);
-    if (!result.warning.empty()) std::cerr << result.warning << '\n';
+    if (!result.ok()) return fail(result.message());
+    printChain(*result.value(), session->json);
+    if (!result.warnings().empty()) std::cerr << result.warningText() << '\n';
     // The chain of a cut-off file is printed, but a script should not take it for the whole.
-    return result.incomplete ? kIncompleteFile : 0;
+    return result.value()->incomplete ? kIncompleteFile : 0;
 }
 
 } // namespace vexa::cli

@@ -31,9 +31,9 @@ int runEod(const Args& args) {
     std::ifstream in(args.positional().front(), std::ios::binary);
     if (!in) return fail("Cannot open " + args.positional().front());
     const ChainResult result = Globals::writeEOD(in, underlying, session->market());
-    if (!result.ok()) return fail(result.message);
-    if (!result.warning.empty()) std::cerr << result.warning << '\n';
-    printChain(*result.chain, session->json);
+    if (!result.ok()) return fail(result.message());
+    if (!result.warnings().empty()) std::cerr << result.warningText() << '\n';
+    printChain(*result.value(), session->json);
     return 0;
 }
 

@@ -39,11 +39,11 @@ bool loadChains(const Args& args, const Session& session, std::vector<ChainPtr>&
         const ChainResult r = readQuoteFile(
             path, [&](std::istream& in) { return Globals::writeoptions(in, session.market()); });
         if (!r.ok()) {
-            error = r.message;
+            error = r.message();
             return false;
         }
-        if (!r.warning.empty()) session.market().messenger.message(r.warning);
-        chains.push_back(r.chain);
+        if (!r.warnings().empty()) session.market().messenger.message(r.warningText());
+        chains.push_back(r.value());
     }
     return true;
 }
@@ -54,14 +54,15 @@ bool readPortfolioFile(const std::string& file, const Session& session, Portfoli
     DataParser::Targets targets;
     targets.portfolio = &portfolio;
     targets.clock = session.clock.get();
-    const FileResult r = FileHandling::openPortfolio(path, targets);
-    if (!r.ok) {
-        error = r.message;
+    const Status r = FileHandling::openPortfolio(path, targets);
+    if (!r.ok()) {
+        error = r.message();
         return false;
     }
-    if (!r.message.empty()) session.market().messenger.message(r.message); // positions left out
+    for (const std::string& w : r.warnings())
+        session.market().messenger.message(w); // positions left out
     // A portfolio read whole takes the file's name; one with positions left out says so instead.
-    if (portfolio.filename.empty() && r.message.empty()) {
+    if (portfolio.filename.empty() && r.warnings().empty()) {
         error = "The file \u201C" + QDir::toNativeSeparators(path).toStdString() +
                 "\u201D is not a Vexa portfolio.";
         return false;

@@ -26,9 +26,9 @@ int runReadings(const Args& args) {
             "The Quotetable.dat file was not found, please locate it and place into the application folder.");
     const ChainResult result =
         readQuoteFile(path, [&](std::istream& in) { return Globals::writeoptions(in, session->market()); });
-    if (!result.ok()) return fail(result.message);
-    if (!result.warning.empty()) session->messenger.message(result.warning);
-    Chain& chain = *result.chain;
+    if (!result.ok()) return fail(result.message());
+    if (!result.warnings().empty()) session->messenger.message(result.warningText());
+    Chain& chain = *result.value();
 
     // --option stands for the first selected row of the portfolio table.
     const Option* selected = nullptr;

@@ -48,18 +48,20 @@ std::unique_ptr<Session> makeSession(const Args& args, std::string& error) {
         const QString prefsFile = FileHandling::pathIn(dir, FileHandling::kPrefsFileName);
         if (QFileInfo::exists(prefsFile)) {
             MenuMarks marks;
-            const FileResult r = FileHandling::readPrefs(prefsFile, PrefsTarget{s->prefs, marks, dir});
-            if (!r.message.empty()) s->messenger.message(r.message);
-            prefsRead = r.ok;
+            const Status r = FileHandling::readPrefs(prefsFile, PrefsTarget{s->prefs, marks, dir});
+            for (const std::string& text : r.texts())
+                s->messenger.message(text);
+            prefsRead = r.ok();
         }
         lists = listsFolder(dir);
     }
     // Without a preferences file the application starts with these values.
     if (!prefsRead) s->prefs.setFirstStartValues({});
 
-    SharedData data = FileHandling::loadWebData(lists, FileHandling::deliveredDataFolder());
-    for (const std::string& m : data.messages)
+    Result<SharedData> read = FileHandling::loadWebData(lists, FileHandling::deliveredDataFolder());
+    for (const std::string& m : read.warnings())
         s->messenger.message(m);
+    SharedData& data = read.value();
     s->kinds = std::move(data.kinds);
     s->calendar = std::move(data.expirations);
     s->stratTypes = std::move(data.stratTypes);

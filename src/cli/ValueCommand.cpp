@@ -35,9 +35,9 @@ int runValue(const Args& args) {
         !buildPortfolio(args, *session, chains, portfolio, error))
         return fail(error);
     if (args.has("save")) {
-        const FileResult saved = FileHandling::savePortfolio(QString::fromStdString(args.value("save")),
-                                                             portfolio, session->clock->now());
-        if (!saved.ok) return fail(saved.message);
+        const Status saved = FileHandling::savePortfolio(QString::fromStdString(args.value("save")),
+                                                         portfolio, session->clock->now());
+        if (!saved.ok()) return fail(saved.message());
     }
     printPositions(portfolio, session->json,
                    portfolioSensitivities(portfolio, chains, session->prefs.rfRate, session->clock->now()));

@@ -280,14 +280,14 @@ ChainResult Reader::read(std::istream& stream) {
 
     // A stream without a single line holds no quote time, and is answered as such; files
     // are looked at before they are read (readQuoteFile), so an empty one never gets here.
-    if (!nextLine()) return {nullptr, lines.overlong() ? overlongLine(lines) : kQuoteFileTooOld};
+    if (!nextLine()) return ChainResult::failure(lines.overlong() ? overlongLine(lines) : kQuoteFileTooOld);
     const std::string first = line;
     nextLine();
     const std::string second = line;
     nextLine(); // column headings
-    if (lines.overlong()) return {nullptr, overlongLine(lines)};
+    if (lines.overlong()) return ChainResult::failure(overlongLine(lines));
     layout_ = quoteLayout(line);
-    if (layout_ == QuoteLayout::Unknown) return {nullptr, kNotAQuoteFile};
+    if (layout_ == QuoteLayout::Unknown) return ChainResult::failure(kNotAQuoteFile);
     // A last line that stops short of the heading's number of fields was cut off.
     const int headingFields = text::countFields(line, ',');
 
@@ -306,7 +306,7 @@ ChainResult Reader::read(std::istream& stream) {
     for (const std::string& problem : {fields::priceProblem(lastText, "the underlying's last price"),
                                        fields::priceProblem(bidText, "the underlying's bid"),
                                        fields::priceProblem(askText, "the underlying's ask")})
-        if (!problem.empty()) return {nullptr, "This file cannot be read: " + problem + "."};
+        if (!problem.empty()) return ChainResult::failure("This file cannot be read: " + problem + ".");
     const double last = val(lastText);
     symbol_ = underlyingSymbol(chain_->asset);
     underlying.market = osi ? symbol_ : std::string(text::between(chain_->asset, '(', ')'));
@@ -331,7 +331,7 @@ ChainResult Reader::read(std::istream& stream) {
     chain_->chainDate = quoteTimeOf(layout_, second, now_);
 
     if (chain_->chainDate.isNull() || ctx_.prefs.maxLapse < hoursBetween(chain_->chainDate, now_))
-        return {nullptr, kQuoteFileTooOld};
+        return ChainResult::failure(kQuoteFileTooOld);
 
     underlying.ask = ask;
     underlying.bid = bid;
@@ -354,9 +354,9 @@ ChainResult Reader::read(std::istream& stream) {
             break;
         }
         if (lines.lineNumber() > kMaxLines)
-            return {nullptr, "This file is not a CBOE quote file: it holds more than " +
-                                 formatNumber(static_cast<double>(kMaxLines), "#,##0") +
-                                 " lines, far more than any quote file."};
+            return ChainResult::failure("This file is not a CBOE quote file: it holds more than " +
+                                        formatNumber(static_cast<double>(kMaxLines), "#,##0") +
+                                        " lines, far more than any quote file.");
         if (progress_) progress_->advance(static_cast<std::int64_t>(raw.size()));
         if (osi)
             readOsiLine(line, lines.lineNumber());
@@ -368,26 +368,22 @@ ChainResult Reader::read(std::istream& stream) {
         }
         if (progress_ && j % 4 == 0) progress_->letEventsRun();
     }
-    if (lines.overlong()) return {nullptr, overlongLine(lines)};
+    if (lines.overlong()) return ChainResult::failure(overlongLine(lines));
 
     if (volatilities_ == Volatilities::OfKeptOptions) searchVolatilities();
     getAverageVol(*chain_, ctx_.messenger);
     findSensitivities(*chain_, ctx_.prefs.rfRate);
     chain_->getExpirations(now_);
 
-    ChainResult result{chain_, {}};
+    ChainResult result(chain_);
+    result.warn(warning);
     if (incomplete) {
         const std::size_t n = chain_->loadedOptions.size();
-        if (!warning.empty()) warning += "\n";
-        warning += "This quote file is incomplete: its last line is cut off. " + std::to_string(n) +
-                   (n == 1 ? " option was" : " options were") + " read from its complete lines.";
-        result.incomplete = true;
+        result.warn("This quote file is incomplete: its last line is cut off. " + std::to_string(n) +
+                    (n == 1 ? " option was" : " options were") + " read from its complete lines.");
+        chain_->incomplete = true;
     }
-    if (!skipped_.empty()) {
-        if (!warning.empty()) warning += "\n";
-        warning += skipped_.summary();
-    }
-    result.warning = warning;
+    if (!skipped_.empty()) result.warn(skipped_.summary());
     return result;
 }
 
@@ -582,7 +578,7 @@ ChainResult writeoptions(std::istream& stream, const MarketContext& context, Pro
     try {
         return Reader(context, progress).read(stream);
     } catch (const std::exception&) {
-        return {nullptr, kWriteOptionsFailed};
+        return ChainResult::failure(kWriteOptionsFailed);
     }
 }
 
@@ -599,7 +595,7 @@ ChainResult writeoptionsSearchingEveryQuote(std::istream& stream, const MarketCo
     try {
         return Reader(context, nullptr, Volatilities::OfEveryQuote).read(stream);
     } catch (const std::exception&) {
-        return {nullptr, kWriteOptionsFailed};
+        return ChainResult::failure(kWriteOptionsFailed);
     }
 }
 
@@ -607,7 +603,7 @@ ChainResult writeoptionsWithoutVolatilities(std::istream& stream, const MarketCo
     try {
         return Reader(context, nullptr, Volatilities::None).read(stream);
     } catch (const std::exception&) {
-        return {nullptr, kWriteOptionsFailed};
+        return ChainResult::failure(kWriteOptionsFailed);
     }
 }
 

@@ -1,17 +1,11 @@
 #pragma once
 
 #include "marketdata/MarketContext.h"
+#include "model/Messages.h"
 
 #include <istream>
 
 namespace vexa {
-
-inline constexpr const char* kQuoteFileTooOld =
-    "The quote file that you have selected is too old. Please select a newer file or change your settings.";
-// The third line is not the column heading of any layout of the exchange's quote files.
-inline constexpr const char* kNotAQuoteFile = "This file is not a CBOE quote file.";
-// Reported when reading fails for any other reason; the caller keeps its chains.
-inline constexpr const char* kWriteOptionsFailed = "writeoptions";
 
 namespace Globals {
 

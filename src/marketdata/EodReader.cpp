@@ -108,16 +108,16 @@ ChainResult writeEOD(std::istream& stream, const Asset& underlying, const Market
             }
         }
         if (lines.overlong())
-            return {nullptr, "This file is not an end-of-day option file: its line " +
-                                 std::to_string(lines.lineNumber()) + " is longer than " + lines.limitText() +
-                                 "."};
+            return ChainResult::failure("This file is not an end-of-day option file: its line " +
+                                        std::to_string(lines.lineNumber()) + " is longer than " +
+                                        lines.limitText() + ".");
         getAverageVol(*chain, context.messenger);
         findSensitivities(*chain, context.prefs.rfRate);
         chain->getExpirations(now);
         context.messenger.beep();
-        return {chain, {}, skipped.summary()};
+        return ChainResult(chain).warn(skipped.summary());
     } catch (const std::exception&) {
-        return {nullptr, kWriteEodFailed};
+        return ChainResult::failure(kWriteEodFailed);
     }
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "marketdata/MarketContext.h"
+#include "model/Messages.h"
 
 #include <istream>
 
 namespace vexa {
-
-// Reported when reading fails for a reason other than the file's content.
-inline constexpr const char* kWriteEodFailed = "writeEOD";
 
 namespace Globals {
 

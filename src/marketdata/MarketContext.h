@@ -3,6 +3,7 @@
 #include "model/Clock.h"
 #include "model/Platform.h"
 #include "model/Records.h"
+#include "model/Result.h"
 
 #include <vector>
 
@@ -18,16 +19,9 @@ struct MarketContext {
     Messenger& messenger;
 };
 
-// A chain, or the message that tells the user why there is none.
-struct ChainResult {
-    ChainPtr chain;
-    std::string message;
-    // What the user should know about a chain that was read (an underlying's quote taken
-    // from its last price, a file cut off); empty when there is nothing to say.
-    std::string warning{};
-    // The file ends in a cut-off line: the chain holds the options of its complete lines.
-    bool incomplete = false;
-    bool ok() const { return chain != nullptr; }
-};
+// A chain, or the message that tells the user why there is none; warnings say what the
+// user should know about a chain that was read (an underlying's quote taken from its last
+// price, a file cut off).
+using ChainResult = Result<ChainPtr>;
 
 } // namespace vexa

@@ -92,22 +92,20 @@ std::string aboutFile(const std::string& path, const std::string& message) {
 }
 
 ChainResult readQuoteFile(const std::string& path, const std::function<ChainResult(std::istream&)>& read) {
-    if (std::string problem = quoteFileProblem(path); !problem.empty()) return {nullptr, std::move(problem)};
+    if (std::string problem = quoteFileProblem(path); !problem.empty())
+        return ChainResult::failure(std::move(problem));
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return {nullptr, "The file " + displayName(path) + " cannot be read."};
+    if (!in.is_open()) return ChainResult::failure("The file " + displayName(path) + " cannot be read.");
     ChainResult result = read(in);
-    if (!result.ok() && result.message == kNotAQuoteFile)
-        result.message +=
+    if (!result.ok() && result.message() == kNotAQuoteFile)
+        result.message() +=
             "\n\nFile: " + displayName(path) +
             ". Its third line is not the column heading of any layout of the exchange's quote files.";
-    else if (!result.ok() && result.message.rfind("This file ", 0) == 0)
-        result.message = aboutFile(path, result.message);
-    else if (const std::size_t at = result.warning.find(" skipped: "); at != std::string::npos) {
-        // The summary of the lines left out is the warning's last line; it names the file.
-        const std::size_t lineStart = result.warning.rfind('\n', at);
-        const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
-        result.warning.replace(from, std::string::npos, aboutFile(path, result.warning.substr(from)));
-    }
+    else if (!result.ok() && result.message().rfind("This file ", 0) == 0)
+        result.message() = aboutFile(path, result.message());
+    // The summary of the lines left out names the file.
+    for (std::string& warning : result.warnings())
+        if (warning.find(" skipped: ") != std::string::npos) warning = aboutFile(path, warning);
     return result;
 }
 

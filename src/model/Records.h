@@ -145,6 +145,8 @@ public:
     std::vector<DateTime> expirations;
     std::int32_t stratExpiration = 0;
     double stratPrice = 0;
+    // The file ended in a cut-off line: the chain holds the options of its complete lines.
+    bool incomplete = false;
 
     // Empties loadedOptions and quotes (not expirations).
     void init();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Messages.h"
 #include "model/Platform.h"
 #include "model/Records.h"
 
@@ -15,19 +16,6 @@
 // fractions, written as percentages with the mask "#.00%".
 
 namespace vexa {
-
-inline constexpr const char* kInsufficientVolatilityData =
-    "Data is insufficient to calculate stock volatility. Advanced functions will not work properly.";
-inline constexpr const char* kLoadStockData =
-    "Please load some stock data to execute this operation. Options Vexa would like to guess your preferred "
-    "stock, but for 50 bucks, this is all you get.";
-inline constexpr const char* kNoTrendConclusion =
-    "Comparison of Time Premiums did not lead to any conclusion.";
-inline constexpr const char* kNoTrendConclusionIlliquid =
-    "Comparison of Time Premiums did not lead to any conclusion. Using an underlying asset with a higher "
-    "liquidity (i.e. volume) will probably allow you to read the market predictions.";
-inline constexpr const char* kSelectAnOption =
-    "Please select a Call or a Put option to calculate volatility.";
 
 // Sets `aveVol` to the open-interest-weighted mean of the options' implied volatilities
 // above 0. When no option has one, says kInsufficientVolatilityData through `messenger`

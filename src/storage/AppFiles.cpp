@@ -21,16 +21,21 @@ void setFirstStart(Preference& prefs, MenuMarks& marks, const QString& folder) {
 }
 
 // Moves a password read in clear text into the store; the file is rewritten without it.
-void moveClearTextPassword(const QString& prefsPath, Preference& prefs, const MenuMarks& marks,
-                           PasswordStore* passwords, std::vector<std::string>& messages) {
-    if (!passwords) {
-        messages.push_back(passwordNotKept("no credential store is available"));
-    } else {
-        const PasswordStore::Result r = passwords->writePassword(prefs.brindle_login, prefs.brindle_password);
-        if (!r.ok) messages.push_back(passwordNotKept(r.error));
-    }
-    const FileResult saved = savePrefs(prefsPath, prefs, marks);
-    if (!saved.ok) messages.push_back(saved.message);
+// Keeps the password in the store; what the user is told when it cannot be kept.
+std::string keepPassword(const Preference& prefs, PasswordStore* passwords) {
+    if (!passwords) return passwordNotKept("no credential store is available");
+    const Status r = passwords->writePassword(prefs.brindle_login, prefs.brindle_password);
+    return r.ok() ? std::string() : passwordNotKept(r.message());
+}
+
+// Moves a password read in clear text into the store; the file is rewritten without it.
+std::vector<std::string> moveClearTextPassword(const QString& prefsPath, Preference& prefs,
+                                               const MenuMarks& marks, PasswordStore* passwords) {
+    std::vector<std::string> messages;
+    if (std::string kept = keepPassword(prefs, passwords); !kept.empty()) messages.push_back(kept);
+    const Status saved = savePrefs(prefsPath, prefs, marks);
+    if (!saved.ok()) messages.push_back(saved.message());
+    return messages;
 }
 
 } // namespace
@@ -48,68 +53,54 @@ bool readWarning(const QString& path, bool ifMissing) {
                                    "False");
 }
 
-FileResult writeWarning(const QString& path, bool warnOrNot) {
+Status writeWarning(const QString& path, bool warnOrNot) {
     const QString why =
         writeFileAtomically(path, warnOrNot ? QByteArrayLiteral("True\n") : QByteArrayLiteral("False\n"));
-    if (!why.isEmpty()) return {false, xmlfile::cannotSave(path, why)};
+    if (!why.isEmpty()) return Status::failure(xmlfile::cannotSave(path, why));
     return {};
 }
 
-StartReport loadPrefs(const QString& folder, Preference& prefs, MenuMarks& marks, bool& warnOrNot,
-                      PasswordStore* passwords) {
-    StartReport report;
+Result<PrefsStart> loadPrefs(const QString& folder, Preference& prefs, MenuMarks& marks, bool& warnOrNot,
+                             PasswordStore* passwords) {
     QDir().mkpath(folder);
     const QString prefsPath = pathIn(folder, kPrefsFileName);
+    Result<PrefsStart> report(PrefsStart::Read);
     if (QFile::exists(prefsPath)) {
-        const FileResult r = readPrefs(prefsPath, PrefsTarget{prefs, marks, folder});
-        if (!r.ok) {
+        const Status r = readPrefs(prefsPath, PrefsTarget{prefs, marks, folder});
+        if (!r.ok()) {
             // Not a reason to run on zero fees and a zero data delay: the first-start
             // values stand in until the file is written again at quit.
-            report.messages.push_back(r.message);
+            report.warn(r.message());
             setFirstStart(prefs, marks, folder);
         } else if (!prefs.brindle_password.empty()) {
-            moveClearTextPassword(prefsPath, prefs, marks, passwords, report.messages);
+            report.warn(moveClearTextPassword(prefsPath, prefs, marks, passwords));
         } else if (passwords && !prefs.brindle_login.empty()) {
-            const PasswordStore::Result stored = passwords->readPassword(prefs.brindle_login);
-            if (stored.ok && stored.found) prefs.brindle_password = stored.password;
+            const Result<std::optional<std::string>> stored = passwords->readPassword(prefs.brindle_login);
+            if (stored.ok() && stored.value()) prefs.brindle_password = *stored.value();
         }
     } else {
-        report.firstStart = true;
+        report = PrefsStart::FirstStart;
         setFirstStart(prefs, marks, folder);
-        const FileResult saved = savePrefs(prefsPath, prefs, marks);
-        if (!saved.ok) report.messages.push_back(saved.message);
+        const Status saved = savePrefs(prefsPath, prefs, marks);
+        report.warn(saved.message());
     }
     warnOrNot = readWarning(pathIn(folder, kWarningFileName), warnOrNot);
     return report;
 }
 
-QuitReport saveOnQuit(const QString& folder, const QuitState& state) {
-    QuitReport report;
+Status saveOnQuit(const QString& folder, const QuitState& state) {
     QDir().mkpath(folder);
-    const auto note = [&](const FileResult& r) {
-        if (!r.ok) report.messages.push_back(r.message);
-    };
-    const FileResult prefs = savePrefs(pathIn(folder, kPrefsFileName), state.prefs, state.marks);
-    if (!prefs.ok) {
-        report.beep = true;
-        report.messages.emplace_back(kPrefsNotSaved);
-        report.details.push_back(prefs.message);
-    }
+    Status report;
+    const Status prefs = savePrefs(pathIn(folder, kPrefsFileName), state.prefs, state.marks);
+    if (!prefs.ok()) report = Status::failure(std::string(kPrefsNotSaved) + ": " + prefs.message());
+    const auto note = [&](const Status& r) { report.warn(r.message()); };
     note(writeWarning(pathIn(folder, kWarningFileName), state.warnOrNot));
     const QString settings = settingsSubfolder(folder);
     QDir().mkpath(settings);
     note(writeXMLStrategies(pathIn(settings, kStrategiesFileName), state.stratTypes));
     note(writeXMLCalendar(pathIn(settings, kCalendarFileName), state.expirations, state.now));
     note(writeXMLKind(pathIn(settings, kAssetListFileName), state.kinds));
-    if (!state.prefs.brindle_password.empty()) {
-        if (!state.passwords) {
-            report.messages.push_back(passwordNotKept("no credential store is available"));
-        } else {
-            const PasswordStore::Result r =
-                state.passwords->writePassword(state.prefs.brindle_login, state.prefs.brindle_password);
-            if (!r.ok) report.messages.push_back(passwordNotKept(r.error));
-        }
-    }
+    if (!state.prefs.brindle_password.empty()) report.warn(keepPassword(state.prefs, state.passwords));
     return report;
 }
 

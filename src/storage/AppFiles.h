@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DateTime.h"
+#include "model/Messages.h"
 #include "model/Records.h"
 #include "portfolio/Strategy.h"
 #include "storage/PasswordStore.h"
@@ -15,12 +16,9 @@
 // shows anything itself.
 namespace vexa::FileHandling {
 
-inline constexpr const char* kPrefsNotSaved = "Error 304";
-
-struct StartReport {
-    bool firstStart = false;           // there was no "General.xml": it has been written
-    std::vector<std::string> messages; // in the order they arose
-};
+// How the preferences were found: read from "General.xml", or set to the first-start
+// values because there was no such file (it has been written).
+enum class PrefsStart { Read, FirstStart };
 
 // Prepares the settings folder, reads "General.xml" into `prefs` and `marks` (or, on the
 // first start, sets the first-start values, creates "Additional Data" and writes the
@@ -28,9 +26,10 @@ struct StartReport {
 // missing). A password found in clear text in "General.xml" is moved to `passwords` and
 // the file rewritten without it; otherwise the password is read from `passwords` for the
 // preferences' login. Without a store, or when it fails, the password is kept for this
-// run only and the user is told.
-StartReport loadPrefs(const QString& folder, Preference& prefs, MenuMarks& marks, bool& warnOrNot,
-                      PasswordStore* passwords = nullptr);
+// run only and the user is told. Always a value; its warnings are what to tell the user, in
+// the order they arose.
+Result<PrefsStart> loadPrefs(const QString& folder, Preference& prefs, MenuMarks& marks, bool& warnOrNot,
+                             PasswordStore* passwords = nullptr);
 
 // What the application holds at quit.
 struct QuitState {
@@ -44,20 +43,15 @@ struct QuitState {
     PasswordStore* passwords = nullptr; // where the data service's password goes
 };
 
-struct QuitReport {
-    bool beep = false;                 // before the first message
-    std::vector<std::string> messages; // "Error 304" when "General.xml" could not be saved
-    std::vector<std::string> details;  // the reasons behind the messages, for a details pane
-};
-
 // Writes "General.xml", "Warning" and, in "Settings", "strategies.xml", "ExpCalendar.xml"
 // and "AssetList.xml", each atomically; a file that cannot be written is reported and the
-// others are still written. Keeps the password in `passwords`.
-QuitReport saveOnQuit(const QString& folder, const QuitState& state);
+// others are still written. Keeps the password in `passwords`. Fails ("Error 304" and
+// why) when "General.xml" could not be written; the other files' problems are warnings.
+Status saveOnQuit(const QString& folder, const QuitState& state);
 
 // The "Warning" flag: false only when the file's first line is "False" (ignoring case).
 bool readWarning(const QString& path, bool ifMissing);
-FileResult writeWarning(const QString& path, bool warnOrNot);
+Status writeWarning(const QString& path, bool warnOrNot);
 
 // What the user is told when the password could not be kept.
 std::string passwordNotKept(const std::string& why);

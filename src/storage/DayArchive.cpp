@@ -33,10 +33,10 @@ struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-FileResult failure(const QString& archive, const QString& why) {
-    return {false, QStringLiteral("Options Vexa could not unpack \"%1\": %2")
-                       .arg(QFileInfo(archive).fileName(), why)
-                       .toStdString()};
+Status failure(const QString& archive, const QString& why) {
+    return Status::failure(QStringLiteral("Options Vexa could not unpack \"%1\": %2")
+                               .arg(QFileInfo(archive).fileName(), why)
+                               .toStdString());
 }
 
 // The entry's path inside the day folder, or empty (with `why` set) when it may not be
@@ -105,8 +105,8 @@ bool replaceFolder(const QString& staged, const QString& target) {
 
 } // namespace
 
-FileResult unpackDayArchive(const QString& archive, const QString& dayFolder, const QString& requiredFile,
-                            const UnpackLimits& limits) {
+Status unpackDayArchive(const QString& archive, const QString& dayFolder, const QString& requiredFile,
+                        const UnpackLimits& limits) {
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> z(
         zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/FileResult.h"
+#include "model/Result.h"
 
 #include <QString>
 #include <cstdint>
@@ -23,7 +23,7 @@ struct UnpackLimits {
 // has an absolute path, a ".." part, a backslash, a drive letter, is a symbolic link, is
 // encrypted, or is larger than the limits; when the file is not a zip archive or is
 // damaged; or when the disk cannot take it. The message names the archive and the reason.
-FileResult unpackDayArchive(const QString& archive, const QString& dayFolder, const QString& requiredFile,
-                            const UnpackLimits& limits = {});
+Status unpackDayArchive(const QString& archive, const QString& dayFolder, const QString& requiredFile,
+                        const UnpackLimits& limits = {});
 
 } // namespace vexa

@@ -17,13 +17,14 @@ QString keyFor(const std::string& login) {
     return QStringLiteral("brindle/") + QString::fromStdString(login);
 }
 
-// Runs a job to its end and reports how it went.
-PasswordStore::Result run(QKeychain::Job& job) {
-    PasswordStore::Result r;
-    if (!QCoreApplication::instance()) {
-        r.error = "the application is not running";
-        return r;
-    }
+// Runs a job to its end: whether the store answered, and whether it held the entry.
+struct JobOutcome {
+    Status status;
+    bool found = false;
+};
+
+JobOutcome run(QKeychain::Job& job) {
+    if (!QCoreApplication::instance()) return {Status::failure("the application is not running")};
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
     QEventLoop loop;
@@ -37,40 +38,39 @@ PasswordStore::Result run(QKeychain::Job& job) {
     if (!done) loop.exec();
     switch (job.error()) {
     case QKeychain::NoError:
-        r.ok = r.found = true;
-        break;
+        return {Status(), true};
     case QKeychain::EntryNotFound:
-        r.ok = true;
-        break;
-    default:
-        r.error = job.errorString().toStdString();
-        if (r.error.empty()) r.error = "the credential store did not answer";
+        return {Status(), false};
+    default: {
+        std::string why = job.errorString().toStdString();
+        if (why.empty()) why = "the credential store did not answer";
+        return {Status::failure(why)};
     }
-    return r;
+    }
 }
 
 } // namespace
 
-PasswordStore::Result KeychainPasswordStore::readPassword(const std::string& login) {
+Result<std::optional<std::string>> KeychainPasswordStore::readPassword(const std::string& login) {
     QKeychain::ReadPasswordJob job(service());
     job.setKey(keyFor(login));
-    Result r = run(job);
-    if (r.found) r.password = job.textData().toStdString();
-    return r;
+    const JobOutcome r = run(job);
+    if (!r.status.ok()) return Result<std::optional<std::string>>::failure(r.status.message());
+    if (!r.found) return std::optional<std::string>();
+    return std::optional<std::string>(job.textData().toStdString());
 }
 
-PasswordStore::Result KeychainPasswordStore::writePassword(const std::string& login,
-                                                           const std::string& password) {
+Status KeychainPasswordStore::writePassword(const std::string& login, const std::string& password) {
     QKeychain::WritePasswordJob job(service());
     job.setKey(keyFor(login));
     job.setTextData(QString::fromStdString(password));
-    return run(job);
+    return run(job).status;
 }
 
-PasswordStore::Result KeychainPasswordStore::deletePassword(const std::string& login) {
+Status KeychainPasswordStore::deletePassword(const std::string& login) {
     QKeychain::DeletePasswordJob job(service());
     job.setKey(keyFor(login));
-    return run(job);
+    return run(job).status;
 }
 
 } // namespace vexa

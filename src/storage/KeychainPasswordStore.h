@@ -9,9 +9,9 @@ namespace vexa {
 // reason. Needs a running QCoreApplication; each call waits for the store's answer.
 class KeychainPasswordStore final : public PasswordStore {
 public:
-    Result readPassword(const std::string& login) override;
-    Result writePassword(const std::string& login, const std::string& password) override;
-    Result deletePassword(const std::string& login) override;
+    Result<std::optional<std::string>> readPassword(const std::string& login) override;
+    Status writePassword(const std::string& login, const std::string& password) override;
+    Status deletePassword(const std::string& login) override;
 };
 
 } // namespace vexa

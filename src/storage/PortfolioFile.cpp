@@ -114,7 +114,7 @@ std::vector<std::string> writeXMLPortfolio(const Portfolio& portfolio, const Dat
     return lines;
 }
 
-FileResult savePortfolio(const QString& path, const Portfolio& portfolio, const DateTime& now) {
+Status savePortfolio(const QString& path, const Portfolio& portfolio, const DateTime& now) {
     return xmlfile::saveLines(path, writeXMLPortfolio(portfolio, now));
 }
 
@@ -129,23 +129,25 @@ std::string portfolioTitle(const Portfolio& portfolio) {
     return name.toStdString();
 }
 
-FileResult openPortfolio(const QString& path, const DataParser::Targets& targets) {
+Status openPortfolio(const QString& path, const DataParser::Targets& targets) {
     xmlfile::XmlText text;
-    if (FileResult r = xmlfile::readText(path, text); !r.ok) return r;
-    if (!startsAsXml(text.bytes)) return {false, xmlfile::notOfKind(path, "a Vexa portfolio")};
-    if (FileResult r = xmlfile::checkText(path, text); !r.ok) return r;
+    if (Status r = xmlfile::readText(path, text); !r.ok()) return r;
+    if (!startsAsXml(text.bytes)) return Status::failure(xmlfile::notOfKind(path, "a Vexa portfolio"));
+    if (Status r = xmlfile::checkText(path, text); !r.ok()) return r;
     DataParser parser(targets);
     const bool parsed =
         text.decoded ? parser.ParseText(QString::fromUtf8(text.bytes), true) : parser.Parse(text.bytes, true);
     if (!parser.root().empty() && !DataParser::knowsRoot(parser.root()))
-        return {false, xmlfile::notOfKind(path, "a Vexa portfolio")};
-    if (!parsed) return {false, xmlfile::cannotRead(path, QString::fromStdString(parser.errorMessage()))};
+        return Status::failure(xmlfile::notOfKind(path, "a Vexa portfolio"));
+    if (!parsed)
+        return Status::failure(xmlfile::cannotRead(path, QString::fromStdString(parser.errorMessage())));
     const fields::Skipped& skipped = parser.skippedPositions();
     if (!skipped.empty() && skipped.count() == parser.positionsSeen()) {
         std::string summary = skipped.summary("position");
         summary.pop_back(); // its full stop
-        return {false, xmlfile::cannotRead(path, QStringLiteral("not one of its positions can be used; %1")
-                                                     .arg(QString::fromStdString(summary)))};
+        return Status::failure(xmlfile::cannotRead(
+            path,
+            QStringLiteral("not one of its positions can be used; %1").arg(QString::fromStdString(summary))));
     }
     // Only a portfolio file becomes the file that "Save Portfolio" writes back to, and only
     // when every position of it was read: saving over a file with positions left out would
@@ -158,7 +160,7 @@ FileResult openPortfolio(const QString& path, const DataParser::Targets& targets
             targets.portfolio->filename.clear();
     }
     if (!skipped.empty())
-        return {true, xmlfile::inFile(path, skipped.summary("position") + " " + kSkippedKeptInFile)};
+        return Status().warn(xmlfile::inFile(path, skipped.summary("position") + " " + kSkippedKeptInFile));
     return {};
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "model/DateTime.h"
+#include "model/Messages.h"
+#include "model/Result.h"
 #include "portfolio/Portfolio.h"
 #include "storage/DataParser.h"
-#include "storage/FileResult.h"
 
 #include <QString>
 #include <string>
@@ -20,17 +21,13 @@ std::vector<std::string> writeXMLPortfolio(const Portfolio& portfolio, const Dat
 // Whether the file starts like a portfolio file (a "portfolio" root element near its start).
 bool looksLikePortfolio(const QString& path);
 
-FileResult savePortfolio(const QString& path, const Portfolio& portfolio, const DateTime& now);
+Status savePortfolio(const QString& path, const Portfolio& portfolio, const DateTime& now);
 
 // Where "Save Portfolio" writes without asking: the file the portfolio was read from (or
 // last saved to), or an empty text when the user must be asked.
 QString portfolioSaveTarget(const Portfolio& portfolio);
 // The name a portfolio is shown under: its file's name without ".xml", or "Untitled".
 std::string portfolioTitle(const Portfolio& portfolio);
-
-// Said after the positions a portfolio file had to leave out.
-inline constexpr const char* kSkippedKeptInFile =
-    "\u201CSave Portfolio\u201D will ask for a new file, so that this one keeps them.";
 
 // "Open Portfolio": reads `path` through a DataParser into the targets. A portfolio file
 // appends its positions to targets.portfolio (which is not emptied first) and, when read
@@ -42,6 +39,6 @@ inline constexpr const char* kSkippedKeptInFile =
 // ("In the file “…”, 2 positions skipped: position 3 (the strike “-5” is negative), …");
 // a file none of whose positions can be used gives ok == false. A file with positions left
 // out does not become the portfolio's file (kSkippedKeptInFile).
-FileResult openPortfolio(const QString& path, const DataParser::Targets& targets);
+Status openPortfolio(const QString& path, const DataParser::Targets& targets);
 
 } // namespace vexa::FileHandling

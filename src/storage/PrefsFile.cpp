@@ -85,23 +85,23 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
     return lines;
 }
 
-FileResult savePrefs(const QString& path, const Preference& prefs, const MenuMarks& marks) {
+Status savePrefs(const QString& path, const Preference& prefs, const MenuMarks& marks) {
     return xmlfile::saveLines(path, writeXMLPrefs(prefs, marks));
 }
 
-FileResult readPrefs(const QString& file, const PrefsTarget& target) {
+Status readPrefs(const QString& file, const PrefsTarget& target) {
     QDomDocument doc;
     bool exists = false;
-    const FileResult r = xmlfile::parseFile(file, "preferences", "a preferences file", doc, exists);
-    if (exists && r.ok) nodeToPrefs(doc.documentElement(), target);
+    const Status r = xmlfile::parseFile(file, "preferences", "a preferences file", doc, exists);
+    if (exists && r.ok()) nodeToPrefs(doc.documentElement(), target);
     return r;
 }
 
-FileResult readPrefs(const QString& file, std::vector<ExpirationDatePtr>& calendar) {
+Status readPrefs(const QString& file, std::vector<ExpirationDatePtr>& calendar) {
     QDomDocument doc;
     bool exists = false;
-    const FileResult r = xmlfile::parseFile(file, "expcalendar", "an expiration calendar", doc, exists);
-    if (!exists || !r.ok) return r;
+    const Status r = xmlfile::parseFile(file, "expcalendar", "an expiration calendar", doc, exists);
+    if (!exists || !r.ok()) return r;
     for (const QDomElement& e : xmlfile::childElements(doc.documentElement())) {
         if (!xmlfile::nameIs(e, "expiration")) continue;
         if (ExpirationDatePtr added = nodeToCalendar(e, calendar)) calendar.push_back(std::move(added));

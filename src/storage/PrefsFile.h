@@ -2,7 +2,7 @@
 
 #include "marketdata/Historical.h"
 #include "model/Records.h"
-#include "storage/FileResult.h"
+#include "model/Result.h"
 
 #include <QString>
 #include <string>
@@ -39,15 +39,15 @@ namespace FileHandling {
 // `brindle` element carries the login and an empty password.
 std::vector<std::string> writeXMLPrefs(const Preference& prefs, const MenuMarks& marks);
 // Writes "General.xml" (or another path) atomically.
-FileResult savePrefs(const QString& path, const Preference& prefs, const MenuMarks& marks);
+Status savePrefs(const QString& path, const Preference& prefs, const MenuMarks& marks);
 
 // Reads a preferences file into the target. A missing file is not an error and changes
 // nothing; a file that cannot be read or parsed, or is not a preferences file, changes
 // nothing and gives ok == false with the message to show.
-FileResult readPrefs(const QString& file, const PrefsTarget& target);
+Status readPrefs(const QString& file, const PrefsTarget& target);
 // The calendar kind of the same reader: appends the `expiration` elements of an
 // expiration calendar file to `calendar` (see nodeToCalendar).
-FileResult readPrefs(const QString& file, std::vector<ExpirationDatePtr>& calendar);
+Status readPrefs(const QString& file, std::vector<ExpirationDatePtr>& calendar);
 
 // Fills the target from the root element of a parsed preferences document.
 void nodeToPrefs(const QDomElement& root, const PrefsTarget& target);

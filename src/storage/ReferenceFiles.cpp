@@ -33,15 +33,15 @@ std::vector<std::string> assetListLines(const std::vector<UnderlyingKindPtr>& ki
     return lines;
 }
 
-FileResult writeXMLKind(const QString& path, const std::vector<UnderlyingKindPtr>& kinds) {
+Status writeXMLKind(const QString& path, const std::vector<UnderlyingKindPtr>& kinds) {
     return xmlfile::saveLines(path, assetListLines(kinds));
 }
 
-FileResult readKinds(const QString& file, std::vector<UnderlyingKindPtr>& kinds) {
+Status readKinds(const QString& file, std::vector<UnderlyingKindPtr>& kinds) {
     QDomDocument doc;
     bool exists = false;
-    const FileResult r = xmlfile::parseFile(file, "assetlist", "an asset list", doc, exists);
-    if (!exists || !r.ok) return r;
+    const Status r = xmlfile::parseFile(file, "assetlist", "an asset list", doc, exists);
+    if (!exists || !r.ok()) return r;
     const QDomElement root = doc.documentElement();
     const std::string market = xmlfile::attribute(root, "market");
     // An asset whose multiple cannot be right is left out, and the file's message says so.
@@ -64,7 +64,7 @@ FileResult readKinds(const QString& file, std::vector<UnderlyingKindPtr>& kinds)
         kind->market = market;
         kinds.push_back(std::move(kind));
     }
-    if (!skipped.empty()) return {true, xmlfile::inFile(file, skipped.summary("asset"))};
+    if (!skipped.empty()) return Status().warn(xmlfile::inFile(file, skipped.summary("asset")));
     return r;
 }
 
@@ -90,8 +90,8 @@ std::vector<std::string> calendarLines(const std::vector<ExpirationDatePtr>& cal
     return lines;
 }
 
-FileResult writeXMLCalendar(const QString& path, const std::vector<ExpirationDatePtr>& calendar,
-                            const DateTime& now) {
+Status writeXMLCalendar(const QString& path, const std::vector<ExpirationDatePtr>& calendar,
+                        const DateTime& now) {
     return xmlfile::saveLines(path, calendarLines(calendar, now));
 }
 

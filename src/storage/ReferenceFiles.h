@@ -2,7 +2,7 @@
 
 #include "model/DateTime.h"
 #include "model/Records.h"
-#include "storage/FileResult.h"
+#include "model/Result.h"
 
 #include <QString>
 #include <string>
@@ -17,20 +17,20 @@ namespace vexa::FileHandling {
 // Lines of "AssetList.xml" for `kinds`, in list order. A kind's description is written
 // through convertString; its `market` is not written (the root's market stands for all).
 std::vector<std::string> assetListLines(const std::vector<UnderlyingKindPtr>& kinds);
-FileResult writeXMLKind(const QString& path, const std::vector<UnderlyingKindPtr>& kinds);
+Status writeXMLKind(const QString& path, const std::vector<UnderlyingKindPtr>& kinds);
 
 // Appends the kinds of an asset-list file to `kinds` (not emptied first), each with the
 // root's `market`. A missing file is not an error; a file that cannot be read or parsed,
 // or is not an asset list, appends nothing and gives ok == false with the message. An asset
 // whose multiple is not a number, is negative or is beyond 32 bits is left out, and the
 // message (ok == true) names it.
-FileResult readKinds(const QString& file, std::vector<UnderlyingKindPtr>& kinds);
+Status readKinds(const QString& file, std::vector<UnderlyingKindPtr>& kinds);
 
 // Lines of "ExpCalendar.xml": every date of every entry whose year is the year of `now`
 // or later.
 std::vector<std::string> calendarLines(const std::vector<ExpirationDatePtr>& calendar, const DateTime& now);
-FileResult writeXMLCalendar(const QString& path, const std::vector<ExpirationDatePtr>& calendar,
-                            const DateTime& now);
+Status writeXMLCalendar(const QString& path, const std::vector<ExpirationDatePtr>& calendar,
+                        const DateTime& now);
 
 // One `expiration` element: its date (at 23:59) is appended to the last entry of
 // `calendar` of the same type (ignoring case) and null is returned; when there is no such

@@ -14,22 +14,19 @@ namespace {
 // Reads the user's copy, falling back to the delivered one when it is missing or cannot be
 // read. `read` appends to its list only when it succeeds.
 template <typename Read>
-void readWithFallback(const QString& user, const QString& delivered, std::vector<std::string>& messages,
-                      Read read) {
+void readWithFallback(const QString& user, const QString& delivered, Result<SharedData>& data, Read read) {
     const bool haveDelivered = !delivered.isEmpty() && QFileInfo::exists(delivered);
     if (QFileInfo::exists(user)) {
-        const FileResult r = read(user);
-        if (r.ok) {
-            if (!r.message.empty()) messages.push_back(r.message);
+        const Status r = read(user);
+        if (r.ok()) {
+            data.warn(r.warnings());
             return;
         }
-        messages.push_back(haveDelivered
-                               ? r.message + " The copy delivered with the application is used instead."
-                               : r.message);
+        data.warn(haveDelivered ? r.message() + " The copy delivered with the application is used instead."
+                                : r.message());
     }
     if (!haveDelivered) return;
-    const FileResult r = read(delivered);
-    if (!r.message.empty()) messages.push_back(r.message);
+    data.warn(read(delivered).texts());
 }
 
 QString fileIn(const QString& folder, const char* name) {
@@ -42,16 +39,17 @@ QString settingsSubfolder(const QString& prefsFolder) {
     return pathIn(prefsFolder, kSettingsFolder);
 }
 
-SharedData loadWebData(const QString& settingsFolder, const QString& deliveredFolder) {
+Result<SharedData> loadWebData(const QString& settingsFolder, const QString& deliveredFolder) {
     if (!settingsFolder.isEmpty()) QDir().mkpath(settingsFolder);
-    SharedData data;
+    Result<SharedData> data{SharedData{}};
+    SharedData& lists = data.value();
     readWithFallback(fileIn(settingsFolder, kStrategiesFileName),
-                     fileIn(deliveredFolder, kStrategiesFileName), data.messages,
-                     [&](const QString& f) { return readStrategies(f, data.stratTypes); });
+                     fileIn(deliveredFolder, kStrategiesFileName), data,
+                     [&](const QString& f) { return readStrategies(f, lists.stratTypes); });
     readWithFallback(fileIn(settingsFolder, kAssetListFileName), fileIn(deliveredFolder, kAssetListFileName),
-                     data.messages, [&](const QString& f) { return readKinds(f, data.kinds); });
+                     data, [&](const QString& f) { return readKinds(f, lists.kinds); });
     readWithFallback(fileIn(settingsFolder, kCalendarFileName), fileIn(deliveredFolder, kCalendarFileName),
-                     data.messages, [&](const QString& f) { return readPrefs(f, data.expirations); });
+                     data, [&](const QString& f) { return readPrefs(f, lists.expirations); });
     return data;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
+#include "model/Result.h"
 #include "portfolio/Strategy.h"
 
 #include <QString>
@@ -14,9 +15,6 @@ struct SharedData {
     std::vector<StrategyPtr> stratTypes;
     std::vector<UnderlyingKindPtr> kinds;
     std::vector<ExpirationDatePtr> expirations;
-    // What to tell the user: user copies that could not be read and were replaced by the
-    // delivered ones.
-    std::vector<std::string> messages;
 };
 
 namespace FileHandling {
@@ -27,8 +25,9 @@ QString settingsSubfolder(const QString& prefsFolder);
 // Reads "strategies.xml", "AssetList.xml" and "ExpCalendar.xml", in that order, from
 // `settingsFolder` (created when missing; none when empty). A file that is missing there, or that cannot be
 // read, is taken from `deliveredFolder` instead; a file found in neither leaves its list
-// empty. No file is written.
-SharedData loadWebData(const QString& settingsFolder, const QString& deliveredFolder);
+// empty. No file is written. The warnings tell of user copies that could not be read and
+// were replaced by the delivered ones.
+Result<SharedData> loadWebData(const QString& settingsFolder, const QString& deliveredFolder);
 
 } // namespace FileHandling
 } // namespace vexa

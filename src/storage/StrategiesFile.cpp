@@ -79,11 +79,11 @@ StrategyPtr nodeToStrategy(const QDomElement& element) {
     return s;
 }
 
-FileResult readStrategies(const QString& file, std::vector<StrategyPtr>& stratTypes) {
+Status readStrategies(const QString& file, std::vector<StrategyPtr>& stratTypes) {
     QDomDocument doc;
     bool exists = false;
-    FileResult r = xmlfile::parseFile(file, "strategies", "a strategies file", doc, exists);
-    if (!exists || !r.ok) return r;
+    Status r = xmlfile::parseFile(file, "strategies", "a strategies file", doc, exists);
+    if (!exists || !r.ok()) return r;
     std::vector<std::string> leftOut;
     for (const QDomElement& e : xmlfile::childElements(doc.documentElement())) {
         if (!xmlfile::nameIs(e, "strategy")) continue;
@@ -92,12 +92,10 @@ FileResult readStrategies(const QString& file, std::vector<StrategyPtr>& stratTy
         else
             leftOut.push_back(getValue(e.firstChildElement(QStringLiteral("name"))));
     }
-    for (const std::string& name : leftOut) {
-        if (!r.message.empty()) r.message += "\n";
-        r.message += "The strategy template \u201C" + name + "\u201D in the file \u201C" +
-                     QDir::toNativeSeparators(file).toStdString() +
-                     "\u201D was left out: one of its legs is neither a purchase nor a sale.";
-    }
+    for (const std::string& name : leftOut)
+        r.warn("The strategy template \u201C" + name + "\u201D in the file \u201C" +
+               QDir::toNativeSeparators(file).toStdString() +
+               "\u201D was left out: one of its legs is neither a purchase nor a sale.");
     return r;
 }
 
@@ -136,7 +134,7 @@ std::vector<std::string> strategiesLines(const std::vector<StrategyPtr>& stratTy
     return lines;
 }
 
-FileResult writeXMLStrategies(const QString& path, const std::vector<StrategyPtr>& stratTypes) {
+Status writeXMLStrategies(const QString& path, const std::vector<StrategyPtr>& stratTypes) {
     return xmlfile::saveLines(path, strategiesLines(stratTypes));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/Result.h"
 #include "portfolio/Strategy.h"
-#include "storage/FileResult.h"
 
 #include <QString>
 #include <string>
@@ -17,7 +17,7 @@ namespace vexa::FileHandling {
 // strategies file, appends nothing and gives ok == false with the message. A template
 // with a leg that is neither a purchase nor a sale is left out, and the message says so
 // (ok stays true).
-FileResult readStrategies(const QString& file, std::vector<StrategyPtr>& stratTypes);
+Status readStrategies(const QString& file, std::vector<StrategyPtr>& stratTypes);
 
 // A template from one `strategy` element, with its legs as records (`ops`) and as texts
 // (`pre_ops`). Null when a leg's `type` is neither "Purchase" nor "Sale".
@@ -29,6 +29,6 @@ std::string legText(const Option_op& leg);
 
 // The lines of "strategies.xml" for the library, in library order.
 std::vector<std::string> strategiesLines(const std::vector<StrategyPtr>& stratTypes);
-FileResult writeXMLStrategies(const QString& path, const std::vector<StrategyPtr>& stratTypes);
+Status writeXMLStrategies(const QString& path, const std::vector<StrategyPtr>& stratTypes);
 
 } // namespace vexa::FileHandling

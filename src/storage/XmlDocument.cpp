@@ -91,14 +91,14 @@ QByteArray withoutDocumentType(const QByteArray& bytes) {
     return bytes;
 }
 
-FileResult readText(const QString& path, XmlText& text) {
+Status readText(const QString& path, XmlText& text) {
     text = {};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {false, cannotRead(path, file.errorString())};
+    if (!file.open(QIODevice::ReadOnly)) return Status::failure(cannotRead(path, file.errorString()));
     const auto tooLarge = [&] {
-        return FileResult{false, cannotRead(path, QStringLiteral("it is larger than %1 MiB, more than such a "
-                                                                 "file ever holds")
-                                                      .arg(kMaxFileBytes / (1024 * 1024)))};
+        return Status::failure(cannotRead(path, QStringLiteral("it is larger than %1 MiB, more than such a "
+                                                               "file ever holds")
+                                                    .arg(kMaxFileBytes / (1024 * 1024))));
     };
     if (file.size() > kMaxFileBytes) return tooLarge();
     // A file that does not tell its size (a pipe, a device) is read a piece at a time up to
@@ -118,8 +118,9 @@ FileResult readText(const QString& path, XmlText& text) {
         QStringDecoder decoder(*encoding); // drops the byte-order mark
         const QString decoded = decoder(bytes);
         if (decoder.hasError())
-            return {false, cannotRead(path, QStringLiteral("it begins as %1 text but is not %1 throughout")
-                                                .arg(QString::fromLatin1(encodingName(*encoding))))};
+            return Status::failure(
+                cannotRead(path, QStringLiteral("it begins as %1 text but is not %1 throughout")
+                                     .arg(QString::fromLatin1(encodingName(*encoding)))));
         text.bytes = decoded.toUtf8();
         text.decoded = true;
     } else {
@@ -128,10 +129,10 @@ FileResult readText(const QString& path, XmlText& text) {
     return {};
 }
 
-FileResult checkText(const QString& path, XmlText& text) {
+Status checkText(const QString& path, XmlText& text) {
     text.bytes = withoutDocumentType(text.bytes);
     const std::string problem = limitProblem(text.bytes);
-    if (!problem.empty()) return {false, cannotRead(path, QString::fromStdString(problem))};
+    if (!problem.empty()) return Status::failure(cannotRead(path, QString::fromStdString(problem)));
     return {};
 }
 
@@ -217,13 +218,13 @@ std::string limitProblem(QByteArrayView text) {
     return {};
 }
 
-FileResult parseFile(const QString& path, std::string_view rootName, std::string_view kindOfFile,
-                     QDomDocument& doc, bool& exists) {
+Status parseFile(const QString& path, std::string_view rootName, std::string_view kindOfFile,
+                 QDomDocument& doc, bool& exists) {
     exists = QFileInfo::exists(path);
     if (!exists) return {};
     XmlText text;
-    if (FileResult r = readText(path, text); !r.ok) return r;
-    if (FileResult r = checkText(path, text); !r.ok) return r;
+    if (Status r = readText(path, text); !r.ok()) return r;
+    if (Status r = checkText(path, text); !r.ok()) return r;
     QString why;
     int line = 0, column = 0;
     const bool parsed = text.decoded
@@ -231,10 +232,10 @@ FileResult parseFile(const QString& path, std::string_view rootName, std::string
                             : bool(doc.setContent(text.bytes, false, &why, &line, &column));
     if (!parsed) {
         if (why.endsWith(u'.')) why.chop(1);
-        return {false,
-                cannotRead(path, QStringLiteral("%1 (line %2, column %3)").arg(why).arg(line).arg(column))};
+        return Status::failure(
+            cannotRead(path, QStringLiteral("%1 (line %2, column %3)").arg(why).arg(line).arg(column)));
     }
-    if (!nameIs(doc.documentElement(), rootName)) return {false, notOfKind(path, kindOfFile)};
+    if (!nameIs(doc.documentElement(), rootName)) return Status::failure(notOfKind(path, kindOfFile));
     return {};
 }
 
@@ -263,9 +264,9 @@ QByteArray joinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-FileResult saveLines(const QString& path, const std::vector<std::string>& lines) {
+Status saveLines(const QString& path, const std::vector<std::string>& lines) {
     const QString why = writeFileAtomically(path, joinLines(lines));
-    if (!why.isEmpty()) return {false, cannotSave(path, why)};
+    if (!why.isEmpty()) return Status::failure(cannotSave(path, why));
     return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/FileResult.h"
+#include "model/Result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,11 +37,11 @@ struct XmlText {
 // Reads `path`, no more than kMaxFileBytes, into `text`, decoding a file in UTF-16 or
 // UTF-32 (with or without its byte-order mark) or begun by a UTF-8 byte-order mark.
 // ok == false with the message when the file cannot be read or is too large.
-FileResult readText(const QString& path, XmlText& text);
+Status readText(const QString& path, XmlText& text);
 // Drops the document-type line (withoutDocumentType) and checks `text` against the limits
 // above and for markup declared in a document type: ok == false with the message, naming
 // `path`, at the first thing beyond them. Linear in the text's length.
-FileResult checkText(const QString& path, XmlText& text);
+Status checkText(const QString& path, XmlText& text);
 // What checkText finds wrong with the (ASCII-compatible) text, in words for "could not be
 // read: …" with its line; empty when nothing is.
 std::string limitProblem(QByteArrayView text);
@@ -56,8 +56,8 @@ QByteArray withoutDocumentType(const QByteArray& bytes);
 // A file that cannot be read, is beyond the limits above, is not well-formed, or whose
 // root element is not named `rootName` (ignoring case) gives ok == false and the message
 // to show, naming `kindOfFile` ("a strategies file").
-FileResult parseFile(const QString& path, std::string_view rootName, std::string_view kindOfFile,
-                     QDomDocument& doc, bool& exists);
+Status parseFile(const QString& path, std::string_view rootName, std::string_view kindOfFile,
+                 QDomDocument& doc, bool& exists);
 
 // Messages of the file readers and writers.
 std::string cannotRead(const QString& path, const QString& why);
@@ -70,7 +70,7 @@ std::string inFile(const QString& path, const std::string& message);
 QByteArray joinLines(const std::vector<std::string>& lines);
 
 // Saves `lines` to `path` atomically.
-FileResult saveLines(const QString& path, const std::vector<std::string>& lines);
+Status saveLines(const QString& path, const std::vector<std::string>& lines);
 
 // Child elements of `parent`, in order.
 std::vector<QDomElement> childElements(const QDomElement& parent);

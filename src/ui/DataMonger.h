@@ -1,59 +1,51 @@
 #pragma once
 
-#include "marketdata/MarketContext.h"
+#include "model/DateTime.h"
 
 #include <QDialog>
 #include <QString>
 #include <functional>
 
 class QComboBox;
-class QProgressBar;
-class QPushButton;
 
 namespace vexa {
 
-// The data-source window: a single CBOE file for the front window, or a folder of a
-// day's end-of-day data. What it acts on reaches it through these hooks.
-struct DataSourceHooks {
-    std::function<QString()> chooseCboeFile;   // empty when cancelled
-    std::function<QString()> chooseDataFolder; // empty when cancelled
-    // Hands a chain read from a CBOE file to the front window, as the application's loader does.
-    std::function<void(const ChainPtr&)> mergeIntoFrontWindow;
-    // Switches the front window to its "Options Chain" page.
-    std::function<void()> showOptionsChain;
-    // A day's folder was chosen: its parent is the data folder, its day the window's `when`.
-    std::function<void(const QString& folder, const DateTime& when)> useDataFolder;
-    // The market the reader works with.
-    std::function<MarketContext()> market;
+// What the user chose in the data-source window. The window itself reads nothing: the
+// application's quote loader reads the file, or fills the asset table from the folder.
+struct DataSourceChoice {
+    enum Kind { Nothing, CboeFile, DayFolder };
+    Kind kind = Nothing;
+    QString path; // the file, or the day's folder (absolute)
+    DateTime day; // of a day folder: the day its name gives after "data_"; null when none
 };
 
-inline constexpr const char* kDataMongerFailed = "DataMonger.GoodButton";
-
+// The data-source window: a single CBOE file for the front window, or a folder of a day's
+// end-of-day data.
 class DataMonger : public QDialog {
     Q_OBJECT
 public:
     enum Row { SelectSource = 0, SingleCboeFile = 1, DataFolder = 2 };
 
-    DataMonger(DataSourceHooks hooks, Messenger& messenger, QWidget* parent = nullptr);
+    // `chooseCboeFile` and `chooseDataFolder` ask the user; empty when cancelled.
+    DataMonger(std::function<QString()> chooseCboeFile, std::function<QString()> chooseDataFolder,
+               QWidget* parent = nullptr);
 
     QComboBox* whichData() const { return whichData_; }
-    QProgressBar* toGo() const { return toGo_; }
+    // The choice "OK" made; Nothing after Cancel, a cancelled file or folder dialog, or
+    // a file or folder that is not there.
+    const DataSourceChoice& choice() const { return choice_; }
 
-    // "OK": runs the chosen source, then closes.
+    // "OK": asks for the file or folder of the chosen row, then closes.
     void good();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void loadCboeFile();
-    void useFolder();
-
-    DataSourceHooks hooks_;
-    Messenger& messenger_;
+    std::function<QString()> chooseCboeFile_;
+    std::function<QString()> chooseDataFolder_;
     QComboBox* whichData_ = nullptr;
-    QProgressBar* toGo_ = nullptr;
-    QProgressBar* circles_ = nullptr;
+    DataSourceChoice choice_;
 };
 
 } // namespace vexa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Clock.h"
+#include "model/Messages.h"
 #include "model/Platform.h"
 #include "model/Records.h"
 #include "net/FeedSocket.h"
@@ -23,13 +24,6 @@ struct FindQuoteHooks {
     // Fills the front window's asset table from `dayFolder`, the data of `day`.
     std::function<void(const QString& dayFolder, const DateTime& day)> loadAssetTable;
 };
-
-inline constexpr const char* kNoInternet = "Options Vexa was not able to connect to the Internet. Please try "
-                                           "again or check your settings and try again.";
-inline constexpr const char* kNoEodServer = "The address of the end-of-day data service is not set. Enter it "
-                                            "under Preferences (EOD data download server).";
-inline constexpr const char* kEodServerNotSecure = "The address of the end-of-day data service must start "
-                                                   "with https://, so that your login travels encrypted.";
 
 // "Quote Window" (`FindQuote`): downloads the archive of the latest trading day's
 // end-of-day data from the data service with the user's login, unpacks it into the data

@@ -2,6 +2,7 @@
 
 #include "marketdata/Historical.h"
 #include "model/Clock.h"
+#include "model/Messages.h"
 #include "model/Platform.h"
 #include "net/FeedSocket.h"
 
@@ -21,8 +22,6 @@ struct HistoryTarget {
     std::function<Chain*()> selectedChain;
     std::function<void()> redraw;
 };
-
-inline constexpr const char* kDownloadingFile = "Downloading file...";
 
 // Keeps a chain's year of daily quotes fresh: reads the cached file when it is recent,
 // otherwise fetches it in the background ("historical" downloads of the fetcher) and

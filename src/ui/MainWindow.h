@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Clock.h"
+#include "model/Messages.h"
 #include "model/Platform.h"
 #include "model/Records.h"
 #include "portfolio/Document.h"
@@ -63,16 +64,9 @@ struct WindowServices {
     std::function<UnderlyingKindPtr(const Chain& chain)> defineKind;
 };
 
-inline constexpr const char* kNoOperationsFeasible =
-    "Please load options data onto your front-most window. Otherwise, no operations are feasible.";
-inline constexpr const char* kExpiredWarning =
-    "At least one of the selected options is expired. We recommend removing it from your portfolio.";
 inline constexpr const char* kChainHelp =
     "Drag an option from this table to the one at left to simulate an option purchase. Keeping the ctrl key "
     "pressed down while dragging will simulate an option sale.";
-// "Please load the " + symbol + kLoadDataRequestEnd.
-inline constexpr const char* kLoadDataRequestEnd =
-    " data into Options Vexa to update your Portfolio values and charts.";
 // The online help page on the help server, when no local copy stands beside the application.
 inline constexpr const char* kOnlineHelpPath = "/vexa/VexaHelp/help.html";
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Clock.h"
+#include "model/Messages.h"
 #include "model/Platform.h"
 #include "portfolio/Document.h"
 #include "portfolio/Search.h"
@@ -19,9 +20,6 @@ class QPushButton;
 class QTimer;
 
 namespace vexa {
-
-inline constexpr const char* kClickTrendFirst =
-    "Please click on the chart to select a trend for the asset price before calculating.";
 
 // The strategy maker: in strategy mode a click on the time chart sets the predicted
 // price and day, "Calculate" searches the template library for the best combinations

@@ -70,7 +70,9 @@ TEST_F(SettingsFolder, PreferencesThatCannotBeSavedAreReported) {
     messenger.seen.clear();
     a->Close();
     ASSERT_FALSE(messenger.seen.empty());
-    EXPECT_EQ(messenger.seen.front(), "Error 304");
+    // "Error 304", then why: the file named, and what stood in its way.
+    EXPECT_EQ(messenger.seen.front().rfind("Error 304: ", 0), 0U) << messenger.seen.front();
+    EXPECT_NE(messenger.seen.front().find("General.xml"), std::string::npos);
     EXPECT_GE(messenger.beeps, 1);
     EXPECT_TRUE(QFileInfo::exists(inSettings(QStringLiteral("Warning")))); // the others are still written
 }

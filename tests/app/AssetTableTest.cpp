@@ -152,7 +152,7 @@ TEST_F(AssetTable, OpeningAPortfolioLoadsTheChainsOfItsUnderlyingsFromTheListedD
     app->dayFolderDropped(w, writeDay());
     holdStocks({"QQQ"});
     const QString file = dir.filePath(QStringLiteral("held.xml"));
-    ASSERT_TRUE(FileHandling::savePortfolio(file, w->doc().myPortfolio, clock.now()).ok);
+    ASSERT_TRUE(FileHandling::savePortfolio(file, w->doc().myPortfolio, clock.now()).ok());
     w->doc().clearAll();
     w->doc().markSaved();
     dialogAnswers.push_back(file);

@@ -67,7 +67,8 @@ protected:
         app->prifs.winWidth = 1000;
         app->prifs.winHeight = 640;
         // The delivered calendar and kinds, as the application and the command line read them.
-        SharedData delivered = FileHandling::loadWebData(QString(), FileHandling::deliveredDataFolder());
+        SharedData delivered =
+            FileHandling::loadWebData(QString(), FileHandling::deliveredDataFolder()).value();
         app->expirations = std::move(delivered.expirations);
         app->kinds = std::move(delivered.kinds);
         quotes = writeQuotes(QStringLiteral("XYZ.dat"), "XYZ CORP (XYZ)", 1, 3, 7);

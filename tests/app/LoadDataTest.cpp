@@ -122,14 +122,14 @@ TEST_F(LoadData, RejectedFileKeepsEveryWindowsChainsAndTheApplicationRuns) {
          "empty.dat\u201D is empty"},
         {"reader fails", anyFile,
          [](std::istream&, const MarketContext&, ProgressSink*) {
-             return ChainResult{nullptr, kWriteOptionsFailed};
+             return ChainResult::failure(kWriteOptionsFailed);
          },
-         "writeoptions"},
+         kWriteOptionsFailed},
         {"reader throws", anyFile,
          [](std::istream&, const MarketContext&, ProgressSink*) -> ChainResult {
              throw std::runtime_error("bad");
          },
-         "writeoptions"},
+         kWriteOptionsFailed},
     };
     MainWindow& other = openWindow();
     load(other, writeQuotes(QStringLiteral("other.dat"), kBbb, 1));

@@ -283,7 +283,7 @@ TEST_F(PortfolioTable, OpeningAPortfolioSaysWhichPositionsWereLeftOutAndShowsThe
     trade(*xyz, OpKind::BuyStock, -1, 100);
     trade(*xyz, OpKind::BuyCalls, 0, 2);
     const QString file = dir.filePath(QStringLiteral("held.xml"));
-    ASSERT_TRUE(FileHandling::savePortfolio(file, w->doc().myPortfolio, clock.now()).ok);
+    ASSERT_TRUE(FileHandling::savePortfolio(file, w->doc().myPortfolio, clock.now()).ok());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray text = f.readAll();
@@ -303,7 +303,7 @@ TEST_F(PortfolioTable, OpeningAPortfolioSaysWhichPositionsWereLeftOutAndShowsThe
         messenger.seen,
         (std::vector<std::string>{xmlfile::inFile(
             file, std::string("1 position skipped: position 2 (the strike \u201C-5\u201D is negative). ") +
-                      FileHandling::kSkippedKeptInFile)}));
+                      kSkippedKeptInFile)}));
     EXPECT_EQ(rows().mid(2),
               QStringList({QStringLiteral("XYZ CORP (XYZ)"), QStringLiteral("Buy 100 @ 50.10")}));
     // "Save Portfolio" asks for a file rather than write the positions read over it.

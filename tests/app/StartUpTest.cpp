@@ -83,7 +83,7 @@ TEST_F(StartUp, AnErrorShowsErrorOneSkipsTheRestAndTheApplicationGoesOn) {
     scripted->prefsStep = [](App&) { throw std::runtime_error("unreadable preferences"); };
     scripted->Open();
 
-    EXPECT_EQ(messenger.seen, std::vector<std::string>{"Error #1"});
+    EXPECT_EQ(messenger.seen, std::vector<std::string>{kStartUpFailed});
     EXPECT_TRUE(scripted->globals.OW.empty());
     EXPECT_EQ(scripted->menus.fontName.count(), 1); // the font menu was never built
     EXPECT_EQ(scripted->menus.fontName.caption(0), QStringLiteral("(none)"));

@@ -33,7 +33,8 @@ protected:
         AppFixture::SetUp();
         app->prifs.winWidth = 1000;
         app->prifs.winHeight = 640;
-        SharedData delivered = FileHandling::loadWebData(QString(), FileHandling::deliveredDataFolder());
+        SharedData delivered =
+            FileHandling::loadWebData(QString(), FileHandling::deliveredDataFolder()).value();
         app->stratTypes = std::move(delivered.stratTypes);
         app->expirations = std::move(delivered.expirations);
         ASSERT_GT(app->stratTypes.size(), 10u);

@@ -56,11 +56,11 @@ TEST(Calendario, ReaderTakesTheCalendarsDay) {
                ReaderFixture::line("XYZ FE", 1, 1, 1, 1, "XYZ RE", 1, 1, 1, 1, "06 Jun 25.00") +
                ReaderFixture::line("XYZ GE", 1, 1, 1, 1, "", 0, 0, 0, 0, "06 Jul 25.00"));
     ASSERT_TRUE(r.ok());
-    const auto& opts = r.chain->loadedOptions;
+    const auto& opts = r.value()->loadedOptions;
     EXPECT_EQ(opts[0]->expiration, expiry(2006, 6, 17));
     EXPECT_EQ(opts[1]->expiration, expiry(2006, 6, 17));
     EXPECT_EQ(opts[2]->expiration, DateTime::fromFields(2006, 7, 19, 23, 59));
-    EXPECT_EQ(r.chain->expirations, (std::vector<DateTime>{expiry(2006, 6, 17), expiry(2006, 7, 19)}));
+    EXPECT_EQ(r.value()->expirations, (std::vector<DateTime>{expiry(2006, 6, 17), expiry(2006, 7, 19)}));
 }
 
 TEST(GetExpirations, DistinctDaysAscendingFirstTimeOfADayKept) {

@@ -21,8 +21,8 @@ const Option* find(const Chain& c, const std::string& ticker) {
 
 TEST_F(CboeReader, ReadsTheUnderlyingAndTheQuoteTime) {
     const ChainResult r = read(header() + line("XYZ FE", 1.0, 1.2, 10, 100, "XYZ RE", 0.8, 0.9, 5, 50));
-    ASSERT_TRUE(r.ok()) << r.message;
-    const Chain& c = *r.chain;
+    ASSERT_TRUE(r.ok()) << r.message();
+    const Chain& c = *r.value();
     EXPECT_EQ(c.asset, "XYZ CORP (XYZ)");
     EXPECT_DOUBLE_EQ(c.bid, 24.9);
     EXPECT_DOUBLE_EQ(c.ask, 25.1);
@@ -64,27 +64,27 @@ TEST_F(CboeReader, FileDatedInAnEarlierMonthKeepsItsOwnDate) {
     prefs.maxLapse = 24 * 40;
     const ChainResult r = read(header("Apr 28 2006 @ 16:05 ET"));
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.chain->chainDate.toIso(), "2006-04-28 16:05:12");
+    EXPECT_EQ(r.value()->chainDate.toIso(), "2006-04-28 16:05:12");
 }
 
 TEST_F(CboeReader, BidAndAskFallBackToTheLastPrice) {
     for (auto [bid, ask] : {std::pair{0.0, 0.0}, {24.9, 0.0}, {0.0, 25.1}}) {
         const ChainResult r = read(header("Apr 28 2006 @ 10:24 ET", bid, ask));
         ASSERT_TRUE(r.ok());
-        EXPECT_DOUBLE_EQ(r.chain->bid, 25.0);
-        EXPECT_DOUBLE_EQ(r.chain->ask, 25.0);
+        EXPECT_DOUBLE_EQ(r.value()->bid, 25.0);
+        EXPECT_DOUBLE_EQ(r.value()->ask, 25.0);
     }
 }
 
 TEST_F(CboeReader, AgeLimitIsInclusiveAndUnreadableTimesAreRejected) {
     prefs.maxLapse = 1.5; // 10:24 to 12:00 is 1.6 hours
-    EXPECT_EQ(read(header()).message, kQuoteFileTooOld);
+    EXPECT_EQ(read(header()).message(), kQuoteFileTooOld);
     prefs.maxLapse = 1.6;
     clock.set(DateTime::fromFields(2006, 4, 28, 12, 0, 0));
     EXPECT_TRUE(read(header()).ok()); // exactly maxLapse hours old
     for (const char* when : {"", "Foo 28 2006 @ 10:24 ET", "Apr 28 2006 @ late", "garbage"})
-        EXPECT_EQ(read(header(when)).message, kQuoteFileTooOld) << when;
-    EXPECT_EQ(read("").message, kQuoteFileTooOld);
+        EXPECT_EQ(read(header(when)).message(), kQuoteFileTooOld) << when;
+    EXPECT_EQ(read("").message(), kQuoteFileTooOld);
 }
 
 TEST_F(CboeReader, PerExchangeQuotesOfOneCodeAreAveraged) {
@@ -93,7 +93,7 @@ TEST_F(CboeReader, PerExchangeQuotesOfOneCodeAreAveraged) {
                                line("xyz fe-e", 1.3, 1.3, 30, 100, "", 0, 0, 0, 0) +
                                line("XYZ FE-P", 0.9, 1.0, 5, 100, "", 0, 0, 0, 0));
     ASSERT_TRUE(r.ok());
-    const Chain& c = *r.chain;
+    const Chain& c = *r.value();
     ASSERT_EQ(c.loadedOptions.size(), 3u);
     const Option& e = *c.loadedOptions[0];
     EXPECT_EQ(e.Ticker, "XYZ FE-E");
@@ -109,8 +109,8 @@ TEST_F(CboeReader, ThreeQuotesMergeWithRunningMeans) {
                                line("XYZ FE-E", 2.0, 3.0, 2, 10, "", 0, 0, 0, 0) +
                                line("XYZ FE-E", 4.5, 4.0, 3, 10, "", 0, 0, 0, 0));
     ASSERT_TRUE(r.ok());
-    ASSERT_EQ(r.chain->loadedOptions.size(), 1u);
-    const Option& o = *r.chain->loadedOptions[0];
+    ASSERT_EQ(r.value()->loadedOptions.size(), 1u);
+    const Option& o = *r.value()->loadedOptions[0];
     EXPECT_EQ(o.count, 3);
     EXPECT_DOUBLE_EQ(o.bid, ((1.0 + 2.0) / 2 * 2 + 4.5) / 3);
     EXPECT_DOUBLE_EQ(o.ask, 3.0);
@@ -126,7 +126,7 @@ TEST_F(CboeReader, ConsolidatedQuoteEndsPerExchangeFilingForCallsAndPuts) {
              line("XYZ FE-P", 3.0, 3.2, 1, 10, "XYZ TE-P", 1, 1, 1, 10) // both ignored now
              + line("XYZ HE", 1.0, 1.1, 1, 5, "", 0, 0, 0, 0));         // consolidated still filed
     ASSERT_TRUE(r.ok());
-    const Chain& c = *r.chain;
+    const Chain& c = *r.value();
     std::vector<std::string> tickers;
     for (const OptionPtr& o : c.loadedOptions)
         tickers.push_back(o->Ticker);
@@ -141,8 +141,8 @@ TEST_F(CboeReader, PutIsAppendedWhenItsCallWasMerged) {
     const ChainResult r = read(header() + line("XYZ FE-E", 1, 1, 1, 10, "", 0, 0, 0, 0) +
                                line("XYZ FE-E", 1, 1, 1, 10, "XYZ RE-E", 2, 2, 1, 10));
     ASSERT_TRUE(r.ok());
-    ASSERT_EQ(r.chain->loadedOptions.size(), 2u);
-    EXPECT_EQ(r.chain->loadedOptions[1]->Ticker, "XYZ RE-E");
+    ASSERT_EQ(r.value()->loadedOptions.size(), 2u);
+    EXPECT_EQ(r.value()->loadedOptions[1]->Ticker, "XYZ RE-E");
 }
 
 TEST_F(CboeReader, ZeroOpenInterestDropsTheOptionButCountsVolumeAndStrikes) {
@@ -152,7 +152,7 @@ TEST_F(CboeReader, ZeroOpenInterestDropsTheOptionButCountsVolumeAndStrikes) {
              line("XYZ FZ", 1, 1, 2, 0, "XYZ RZ", 1, 1, 4, 9, "06 Jun 95.00") + // put built last
              line("XYZ FY", 1, 1, 1, 0, "XYZ RY", 1, 1, 6, 0, "06 Jun 120.00"));
     ASSERT_TRUE(r.ok());
-    const Chain& c = *r.chain;
+    const Chain& c = *r.value();
     EXPECT_EQ(c.loadedOptions.size(), 3u);
     EXPECT_EQ(c.callVolume, 7 + 11 + 2 + 1);
     EXPECT_EQ(c.putVolume, 3 + 4 + 6);
@@ -165,8 +165,8 @@ TEST_F(CboeReader, OnlyTheLastOptionOfALineWidensTheStrikeRange) {
     const ChainResult r = read(header() + line("XYZ FE", 1, 1, 1, 1, "", 0, 0, 0, 0, "06 Jun 30.00") +
                                "06 Jun 10.00 (XYZ FB),0,0,1,1,1,1,06 Jun 40.00 (XYZ RB),0,0,1,1,1,1,\n");
     ASSERT_TRUE(r.ok());
-    EXPECT_DOUBLE_EQ(r.chain->minStrike, 30.0);
-    EXPECT_DOUBLE_EQ(r.chain->maxStrike, 40.0);
+    EXPECT_DOUBLE_EQ(r.value()->minStrike, 30.0);
+    EXPECT_DOUBLE_EQ(r.value()->maxStrike, 40.0);
 }
 
 TEST_F(CboeReader, KindsGiveTypeAndMultipleLastMatchWins) {
@@ -181,9 +181,9 @@ TEST_F(CboeReader, KindsGiveTypeAndMultipleLastMatchWins) {
              kind("XYZ CORP (XYZ)", "ETF Option", 50)};
     const ChainResult r = read(header() + line("XYZ FE", 1, 1, 1, 1, "", 0, 0, 0, 0));
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.chain->underlying->assetType, "ETF Option");
-    EXPECT_EQ(r.chain->multiple, 50);
-    EXPECT_DOUBLE_EQ(r.chain->loadedOptions[0]->multiple, 50.0);
+    EXPECT_EQ(r.value()->underlying->assetType, "ETF Option");
+    EXPECT_EQ(r.value()->multiple, 50);
+    EXPECT_DOUBLE_EQ(r.value()->loadedOptions[0]->multiple, 50.0);
 }
 
 TEST_F(CboeReader, LineEndsAndEncodingsAreAllAccepted) {
@@ -196,13 +196,13 @@ TEST_F(CboeReader, LineEndsAndEncodingsAreAllAccepted) {
     for (const std::string& variant : {body, cr, crlf}) {
         const ChainResult r = read(variant);
         ASSERT_TRUE(r.ok());
-        EXPECT_EQ(r.chain->loadedOptions.size(), 2u);
+        EXPECT_EQ(r.value()->loadedOptions.size(), 2u);
     }
     std::string latin = body;
     latin.replace(0, 3, "X\xe9Z"); // a Latin-1 byte in the name
     const ChainResult r = read(latin);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.chain->asset, "X\xc3\xa9Z CORP (XYZ)");
+    EXPECT_EQ(r.value()->asset, "X\xc3\xa9Z CORP (XYZ)");
 }
 
 TEST_F(CboeReader, MalformedLinesNeverFail) {
@@ -210,8 +210,8 @@ TEST_F(CboeReader, MalformedLinesNeverFail) {
                              ",,,,,,,,,,,,,,,,,,,,,,,,\n" + "99 Foo abc (XYZ QQ-),x,y,z,1e400,-5,-7\n" +
                              "(((((((\n" + std::string(5000, ',') + "\n";
     const ChainResult r = read(header() + junk);
-    ASSERT_TRUE(r.ok()) << r.message;
-    for (const OptionPtr& o : r.chain->loadedOptions)
+    ASSERT_TRUE(r.ok()) << r.message();
+    for (const OptionPtr& o : r.value()->loadedOptions)
         EXPECT_TRUE(std::isfinite(o->relativeExpiration));
 }
 
@@ -222,7 +222,7 @@ TEST_F(CboeReader, UnknownMonthWordIsNotMatchedByTheCalendar) {
     calendar = {entry};
     const ChainResult r = read(header() + line("XYZ FE", 1, 1, 1, 1, "", 0, 0, 0, 0, "06 Jnu 25.00"));
     ASSERT_TRUE(r.ok());
-    const Option& o = *r.chain->loadedOptions[0];
+    const Option& o = *r.value()->loadedOptions[0];
     EXPECT_NE(o.expiration.day(), 17);
     EXPECT_TRUE(o.expired);
 }
@@ -263,7 +263,7 @@ TEST_F(CboeReader, SearchingOnlyKeptOptionsGivesTheSameChain) {
         const ChainResult fast = Globals::writeoptions(a, context());
         const ChainResult slow = Globals::writeoptionsSearchingEveryQuote(b, context());
         ASSERT_TRUE(fast.ok() && slow.ok());
-        const Chain &f = *fast.chain, &s = *slow.chain;
+        const Chain &f = *fast.value(), &s = *slow.value();
         ASSERT_EQ(f.loadedOptions.size(), s.loadedOptions.size());
         EXPECT_EQ(f.aveVol, s.aveVol);
         EXPECT_EQ(f.callVolume, s.callVolume);

@@ -39,7 +39,7 @@ TEST_F(Eod, SymbolsGiveCodeTypeAndMonth) {
                                   line("ABCAE", "ABC", 99, 25, 1, 1, 9, 2007) +     // another underlying
                                   line("XYZLX", "XYZ", 5, 30, 0.2, 0.3, 50, 2006)); // December call
     ASSERT_TRUE(r.ok());
-    const Chain& c = *r.chain;
+    const Chain& c = *r.value();
     EXPECT_EQ(c.asset, "XYZ Corp common");
     EXPECT_EQ(c.chainDate, underlying.currentDate);
     EXPECT_EQ(c.multiple, 100);
@@ -71,11 +71,11 @@ TEST_F(Eod, NoOpenInterestCountsVolumeAndStrikeOnly) {
         readEod(line("XYZAE", "XYZ", 10, 25, 1, 1, 300, 2007) + line("XYZAB", "XYZ", 7, 10, 1, 1, 0, 2007) +
                 line("XYZMZ", "XYZ", 3, 90, 1, 1, 0, 2007));
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.chain->loadedOptions.size(), 1u);
-    EXPECT_EQ(r.chain->callVolume, 17);
-    EXPECT_EQ(r.chain->putVolume, 3);
-    EXPECT_DOUBLE_EQ(r.chain->minStrike, 10);
-    EXPECT_DOUBLE_EQ(r.chain->maxStrike, 90);
+    EXPECT_EQ(r.value()->loadedOptions.size(), 1u);
+    EXPECT_EQ(r.value()->callVolume, 17);
+    EXPECT_EQ(r.value()->putVolume, 3);
+    EXPECT_DOUBLE_EQ(r.value()->minStrike, 10);
+    EXPECT_DOUBLE_EQ(r.value()->maxStrike, 90);
 }
 
 TEST_F(Eod, NoLinesForTheUnderlyingGiveAnEmptyChainAndJunkNeverFails) {
@@ -83,8 +83,8 @@ TEST_F(Eod, NoLinesForTheUnderlyingGiveAnEmptyChainAndJunkNeverFails) {
                                   "\n,,,\nX,XYZ\nXYZ,xyz,,,,,,,,,,,,\n" + std::string(3000, ',') + "\n");
     ASSERT_TRUE(r.ok());
     // "X" and "XYZ" are too short to hold both letters but still carry the symbol.
-    for (const OptionPtr& o : r.chain->loadedOptions)
+    for (const OptionPtr& o : r.value()->loadedOptions)
         EXPECT_GT(o->oi, 0);
-    EXPECT_DOUBLE_EQ(r.chain->minStrike, 100000);
+    EXPECT_DOUBLE_EQ(r.value()->minStrike, 100000);
     EXPECT_TRUE(readEod("").ok());
 }

@@ -81,13 +81,13 @@ TEST_F(Hostile, QuoteLinesWithImpossibleFiguresAreSkippedAndSaidSo) {
     };
     for (const Case& c : cases) {
         const ChainResult r = read(header() + kGoodLine + c.line + kGoodLine);
-        ASSERT_TRUE(r.ok()) << c.reason << ": " << r.message;
-        EXPECT_EQ(r.warning, "1 line skipped: line 5 (" + c.reason + ").");
+        ASSERT_TRUE(r.ok()) << c.reason << ": " << r.message();
+        EXPECT_EQ(r.warningText(), "1 line skipped: line 5 (" + c.reason + ").");
         // Both sides of the line are out, and nothing of it counts in the totals.
-        EXPECT_EQ(r.chain->loadedOptions.size(), 2u) << c.reason;
-        EXPECT_EQ(r.chain->callVolume, 14) << c.reason;
-        EXPECT_DOUBLE_EQ(r.chain->minStrike, 30) << c.reason;
-        expectFinite(*r.chain);
+        EXPECT_EQ(r.value()->loadedOptions.size(), 2u) << c.reason;
+        EXPECT_EQ(r.value()->callVolume, 14) << c.reason;
+        EXPECT_DOUBLE_EQ(r.value()->minStrike, 30) << c.reason;
+        expectFinite(*r.value());
     }
 }
 
@@ -97,10 +97,10 @@ TEST_F(Hostile, ManySkippedLinesAreSummedUpInOneMessage) {
         body += classicLine("25.00", "nan", "1", "1", "1");
     const ChainResult r = read(body + kGoodLine);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.warning.find("8 lines skipped: line 4 ("), 0u) << r.warning;
-    EXPECT_NE(r.warning.find(", line 8 (the call's bid \u201Cnan\u201D is not a number) and 3 more."),
+    EXPECT_EQ(r.warningText().find("8 lines skipped: line 4 ("), 0u) << r.warningText();
+    EXPECT_NE(r.warningText().find(", line 8 (the call's bid \u201Cnan\u201D is not a number) and 3 more."),
               std::string::npos)
-        << r.warning;
+        << r.warningText();
 }
 
 TEST_F(Hostile, PerExchangeQuotesAverageWithoutOverflow) {
@@ -108,9 +108,9 @@ TEST_F(Hostile, PerExchangeQuotesAverageWithoutOverflow) {
     const std::string big = "999999999";
     const ChainResult r =
         read(header() + classicLine("25.00", big, big, "1", "1") + classicLine("25.00", big, big, "1", "1"));
-    ASSERT_TRUE(r.ok()) << r.message;
-    expectFinite(*r.chain);
-    EXPECT_DOUBLE_EQ(r.chain->loadedOptions.front()->bid, 999999999);
+    ASSERT_TRUE(r.ok()) << r.message();
+    expectFinite(*r.value());
+    EXPECT_DOUBLE_EQ(r.value()->loadedOptions.front()->bid, 999999999);
 }
 
 TEST_F(Hostile, AnUnderlyingQuoteThatCannotBeRightRefusesTheFile) {
@@ -131,7 +131,7 @@ TEST_F(Hostile, AnUnderlyingQuoteThatCannotBeRightRefusesTheFile) {
     for (const Case& c : cases) {
         const ChainResult r = read(c.first + "\n" + c.second + "\n" + tail + kGoodLine);
         EXPECT_FALSE(r.ok());
-        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.message(), c.message);
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(Hostile, YearsOutsideTheCalendarNameNoQuoteTime) {
          {"Apr 28 2147483647 @ 10:24 ET", "Apr 28 2201 @ 10:24 ET", "Apr 28 1899 @ 10:24 ET"}) {
         const ChainResult r = read(header(time) + kGoodLine);
         EXPECT_FALSE(r.ok()) << time;
-        EXPECT_EQ(r.message, kQuoteFileTooOld) << time;
+        EXPECT_EQ(r.message(), kQuoteFileTooOld) << time;
     }
 }
 
@@ -172,9 +172,9 @@ TEST_F(Hostile, ByteOrderMarksUtf16AndLineEndsReadAlike) {
     };
     for (const auto& [name, bytes] : forms) {
         const ChainResult r = read(bytes);
-        ASSERT_TRUE(r.ok()) << name << ": " << r.message;
-        const Chain& a = *plain.chain;
-        const Chain& b = *r.chain;
+        ASSERT_TRUE(r.ok()) << name << ": " << r.message();
+        const Chain& a = *plain.value();
+        const Chain& b = *r.value();
         EXPECT_EQ(b.asset, a.asset) << name;
         EXPECT_EQ(b.chainDate, a.chainDate) << name;
         EXPECT_EQ(b.bid, a.bid) << name;
@@ -198,13 +198,13 @@ TEST_F(Hostile, OverlongLinesRefuseTheFile) {
     const std::string huge(LineReader::kMaxLineLength + 1, '9');
     const ChainResult first = read(huge + "\n" + header());
     EXPECT_FALSE(first.ok());
-    EXPECT_EQ(first.message,
+    EXPECT_EQ(first.message(),
               "This file is not a CBOE quote file: its line 1 is longer than 1 MiB, far longer "
               "than any line of a quote file.");
     const ChainResult later = read(header() + kGoodLine + "06 Jun 25.00 (XYZ FE-E)," + huge + "\n");
     EXPECT_FALSE(later.ok());
-    EXPECT_EQ(later.message.find("This file is not a CBOE quote file: its line 5 is longer than 1 MiB"), 0u)
-        << later.message;
+    EXPECT_EQ(later.message().find("This file is not a CBOE quote file: its line 5 is longer than 1 MiB"), 0u)
+        << later.message();
     // A line of exactly the limit is still a line.
     std::istringstream in(std::string(LineReader::kMaxLineLength, 'a') + "\nb\n");
     LineReader lines(in);
@@ -230,13 +230,13 @@ TEST_F(Hostile, EndOfDayLinesWithImpossibleFiguresAreSkipped) {
                              line("25", "1.0", "100", "2147483647") + line("30", "1.0", "100", "2006");
     std::istringstream in(body);
     const ChainResult r = Globals::writeEOD(in, underlying, context());
-    ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_EQ(r.chain->loadedOptions.size(), 2u);
-    EXPECT_EQ(r.warning,
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r.value()->loadedOptions.size(), 2u);
+    EXPECT_EQ(r.warningText(),
               "4 lines skipped: line 2 (the bid \u201Cnan\u201D is not a number), line 3 (the strike "
               "\u201C-25\u201D is negative), line 4 (the open interest \u201C3e9\u201D is out of range), "
               "line 5 (the expiration year \u201C2147483647\u201D is not a year from 1900 to 2200).");
-    expectFinite(*r.chain);
+    expectFinite(*r.value());
 }
 
 TEST_F(Hostile, HistoryWithImpossibleFiguresOrNothingReadableHasNoSentinels) {
@@ -282,9 +282,9 @@ TEST_F(Hostile, QuoteFilesInUtf16PassTheFileChecksAndNameThemselvesInWarnings) {
     EXPECT_EQ(quoteFileProblem(path), "");
     const ChainResult r =
         readQuoteFile(path, [&](std::istream& in) { return Globals::writeoptions(in, context()); });
-    ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_EQ(r.chain->loadedOptions.size(), 2u);
-    EXPECT_EQ(r.warning.find("In the file \u201CQuoteData.dat\u201D, 1 line skipped: line 4 ("), 0u)
-        << r.warning;
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r.value()->loadedOptions.size(), 2u);
+    EXPECT_EQ(r.warningText().find("In the file \u201CQuoteData.dat\u201D, 1 line skipped: line 4 ("), 0u)
+        << r.warningText();
     std::filesystem::remove_all(dir);
 }

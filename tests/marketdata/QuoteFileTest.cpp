@@ -83,7 +83,7 @@ TEST_F(QuoteFile, EachFileThatIsNoQuoteFileHasItsOwnMessage) {
         reads = 0;
         const ChainResult r = readFile(c.path);
         EXPECT_FALSE(r.ok());
-        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.message(), c.message);
         EXPECT_EQ(reads, c.read ? 1 : 0);
     }
 }
@@ -93,8 +93,8 @@ TEST_F(QuoteFile, FileThatCannotBeOpenedSaysWhy) {
     fs::permissions(path, fs::perms::none);
     if (std::ifstream(path).is_open()) GTEST_SKIP() << "permissions do not bind this user";
     const ChainResult r = readFile(path);
-    EXPECT_EQ(r.message, "The file \u201C"
-                         "locked.dat\u201D cannot be read (permission denied).");
+    EXPECT_EQ(r.message(), "The file \u201C"
+                           "locked.dat\u201D cannot be read (permission denied).");
     EXPECT_EQ(reads, 0);
 }
 
@@ -109,10 +109,10 @@ TEST_F(QuoteFile, QuoteFileIsReadWithItsWarnings) {
          {std::pair{write("whole.dat", body), false}, {write("cut.dat", cut), true}}) {
         SCOPED_TRACE(path);
         const ChainResult r = readFile(path);
-        ASSERT_TRUE(r.ok()) << r.message;
-        EXPECT_EQ(r.chain->asset, "X\xc3\xa9Z\x01 CORP (XYZ)");
-        EXPECT_EQ(r.incomplete, incomplete);
-        EXPECT_EQ(r.warning.empty(), !incomplete);
-        EXPECT_EQ(r.chain->loadedOptions.size(), incomplete ? 2u : 4u);
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_EQ(r.value()->asset, "X\xc3\xa9Z\x01 CORP (XYZ)");
+        EXPECT_EQ(r.value()->incomplete, incomplete);
+        EXPECT_EQ(r.warnings().empty(), !incomplete);
+        EXPECT_EQ(r.value()->loadedOptions.size(), incomplete ? 2u : 4u);
     }
 }

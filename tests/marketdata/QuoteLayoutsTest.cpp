@@ -234,9 +234,9 @@ TEST(QuoteLayouts, StandardMonthlyDayTakesTheCalendarsDateOtherDaysTheirOwn) {
 TEST_F(Layouts, File2010To2019GivesWeekliesQuarterliesAndMinisTheirOwnExpirations) {
     useAapl2013();
     const ChainResult r = read(fixture("aapl-2013.dat"));
-    ASSERT_TRUE(r.ok()) << r.message;
-    EXPECT_TRUE(r.warning.empty()) << r.warning;
-    const Chain& c = *r.chain;
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_TRUE(r.warnings().empty()) << r.warningText();
+    const Chain& c = *r.value();
     EXPECT_EQ(c.asset, "APPLE INC (AAPL)");
     EXPECT_DOUBLE_EQ(c.bid, 508.55);
     EXPECT_DOUBLE_EQ(c.ask, 508.65);
@@ -299,16 +299,17 @@ TEST_F(Layouts, File2010To2019GivesWeekliesQuarterliesAndMinisTheirOwnExpiration
 TEST_F(Layouts, File2019OnReadsSeveralRootsIntoOneChainWithTheExchangesFigures) {
     useSpx2020();
     const ChainResult r = read(fixture("spx-2020.dat"));
-    ASSERT_TRUE(r.ok()) << r.message;
-    const Chain& c = *r.chain;
+    ASSERT_TRUE(r.ok()) << r.message();
+    const Chain& c = *r.value();
     EXPECT_EQ(c.asset, "^SPX (S&P 500 INDEX)");
     EXPECT_EQ(c.underlying->market, "SPX");
     EXPECT_EQ(c.chainDate.toIso(), "2020-03-20 16:15:05");
     // Line 2 quotes neither bid nor ask: the last price stands for both, and the user is told.
     EXPECT_DOUBLE_EQ(c.bid, 2304.92);
     EXPECT_DOUBLE_EQ(c.ask, 2304.92);
-    EXPECT_NE(r.warning.find("last price, 2304.92, stands for both"), std::string::npos) << r.warning;
-    EXPECT_FALSE(r.incomplete);
+    EXPECT_NE(r.warningText().find("last price, 2304.92, stands for both"), std::string::npos)
+        << r.warningText();
+    EXPECT_FALSE(r.value()->incomplete);
 
     struct Expected {
         const char* ticker;
@@ -393,22 +394,22 @@ TEST_F(Layouts, UnderlyingQuoteOfTheLaterFilesFallsBackToTheLastPrice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ChainResult r = read(c.first + c.second + "\n" + rest);
-        ASSERT_TRUE(r.ok()) << r.message;
-        EXPECT_DOUBLE_EQ(r.chain->bid, c.bid);
-        EXPECT_DOUBLE_EQ(r.chain->ask, c.ask);
-        EXPECT_DOUBLE_EQ(r.chain->underlying->bid, c.bid);
-        EXPECT_DOUBLE_EQ(r.chain->loadedOptions.front()->stockAsk, c.ask);
-        EXPECT_EQ(!r.warning.empty(), c.warned) << r.warning;
-        EXPECT_EQ(r.chain->chainDate.toIso(), std::string("2020-03-20 ") + c.time);
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_DOUBLE_EQ(r.value()->bid, c.bid);
+        EXPECT_DOUBLE_EQ(r.value()->ask, c.ask);
+        EXPECT_DOUBLE_EQ(r.value()->underlying->bid, c.bid);
+        EXPECT_DOUBLE_EQ(r.value()->loadedOptions.front()->stockAsk, c.ask);
+        EXPECT_EQ(!r.warnings().empty(), c.warned) << r.warningText();
+        EXPECT_EQ(r.value()->chainDate.toIso(), std::string("2020-03-20 ") + c.time);
     }
     // The files of 2006 keep their own rule: any bid and ask above 0 stand.
     clock.set(DateTime::fromFields(2006, 4, 28, 12, 0, 37));
     const ChainResult classic =
         read(header("Apr 28 2006 @ 10:24 ET", 20.0, 30.0) + line("XYZ FE", 1, 1, 1, 1, "", 0, 0, 0, 0));
     ASSERT_TRUE(classic.ok());
-    EXPECT_DOUBLE_EQ(classic.chain->bid, 20.0);
-    EXPECT_DOUBLE_EQ(classic.chain->ask, 30.0);
-    EXPECT_TRUE(classic.warning.empty());
+    EXPECT_DOUBLE_EQ(classic.value()->bid, 20.0);
+    EXPECT_DOUBLE_EQ(classic.value()->ask, 30.0);
+    EXPECT_TRUE(classic.warnings().empty());
 }
 
 TEST_F(Layouts, AnyOtherHeadingIsNotAQuoteFile) {
@@ -424,7 +425,7 @@ TEST_F(Layouts, AnyOtherHeadingIsNotAQuoteFile) {
         {"a heading on the wrong line", kClassicHeading + "\n" + lines12},
     };
     for (const auto& [name, body] : cases)
-        EXPECT_EQ(read(body).message, kNotAQuoteFile) << name;
+        EXPECT_EQ(read(body).message(), kNotAQuoteFile) << name;
 }
 
 TEST_F(Layouts, CutOffLastLineIsLeftOutAndReported) {
@@ -448,19 +449,20 @@ TEST_F(Layouts, CutOffLastLineIsLeftOutAndReported) {
         // A last line without a line end but with all its fields is whole.
         for (const std::string& whole : {c.body, withoutLastLineEnd(c.body)}) {
             const ChainResult r = read(whole);
-            ASSERT_TRUE(r.ok()) << r.message;
-            EXPECT_EQ(r.chain->loadedOptions.size(), c.options);
-            EXPECT_FALSE(r.incomplete);
+            ASSERT_TRUE(r.ok()) << r.message();
+            EXPECT_EQ(r.value()->loadedOptions.size(), c.options);
+            EXPECT_FALSE(r.value()->incomplete);
         }
         const ChainResult cut = read(cutInLastLine(c.body));
-        ASSERT_TRUE(cut.ok()) << cut.message;
+        ASSERT_TRUE(cut.ok()) << cut.message();
         const std::size_t kept = c.options - c.lastLineOptions;
-        EXPECT_EQ(cut.chain->loadedOptions.size(), kept);
-        EXPECT_TRUE(cut.incomplete);
-        EXPECT_NE(cut.warning.find("This quote file is incomplete: its last line is cut off. " +
-                                   std::to_string(kept) + " options were read from its complete lines."),
+        EXPECT_EQ(cut.value()->loadedOptions.size(), kept);
+        EXPECT_TRUE(cut.value()->incomplete);
+        EXPECT_NE(cut.warningText().find("This quote file is incomplete: its last line is cut off. " +
+                                         std::to_string(kept) +
+                                         " options were read from its complete lines."),
                   std::string::npos)
-            << cut.warning;
+            << cut.warningText();
     }
 }
 
@@ -502,7 +504,7 @@ TEST_F(Layouts, DateAndTimeFieldsBeyondThirtyTwoBitsNameNoDay) {
     const ChainResult r = read(
         "^SPX (S&P 500 INDEX),2304.92,-104.47,\nMar 20 2020 @ 16:15 ET,Bid,2304,Ask,2305,\n" + kOsiHeading +
         "\n03/1e40/2020,SPXW200323C02300000,75,0,70.20,80.40,1250,,,,3120,2300.00,,,,,,,,,,\n");
-    ASSERT_TRUE(r.ok()) << r.message;
-    ASSERT_EQ(r.chain->loadedOptions.size(), 1u);
-    EXPECT_EQ(r.chain->loadedOptions[0]->expiration.toIso(), "2020-03-23 23:59:00");
+    ASSERT_TRUE(r.ok()) << r.message();
+    ASSERT_EQ(r.value()->loadedOptions.size(), 1u);
+    EXPECT_EQ(r.value()->loadedOptions[0]->expiration.toIso(), "2020-03-23 23:59:00");
 }

@@ -15,8 +15,8 @@ TEST(SampleQuotes, GeneratedFileReadsBackAsAFullChain) {
     sample.strikes = 11;
     const std::string file = makeSampleQuotes(sample);
     const ChainResult r = f.read(file);
-    ASSERT_TRUE(r.ok()) << r.message;
-    const Chain& c = *r.chain;
+    ASSERT_TRUE(r.ok()) << r.message();
+    const Chain& c = *r.value();
     EXPECT_EQ(c.asset, "XYZ CORP (XYZ)");
     EXPECT_NEAR((c.bid + c.ask) / 2, 50.0, 0.05);
     EXPECT_EQ(c.expirations.size(), 4u);
@@ -44,7 +44,7 @@ TEST(SampleQuotes, ManySeriesKeepDistinctCodes) {
     const ChainResult r = f.read(makeSampleQuotes(sample));
     ASSERT_TRUE(r.ok());
     std::set<std::string> codes;
-    for (const OptionPtr& o : r.chain->loadedOptions)
+    for (const OptionPtr& o : r.value()->loadedOptions)
         EXPECT_TRUE(codes.insert(o->Ticker).second) << o->Ticker;
-    EXPECT_EQ(r.chain->expirations.size(), 26u);
+    EXPECT_EQ(r.value()->expirations.size(), 26u);
 }

@@ -66,9 +66,9 @@ std::vector<StrategyPtr> deliveredLibrary(bool asDelivered = false) {
     std::vector<StrategyPtr> library;
     const QString folder = FileHandling::deliveredDataFolder();
     if (folder.isEmpty()) return library;
-    const FileResult r = FileHandling::readStrategies(
+    const Status r = FileHandling::readStrategies(
         FileHandling::pathIn(folder, FileHandling::kStrategiesFileName), library);
-    if (!r.ok) library.clear();
+    if (!r.ok()) library.clear();
     if (!asDelivered)
         for (const StrategyPtr& s : library)
             s->enabled = true;
@@ -93,7 +93,7 @@ struct GeneratedChain {
         sample.strikes = strikes;
         sample.expirations = expirations;
         std::istringstream in(makeSampleQuotes(sample));
-        chain = Globals::writeoptions(in, MarketContext{prefs, kinds, calendar, clock, messenger}).chain;
+        chain = Globals::writeoptions(in, MarketContext{prefs, kinds, calendar, clock, messenger}).value();
     }
 };
 

@@ -19,20 +19,20 @@ public:
     std::map<std::string, std::string> entries;
     bool broken = false;
 
-    Result readPassword(const std::string& login) override {
-        if (broken) return {false, false, {}, "locked"};
+    Result<std::optional<std::string>> readPassword(const std::string& login) override {
+        if (broken) return Result<std::optional<std::string>>::failure("locked");
         const auto it = entries.find(login);
-        if (it == entries.end()) return {true, false, {}, {}};
-        return {true, true, it->second, {}};
+        if (it == entries.end()) return std::optional<std::string>();
+        return std::optional<std::string>(it->second);
     }
-    Result writePassword(const std::string& login, const std::string& password) override {
-        if (broken) return {false, false, {}, "locked"};
+    Status writePassword(const std::string& login, const std::string& password) override {
+        if (broken) return Status::failure("locked");
         entries[login] = password;
-        return {true, true, {}, {}};
+        return {};
     }
-    Result deletePassword(const std::string& login) override {
+    Status deletePassword(const std::string& login) override {
         entries.erase(login);
-        return {true, false, {}, {}};
+        return {};
     }
 };
 
@@ -49,7 +49,7 @@ protected:
 
     QString folder() const { return path("Options Vexa Folder"); }
 
-    QuitReport quit(PasswordStore* store = nullptr) {
+    Status quit(PasswordStore* store = nullptr) {
         return saveOnQuit(folder(), QuitState{prefs, marks, warnOrNot, stratTypes, kinds, expirations,
                                               DateTime::fromFields(2026, 1, 2), store});
     }
@@ -66,9 +66,9 @@ protected:
 } // namespace
 
 TEST_F(AppFilesTest, FirstStartWithAnEmptySettingsFolder) {
-    const StartReport r = loadPrefs(folder(), prefs, marks, warnOrNot);
-    EXPECT_TRUE(r.firstStart);
-    EXPECT_TRUE(r.messages.empty());
+    const Result<PrefsStart> r = loadPrefs(folder(), prefs, marks, warnOrNot);
+    EXPECT_EQ(r.value(), PrefsStart::FirstStart);
+    EXPECT_TRUE(r.warnings().empty());
     const QString additional = pathIn(folder(), kAdditionalDataFolder);
     EXPECT_TRUE(QFileInfo(additional).isDir());
     EXPECT_EQ(prefs.dataPath, QDir(additional).absolutePath().toStdString());
@@ -91,8 +91,8 @@ TEST_F(AppFilesTest, FirstStartWithAnEmptySettingsFolder) {
     EXPECT_EQ(written[13], "\t<viewDecimal>1</viewDecimal>");
     Preference again;
     MenuMarks againMarks;
-    const StartReport second = loadPrefs(folder(), again, againMarks, warnOrNot);
-    EXPECT_FALSE(second.firstStart);
+    const Result<PrefsStart> second = loadPrefs(folder(), again, againMarks, warnOrNot);
+    EXPECT_EQ(second.value(), PrefsStart::Read);
     EXPECT_EQ(again.dataPath, prefs.dataPath);
     EXPECT_EQ(again.maxLapse, 200.0);
     EXPECT_TRUE(again.viewDecimal && againMarks.viewDecimal);
@@ -109,7 +109,7 @@ TEST_F(AppFilesTest, WarningFlag) {
         EXPECT_EQ(readWarning(file, true), expected) << content.toStdString();
     }
     EXPECT_FALSE(readWarning(path("missing"), false));
-    ASSERT_TRUE(writeWarning(file, false).ok);
+    ASSERT_TRUE(writeWarning(file, false).ok());
     EXPECT_EQ(read(file), QByteArray("False\n"));
 }
 
@@ -131,9 +131,9 @@ TEST_F(AppFilesTest, QuitWritesEverythingThatStartReadsBack) {
     e->fechas = {DateTime::fromFields(2025, 12, 19, 23, 59), DateTime::fromFields(2026, 1, 16, 23, 59)};
     expirations = {e};
 
-    const QuitReport r = quit();
-    EXPECT_TRUE(r.messages.empty());
-    EXPECT_FALSE(r.beep);
+    const Status r = quit();
+    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.texts().empty());
     const QString settings = settingsSubfolder(folder());
     for (const QString& f : {pathIn(folder(), kPrefsFileName), pathIn(folder(), kWarningFileName),
                              pathIn(settings, kStrategiesFileName), pathIn(settings, kCalendarFileName),
@@ -144,7 +144,7 @@ TEST_F(AppFilesTest, QuitWritesEverythingThatStartReadsBack) {
     Preference back;
     MenuMarks backMarks;
     bool backWarn = true;
-    loadPrefs(folder(), back, backMarks, backWarn);
+    ASSERT_TRUE(loadPrefs(folder(), back, backMarks, backWarn).warnings().empty());
     EXPECT_EQ(back.userFont, "Mono & Sons");
     EXPECT_EQ(back.dataPath, "/data");
     EXPECT_TRUE(backMarks.showExitProfits);
@@ -153,30 +153,27 @@ TEST_F(AppFilesTest, QuitWritesEverythingThatStartReadsBack) {
 
 TEST_F(AppFilesTest, PreferencesThatCannotBeSavedGiveError304AndTheRestIsWritten) {
     QDir().mkpath(pathIn(folder(), kPrefsFileName)); // a folder stands where the file should be
-    const QuitReport r = quit();
-    EXPECT_TRUE(r.beep);
-    ASSERT_FALSE(r.messages.empty());
-    EXPECT_EQ(r.messages[0], "Error 304");
-    ASSERT_EQ(r.details.size(), 1U);
-    EXPECT_NE(r.details[0].find("General.xml"), std::string::npos);
+    const Status r = quit();
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.message().rfind("Error 304: ", 0), 0U) << r.message();
+    EXPECT_NE(r.message().find("General.xml"), std::string::npos);
     EXPECT_TRUE(QFileInfo::exists(pathIn(settingsSubfolder(folder()), kStrategiesFileName)));
     EXPECT_TRUE(QFileInfo::exists(pathIn(folder(), kWarningFileName)));
 }
 
 TEST_F(AppFilesTest, ASaveThatFailsMidwayLeavesTheOldFileIntact) {
     prefs.setFirstStartValues("/data");
-    ASSERT_TRUE(quit().messages.empty());
+    ASSERT_TRUE(quit().texts().empty());
     const QString general = pathIn(folder(), kPrefsFileName);
     const QByteArray before = read(general);
     prefs.userFont = std::string(4000, 'x');
-    QuitReport r;
+    Status r;
     {
         const FileSizeLimit limit(static_cast<rlim_t>(before.size()) + 100);
         r = quit();
     }
-    EXPECT_TRUE(r.beep);
-    ASSERT_FALSE(r.messages.empty());
-    EXPECT_EQ(r.messages[0], "Error 304");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.message().rfind("Error 304", 0), 0U);
     EXPECT_EQ(read(general), before);
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files),
               (QStringList{QString::fromUtf8(kPrefsFileName), QString::fromUtf8(kWarningFileName)}));
@@ -185,10 +182,10 @@ TEST_F(AppFilesTest, ASaveThatFailsMidwayLeavesTheOldFileIntact) {
 TEST_F(AppFilesTest, AnUnreadablePreferencesFileIsReportedAndNotOverwrittenAtStart) {
     write(pathIn(folder(), kPrefsFileName), QByteArray("<preferences><flatFee>3</preferences>"));
     const QByteArray before = read(pathIn(folder(), kPrefsFileName));
-    const StartReport r = loadPrefs(folder(), prefs, marks, warnOrNot);
-    EXPECT_FALSE(r.firstStart);
-    ASSERT_EQ(r.messages.size(), 1U);
-    EXPECT_NE(r.messages[0].find("General.xml"), std::string::npos);
+    const Result<PrefsStart> r = loadPrefs(folder(), prefs, marks, warnOrNot);
+    EXPECT_EQ(r.value(), PrefsStart::Read);
+    ASSERT_EQ(r.warnings().size(), 1U);
+    EXPECT_NE(r.warnings()[0].find("General.xml"), std::string::npos);
     EXPECT_EQ(prefs.maxLapse, 200.0); // the first-start values stand in
     EXPECT_EQ(read(pathIn(folder(), kPrefsFileName)), before);
 }
@@ -196,8 +193,8 @@ TEST_F(AppFilesTest, AnUnreadablePreferencesFileIsReportedAndNotOverwrittenAtSta
 TEST_F(AppFilesTest, AClearTextPasswordMovesToTheStore) {
     olderPrefsFile();
     MemoryPasswordStore store;
-    const StartReport r = loadPrefs(folder(), prefs, marks, warnOrNot, &store);
-    EXPECT_TRUE(r.messages.empty());
+    const Result<PrefsStart> r = loadPrefs(folder(), prefs, marks, warnOrNot, &store);
+    EXPECT_TRUE(r.warnings().empty());
     EXPECT_EQ(prefs.brindle_password, kCanary.toStdString());
     EXPECT_EQ(store.entries["trader"], kCanary.toStdString());
     EXPECT_TRUE(filesContaining(folder(), kCanary).empty());
@@ -205,7 +202,7 @@ TEST_F(AppFilesTest, AClearTextPasswordMovesToTheStore) {
 
     // The next start takes it from the store.
     Preference next;
-    loadPrefs(folder(), next, marks, warnOrNot, &store);
+    ASSERT_TRUE(loadPrefs(folder(), next, marks, warnOrNot, &store).warnings().empty());
     EXPECT_EQ(next.brindle_login, "trader");
     EXPECT_EQ(next.brindle_password, kCanary.toStdString());
     EXPECT_EQ(next.flatFee, 7);
@@ -213,16 +210,16 @@ TEST_F(AppFilesTest, AClearTextPasswordMovesToTheStore) {
 
 TEST_F(AppFilesTest, WithoutAStoreThePasswordLastsOneRun) {
     olderPrefsFile();
-    const StartReport r = loadPrefs(folder(), prefs, marks, warnOrNot, nullptr);
-    ASSERT_EQ(r.messages.size(), 1U);
-    EXPECT_NE(r.messages[0].find("asked for it again"), std::string::npos);
+    const Result<PrefsStart> r = loadPrefs(folder(), prefs, marks, warnOrNot, nullptr);
+    ASSERT_EQ(r.warnings().size(), 1U);
+    EXPECT_NE(r.warnings()[0].find("asked for it again"), std::string::npos);
     EXPECT_EQ(prefs.brindle_password, kCanary.toStdString());
     EXPECT_TRUE(filesContaining(folder(), kCanary).empty());
 
     MemoryPasswordStore locked;
     locked.broken = true;
-    const QuitReport q = quit(&locked);
-    ASSERT_EQ(q.messages.size(), 1U);
-    EXPECT_NE(q.messages[0].find("locked"), std::string::npos);
+    const Status q = quit(&locked);
+    ASSERT_EQ(q.texts().size(), 1U);
+    EXPECT_NE(q.texts()[0].find("locked"), std::string::npos);
     EXPECT_TRUE(filesContaining(folder(), kCanary).empty());
 }

@@ -37,8 +37,8 @@ TEST_F(DayArchiveTest, UnpacksFilesAtTheTopOrInTheDayFolderIntoTheDayFolder) {
             writeZip(archive, {{prefix + "Equitiesm10d13y06.txt", "XYZ,XYZ Corp,,1,2,0.5,1.5,100\n"},
                                {prefix + "Optionsm10d13y06.txt", "XYZAE,XYZ,,,,,,3,50,1,1.1,20,2007\n"},
                                {prefix + "sub/", ""}}));
-        const FileResult r = unpackDayArchive(archive, day, stockFile);
-        ASSERT_TRUE(r.ok) << r.message;
+        const Status r = unpackDayArchive(archive, day, stockFile);
+        ASSERT_TRUE(r.ok()) << r.message();
         EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "XYZ,XYZ Corp,,1,2,0.5,1.5,100\n");
         EXPECT_TRUE(QFileInfo::exists(day + QStringLiteral("/Optionsm10d13y06.txt")));
         // Nothing is left behind beside the day folder but the archive.
@@ -72,10 +72,11 @@ TEST_F(DayArchiveTest, AHostileOrBrokenArchiveLeavesTheDayFolderAsItWas) {
         SCOPED_TRACE(c.what);
         layOldDay();
         ASSERT_TRUE(writeZip(archive, c.entries));
-        const FileResult r = unpackDayArchive(archive, day, stockFile);
-        EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.message.find("could not unpack \"data_20061013.zip\": "), std::string::npos) << r.message;
-        EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
+        const Status r = unpackDayArchive(archive, day, stockFile);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.message().find("could not unpack \"data_20061013.zip\": "), std::string::npos)
+            << r.message();
+        EXPECT_NE(r.message().find(c.reason), std::string::npos) << r.message();
         EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "OLD,Old Corp,,1,1,1,1,1\n");
         EXPECT_EQ(dataFolderListing(),
                   (QStringList{QStringLiteral("data_20061013"), QStringLiteral("data_20061013.zip")}));
@@ -86,21 +87,21 @@ TEST_F(DayArchiveTest, AHostileOrBrokenArchiveLeavesTheDayFolderAsItWas) {
 TEST_F(DayArchiveTest, AFileThatIsNotAnArchiveOrTooLargeIsReported) {
     layOldDay();
     write(archive, std::string("<html>Please log in</html>"));
-    FileResult r = unpackDayArchive(archive, day, stockFile);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("\"data_20061013.zip\": the file is not a zip archive."), std::string::npos)
-        << r.message;
+    Status r = unpackDayArchive(archive, day, stockFile);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("\"data_20061013.zip\": the file is not a zip archive."), std::string::npos)
+        << r.message();
 
     ASSERT_TRUE(writeZip(archive, {{"Equitiesm10d13y06.txt", std::string(5000, 'x')}}));
     UnpackLimits small;
     small.maxEntryBytes = 4096;
     r = unpackDayArchive(archive, day, stockFile, small);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("is too large"), std::string::npos) << r.message;
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("is too large"), std::string::npos) << r.message();
 
     r = unpackDayArchive(path("data/missing.zip"), day, stockFile);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("\"missing.zip\""), std::string::npos) << r.message;
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("\"missing.zip\""), std::string::npos) << r.message();
     EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "OLD,Old Corp,,1,1,1,1,1\n");
 }
 
@@ -108,7 +109,7 @@ TEST_F(DayArchiveTest, AGoodArchiveReplacesAnEarlierDayFolderWhole) {
     layOldDay();
     write(day + QStringLiteral("/stale.txt"), std::string("stale"));
     ASSERT_TRUE(writeZip(archive, {{"Equitiesm10d13y06.txt", "NEW,New Corp,,1,1,1,1,1\n"}}));
-    ASSERT_TRUE(unpackDayArchive(archive, day, stockFile).ok);
+    ASSERT_TRUE(unpackDayArchive(archive, day, stockFile).ok());
     EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "NEW,New Corp,,1,1,1,1,1\n");
     EXPECT_FALSE(QFileInfo::exists(day + QStringLiteral("/stale.txt")));
 }
@@ -123,7 +124,7 @@ TEST_F(DayArchiveTest, StagingFoldersOfUnpacksCutOffLongAgoAreCleared) {
     std::filesystem::last_write_time(oldPath,
                                      std::filesystem::last_write_time(oldPath) - std::chrono::hours(48));
     ASSERT_TRUE(writeZip(archive, {{"Equitiesm10d13y06.txt", "NEW,New Corp,,1,1,1,1,1\n"}}));
-    ASSERT_TRUE(unpackDayArchive(archive, day, stockFile).ok);
+    ASSERT_TRUE(unpackDayArchive(archive, day, stockFile).ok());
     EXPECT_EQ(dataFolderListing(),
               (QStringList{QStringLiteral(".unpacking-Def456"), QStringLiteral("data_20061013"),
                            QStringLiteral("data_20061013.zip")}));

@@ -30,8 +30,8 @@ TEST(DeliveredData, FoundBesideTheBuiltPrograms) {
 
 TEST(DeliveredData, CalendarHoldsTheMonthlyEquityExpirations) {
     std::vector<ExpirationDatePtr> calendar;
-    const FileResult r = readPrefs(delivered(kCalendarFileName), calendar);
-    ASSERT_TRUE(r.ok) << r.message;
+    const Status r = readPrefs(delivered(kCalendarFileName), calendar);
+    ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(calendar.size(), 1U);
     EXPECT_EQ(calendar[0]->type, "equity");
     const std::vector<DateTime>& dates = calendar[0]->fechas;
@@ -65,8 +65,8 @@ TEST(DeliveredData, CalendarHoldsTheMonthlyEquityExpirations) {
 
 TEST(DeliveredData, AssetListOfIndexUnderlyings) {
     std::vector<UnderlyingKindPtr> kinds;
-    const FileResult r = readKinds(delivered(kAssetListFileName), kinds);
-    ASSERT_TRUE(r.ok) << r.message;
+    const Status r = readKinds(delivered(kAssetListFileName), kinds);
+    ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_GE(kinds.size(), 5U);
     std::set<std::string> names;
     for (const UnderlyingKindPtr& k : kinds) {
@@ -86,9 +86,9 @@ TEST(DeliveredData, AssetListOfIndexUnderlyings) {
 
 TEST(DeliveredData, StrategyLibraryAnOptionTraderExpects) {
     std::vector<StrategyPtr> library;
-    const FileResult r = readStrategies(delivered(kStrategiesFileName), library);
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_TRUE(r.message.empty()) << r.message;
+    const Status r = readStrategies(delivered(kStrategiesFileName), library);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_TRUE(r.message().empty()) << r.message();
     std::set<std::string> names;
     for (const StrategyPtr& s : library) {
         names.insert(s->name);

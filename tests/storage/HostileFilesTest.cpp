@@ -23,7 +23,7 @@ const DateTime kNow = DateTime::fromFields(2026, 3, 2, 14, 30);
 struct Reader {
     const char* root;
     const char* records; // what the message calls the elements below the root
-    std::function<FileResult(const QString&)> read;
+    std::function<Status(const QString&)> read;
     std::function<std::vector<std::string>()> readBack;
 };
 
@@ -148,16 +148,16 @@ TEST_F(HostileFiles, EveryReaderRefusesFilesBeyondItsLimitsAndReadsThoseAtThem) 
             forget();
             const QString file = path(QString::fromUtf8(reader.root) + QStringLiteral(".xml"));
             write(file, c.body(reader.root));
-            const FileResult r = reader.read(file);
+            const Status r = reader.read(file);
             std::string refusal = c.refusal;
             if (const auto at = refusal.find("%r"); at != std::string::npos)
                 refusal.replace(at, 2, reader.records);
             if (refusal.empty()) {
-                EXPECT_TRUE(r.ok) << r.message;
+                EXPECT_TRUE(r.ok()) << r.message();
                 continue;
             }
-            EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.message, xmlfile::cannotRead(file, QString::fromStdString(refusal)));
+            EXPECT_FALSE(r.ok());
+            EXPECT_EQ(r.message(), xmlfile::cannotRead(file, QString::fromStdString(refusal)));
             EXPECT_EQ(reader.readBack(), nothing); // refused before anything was read
         }
     }
@@ -170,9 +170,9 @@ TEST_F(HostileFiles, AFileBeyondTheSizeLimitIsRefusedUnread) {
         write(file, withRecords(reader.root, 1));
         QFile f(file);
         ASSERT_TRUE(f.resize(xmlfile::kMaxFileBytes + 1)); // the rest of the file reads as zeros
-        const FileResult r = reader.read(file);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.message,
+        const Status r = reader.read(file);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.message(),
                   xmlfile::cannotRead(
                       file, QStringLiteral("it is larger than 128 MiB, more than such a file ever holds")));
     }
@@ -194,15 +194,15 @@ TEST_F(HostileFiles, AnEntityOfAnExternalDocumentTypeIsNeverRead) {
     DataParser::Targets t;
     t.portfolio = &portfolio;
     t.clock = &clock;
-    const FileResult p = openPortfolio(path("p.xml"), t);
+    const Status p = openPortfolio(path("p.xml"), t);
     write(path("General.xml"), withDoctype("preferences", "<defaultAsset>&secret;</defaultAsset>"));
-    const FileResult g = readPrefs(path("General.xml"), PrefsTarget{prefs, marks, tmp.path()});
+    const Status g = readPrefs(path("General.xml"), PrefsTarget{prefs, marks, tmp.path()});
 
     for (const std::string& line : writeXMLPortfolio(portfolio, kNow))
         EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
     EXPECT_EQ(prefs.defaultAsset.find("SECRET"), std::string::npos) << prefs.defaultAsset;
-    EXPECT_EQ(p.message.find("SECRET"), std::string::npos) << p.message;
-    EXPECT_EQ(g.message.find("SECRET"), std::string::npos) << g.message;
+    EXPECT_EQ(p.message().find("SECRET"), std::string::npos) << p.message();
+    EXPECT_EQ(g.message().find("SECRET"), std::string::npos) << g.message();
 }
 
 TEST_F(HostileFiles, EncodingsAndLineEndingsReadAlike) {
@@ -287,16 +287,16 @@ TEST_F(HostileFiles, EncodingsAndLineEndingsReadAlike) {
         const QString file = path(QString::fromUtf8(reader.root) + QStringLiteral(".xml"));
         const QString text = QString::fromUtf8(xmlfile::joinLines(written.at(reader.root)));
         write(file, text.toUtf8());
-        const FileResult plain = reader.read(file);
-        ASSERT_TRUE(plain.ok) << plain.message;
+        const Status plain = reader.read(file);
+        ASSERT_TRUE(plain.ok()) << plain.message();
         const std::vector<std::string> expected = reader.readBack();
         ASSERT_NE(expected, nothing) << reader.root;
         for (const auto& f : forms) {
             SCOPED_TRACE(std::string(reader.root) + ", " + f.name);
             forget();
             write(file, f.form(text));
-            const FileResult r = reader.read(file);
-            EXPECT_TRUE(r.ok) << r.message;
+            const Status r = reader.read(file);
+            EXPECT_TRUE(r.ok()) << r.message();
             EXPECT_EQ(reader.readBack(), expected);
         }
     }
@@ -423,20 +423,20 @@ TEST_F(HostileFiles, APositionWithAFigureOrWordThatCannotBeRightIsSkippedAndName
         DataParser::Targets t;
         t.portfolio = &portfolio;
         t.clock = &clock;
-        const FileResult r = openPortfolio(path("p.xml"), t);
-        ASSERT_TRUE(r.ok) << r.message;
+        const Status r = openPortfolio(path("p.xml"), t);
+        ASSERT_TRUE(r.ok()) << r.message();
         for (const AssetPtr& a : portfolio.assets)
             EXPECT_TRUE(allFinite(*a));
         for (const OptionPtr& o : portfolio.options)
             EXPECT_TRUE(allFinite(*o) && std::isfinite(o->strike) && std::isfinite(o->multiple));
         if (*c.reason) {
-            EXPECT_EQ(r.message,
+            EXPECT_EQ(r.warningText(),
                       xmlfile::inFile(path("p.xml"), "1 position skipped: position 2 (" +
                                                          std::string(c.reason) + "). " + kSkippedKeptInFile));
             EXPECT_EQ(portfolio.assets.size() + portfolio.options.size(), 2U);
             continue;
         }
-        EXPECT_EQ(r.message, "");
+        EXPECT_TRUE(r.warnings().empty());
         ASSERT_EQ(portfolio.assets.size() + portfolio.options.size(), 3U);
         if (std::string_view(c.element) == "strike") {
             EXPECT_EQ(portfolio.options[0]->strike, *c.to ? 80 : 0);
@@ -455,25 +455,27 @@ TEST_F(HostileFiles, SkippedPositionsAreSummedUpOnceAndAFileOfNothingElseIsRefus
     t.clock = &clock;
 
     write(path("p.xml"), portfolioOf({bad, bad, stock, bad, bad, bad, bad, bad}));
-    const FileResult some = openPortfolio(path("p.xml"), t);
-    ASSERT_TRUE(some.ok) << some.message;
+    const Status some = openPortfolio(path("p.xml"), t);
+    ASSERT_TRUE(some.ok()) << some.message();
     const std::string nan = " (the strike \u201Cnan\u201D is not a number)";
-    EXPECT_EQ(some.message, xmlfile::inFile(path("p.xml"), "7 positions skipped: position 1" + nan +
-                                                               ", position 2" + nan + ", position 4" + nan +
-                                                               ", position 5" + nan + ", position 6" + nan +
-                                                               " and 2 more. " + kSkippedKeptInFile));
+    EXPECT_EQ(some.warningText(),
+              xmlfile::inFile(path("p.xml"), "7 positions skipped: position 1" + nan + ", position 2" + nan +
+                                                 ", position 4" + nan + ", position 5" + nan +
+                                                 ", position 6" + nan + " and 2 more. " +
+                                                 kSkippedKeptInFile));
     EXPECT_EQ(portfolio.assets.size(), 1U);
     // Saving must not write the portfolio without its skipped positions over the file.
     EXPECT_TRUE(portfolio.filename.empty());
 
     forget();
     write(path("q.xml"), portfolioOf({bad, bad}));
-    const FileResult none = openPortfolio(path("q.xml"), t);
-    EXPECT_FALSE(none.ok);
-    EXPECT_EQ(none.message, xmlfile::cannotRead(path("q.xml"), QString::fromStdString(
-                                                                   "not one of its positions can be used; 2 "
-                                                                   "positions skipped: position 1" +
-                                                                   nan + ", position 2" + nan)));
+    const Status none = openPortfolio(path("q.xml"), t);
+    EXPECT_FALSE(none.ok());
+    EXPECT_EQ(
+        none.message(),
+        xmlfile::cannotRead(path("q.xml"), QString::fromStdString("not one of its positions can be used; 2 "
+                                                                  "positions skipped: position 1" +
+                                                                  nan + ", position 2" + nan)));
     EXPECT_TRUE(portfolio.options.empty());
     EXPECT_TRUE(portfolio.filename.empty()); // "Save" does not write an empty portfolio over it
 }

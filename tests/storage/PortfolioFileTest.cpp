@@ -97,7 +97,7 @@ TEST_F(PortfolioFile, OneStockAndOneCallMakeFortySixLines) {
     EXPECT_EQ(lines[44], "</option>");
     EXPECT_EQ(lines[45], "</portfolio>");
 
-    ASSERT_TRUE(savePortfolio(path("mine.xml"), p, kNow).ok);
+    ASSERT_TRUE(savePortfolio(path("mine.xml"), p, kNow).ok());
     EXPECT_EQ(this->lines(path("mine.xml")), lines);
 }
 
@@ -106,10 +106,10 @@ TEST_F(PortfolioFile, PositionsReadBackWithTheirFields) {
     p.assets.push_back(stock());
     p.options.push_back(call(DateTime::fromFields(2026, 3, 20, 23, 59)));
     p.options.push_back(call(DateTime::fromFields(2026, 2, 20, 23, 59))); // expired
-    ASSERT_TRUE(savePortfolio(path("mine.xml"), p, kNow).ok);
+    ASSERT_TRUE(savePortfolio(path("mine.xml"), p, kNow).ok());
 
-    const FileResult r = openPortfolio(path("mine.xml"), targets());
-    ASSERT_TRUE(r.ok) << r.message;
+    const Status r = openPortfolio(path("mine.xml"), targets());
+    ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(portfolio.assets.size(), 1U);
     ASSERT_EQ(portfolio.options.size(), 2U);
 
@@ -173,8 +173,8 @@ TEST_F(PortfolioFile, TextsWithReservedCharactersComeBackUnchanged) {
     p.assets.push_back(stock());
     p.assets[0]->asset = "AT&T <\"Ma Bell\"> 'T'";
     p.assets[0]->market = "a\"b&c";
-    ASSERT_TRUE(savePortfolio(path("mine.xml"), p, kNow).ok);
-    ASSERT_TRUE(openPortfolio(path("mine.xml"), targets()).ok);
+    ASSERT_TRUE(savePortfolio(path("mine.xml"), p, kNow).ok());
+    ASSERT_TRUE(openPortfolio(path("mine.xml"), targets()).ok());
     ASSERT_EQ(portfolio.assets.size(), 1U);
     EXPECT_EQ(portfolio.assets[0]->asset, p.assets[0]->asset);
     EXPECT_EQ(portfolio.assets[0]->market, p.assets[0]->market);
@@ -185,16 +185,16 @@ TEST_F(PortfolioFile, OpeningAddsToThePortfolioAndSavingWritesBackToTheFile) {
     p.assets.push_back(stock());
     const QString file = path("elsewhere/My Positions.xml");
     QDir().mkpath(path("elsewhere"));
-    ASSERT_TRUE(savePortfolio(file, p, kNow).ok);
+    ASSERT_TRUE(savePortfolio(file, p, kNow).ok());
 
     portfolio.options.push_back(call(kNow));
-    ASSERT_TRUE(openPortfolio(file, targets()).ok);
+    ASSERT_TRUE(openPortfolio(file, targets()).ok());
     EXPECT_EQ(portfolio.options.size(), 1U);
     EXPECT_EQ(portfolio.assets.size(), 1U);
     EXPECT_EQ(portfolioTitle(portfolio), "My Positions");
     EXPECT_EQ(portfolioSaveTarget(portfolio), QFileInfo(file).absoluteFilePath());
 
-    ASSERT_TRUE(savePortfolio(portfolioSaveTarget(portfolio), portfolio, kNow).ok);
+    ASSERT_TRUE(savePortfolio(portfolioSaveTarget(portfolio), portfolio, kNow).ok());
     EXPECT_EQ(lines(file).size(), 3U + 14U + 28U + 1U);
 
     EXPECT_EQ(portfolioTitle(Portfolio()), "Untitled");
@@ -206,7 +206,7 @@ TEST_F(PortfolioFile, OptionWithoutDatesTakesTheMomentOfReading) {
           std::string("<?xml version='1.0' encoding='UTF-8'?>\n<portfolio>\n"
                       "<option market=\"cboe\" expired=\"yes\"><ticker>X</ticker><op_amount>2</op_amount>"
                       "</option>\n</portfolio>\n"));
-    ASSERT_TRUE(openPortfolio(path("p.xml"), targets()).ok);
+    ASSERT_TRUE(openPortfolio(path("p.xml"), targets()).ok());
     ASSERT_EQ(portfolio.options.size(), 1U);
     const Option& o = *portfolio.options[0];
     EXPECT_EQ(o.expiration, kNow);
@@ -218,14 +218,14 @@ TEST_F(PortfolioFile, OptionWithoutDatesTakesTheMomentOfReading) {
 
 TEST_F(PortfolioFile, FilesThatAreNotPortfoliosAreReportedOnce) {
     write(path("notes.txt"), std::string("Positions: IBM\n"));
-    const FileResult text = openPortfolio(path("notes.txt"), targets());
-    EXPECT_FALSE(text.ok);
-    EXPECT_NE(text.message.find("is not a Vexa portfolio"), std::string::npos) << text.message;
+    const Status text = openPortfolio(path("notes.txt"), targets());
+    EXPECT_FALSE(text.ok());
+    EXPECT_NE(text.message().find("is not a Vexa portfolio"), std::string::npos) << text.message();
 
     write(path("other.xml"), std::string("<?xml version='1.0'?>\n<strategies count=\"0\"></strategies>\n"));
-    const FileResult other = openPortfolio(path("other.xml"), targets());
-    EXPECT_FALSE(other.ok);
-    EXPECT_NE(other.message.find("is not a Vexa portfolio"), std::string::npos) << other.message;
+    const Status other = openPortfolio(path("other.xml"), targets());
+    EXPECT_FALSE(other.ok());
+    EXPECT_NE(other.message().find("is not a Vexa portfolio"), std::string::npos) << other.message();
 
     // A portfolio broken after its first position: the message names the place, the
     // first position stays and the file does not become the portfolio's file.
@@ -233,36 +233,36 @@ TEST_F(PortfolioFile, FilesThatAreNotPortfoliosAreReportedOnce) {
           std::string("<?xml version='1.0' encoding='UTF-8'?>\n<portfolio>\n<underlying market=\"X\">"
                       "<asset>XYZ</asset><op_amount>5</op_amount></underlying>\n"
                       "<underlying><asset>ABC</asset></underlyin>\n</portfolio>\n"));
-    const FileResult broken = openPortfolio(path("broken.xml"), targets());
-    EXPECT_FALSE(broken.ok);
-    EXPECT_NE(broken.message.find("broken.xml"), std::string::npos);
-    EXPECT_NE(broken.message.find("line 4"), std::string::npos) << broken.message;
+    const Status broken = openPortfolio(path("broken.xml"), targets());
+    EXPECT_FALSE(broken.ok());
+    EXPECT_NE(broken.message().find("broken.xml"), std::string::npos);
+    EXPECT_NE(broken.message().find("line 4"), std::string::npos) << broken.message();
     ASSERT_EQ(portfolio.assets.size(), 1U);
     EXPECT_EQ(portfolio.assets[0]->asset, "XYZ");
     EXPECT_TRUE(portfolio.filename.empty());
 
-    EXPECT_FALSE(openPortfolio(path("absent.xml"), targets()).ok);
+    EXPECT_FALSE(openPortfolio(path("absent.xml"), targets()).ok());
 }
 
 TEST_F(PortfolioFile, AFailedSaveLeavesTheOldFileAsItWas) {
     Portfolio p;
     p.assets.push_back(stock());
     const QString file = path("mine.xml");
-    ASSERT_TRUE(savePortfolio(file, p, kNow).ok);
+    ASSERT_TRUE(savePortfolio(file, p, kNow).ok());
     const QByteArray before = read(file);
 
     p.options.push_back(call(kNow));
-    FileResult r;
+    Status r;
     {
         const FileSizeLimit limit(64); // the new, longer file cannot be written whole
         r = savePortfolio(file, p, kNow);
     }
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("could not be saved"), std::string::npos) << r.message;
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("could not be saved"), std::string::npos) << r.message();
     EXPECT_EQ(read(file), before);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("mine.xml")});
 
-    const FileResult folder = savePortfolio(unwritablePath("mine.xml"), p, kNow);
-    EXPECT_FALSE(folder.ok);
-    EXPECT_FALSE(folder.message.empty());
+    const Status folder = savePortfolio(unwritablePath("mine.xml"), p, kNow);
+    EXPECT_FALSE(folder.ok());
+    EXPECT_FALSE(folder.message().empty());
 }

@@ -43,7 +43,7 @@ protected:
     MenuMarks marks;
     PrefsTarget target() { return {prefs, marks, tmp.path()}; }
 
-    FileResult readText(const std::string& body) {
+    Status readText(const std::string& body) {
         write(path("General.xml"), body);
         return readPrefs(path("General.xml"), target());
     }
@@ -90,8 +90,8 @@ TEST_F(PrefsFile, HelpAddressesAreWrittenOnlyOnceSetAndReadByBothReaders) {
     EXPECT_EQ(lines[26], "\t<webAddresses help=\"https://help.example\" exchange=\"\" dataService=\"\" "
                          "subscribe=\"https://data.example/subscribe?a=1&amp;b=2\" "
                          "eodDownload=\"https://eod.example\"></webAddresses>");
-    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok);
-    ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok);
+    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok());
+    ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok());
     EXPECT_EQ(prefs.helpServer, p.helpServer);
     EXPECT_EQ(prefs.subscribePage, p.subscribePage);
     EXPECT_EQ(prefs.eodServer, p.eodServer);
@@ -117,11 +117,11 @@ TEST_F(PrefsFile, RoundTripKeepsEveryFieldAndTheMenuMarks) {
     Preference p = sample();
     p.brindle_password = "s3cret";
     p.viewDecimal = false; // the menu's mark is what is stored
-    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok);
+    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok());
     EXPECT_FALSE(read(path("General.xml")).contains("s3cret"));
 
-    const FileResult r = readPrefs(path("General.xml"), target());
-    ASSERT_TRUE(r.ok) << r.message;
+    const Status r = readPrefs(path("General.xml"), target());
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(prefs.flatFee, p.flatFee);
     EXPECT_EQ(prefs.CperT, p.CperT);
     EXPECT_EQ(prefs.lag, p.lag);
@@ -153,10 +153,10 @@ TEST_F(PrefsFile, RoundTripKeepsEveryFieldAndTheMenuMarks) {
 
 TEST_F(PrefsFile, MissingAndEmptyElements) {
     marks.showExitProfits = true;
-    const FileResult r =
+    const Status r =
         readText(document("\t<datapath></datapath>\n\t<historical></historical>\n"
                           "\t<showintimechart>0</showintimechart>\n\t<viewDecimal>0</viewDecimal>\n"));
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message();
     // No background element: a fresh record's white stays.
     EXPECT_TRUE(prefs.background);
     // An empty historical element keeps the service's address.
@@ -170,16 +170,16 @@ TEST_F(PrefsFile, MissingAndEmptyElements) {
     EXPECT_FALSE(marks.viewDecimal);
 
     Preference untouched;
-    EXPECT_TRUE(readPrefs(path("absent.xml"), PrefsTarget{untouched, marks, tmp.path()}).ok);
+    EXPECT_TRUE(readPrefs(path("absent.xml"), PrefsTarget{untouched, marks, tmp.path()}).ok());
     EXPECT_EQ(untouched.flatFee, 0);
 }
 
 TEST_F(PrefsFile, ValuesAsTheyAreRead) {
-    const FileResult r = readText(document(
+    const Status r = readText(document(
         "<FLATFEE>12.5abc</FLATFEE><maxLoss>lots</maxLoss><dataOptions>2.9</dataOptions><enLT>yes</enLT>"
         "<dataSource market=\"other\">https://elsewhere</dataSource><background>White</background>"
         "<showintimechart>1</showintimechart><unknown>x</unknown><windowSize width=\"640.7\"/>"));
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(prefs.flatFee, 12.5);
     EXPECT_EQ(prefs.maxLoss, 0);
     EXPECT_EQ(prefs.dataOptions, 2);
@@ -192,16 +192,17 @@ TEST_F(PrefsFile, ValuesAsTheyAreRead) {
 }
 
 TEST_F(PrefsFile, ABrokenFileIsReportedOnceAndChangesNothing) {
-    const FileResult broken = readText(document("<flatFee>3</flatFee><maxLoss>5</maxLapse>"));
-    EXPECT_FALSE(broken.ok);
-    EXPECT_NE(broken.message.find("General.xml"), std::string::npos);
-    EXPECT_NE(broken.message.find("line"), std::string::npos) << broken.message;
+    const Status broken = readText(document("<flatFee>3</flatFee><maxLoss>5</maxLapse>"));
+    EXPECT_FALSE(broken.ok());
+    EXPECT_NE(broken.message().find("General.xml"), std::string::npos);
+    EXPECT_NE(broken.message().find("line"), std::string::npos) << broken.message();
     EXPECT_EQ(prefs.flatFee, 0);
 
     write(path("General.xml"), std::string("<?xml version='1.0'?>\n<assetlist market=\"cboe\"/>\n"));
-    const FileResult wrongKind = readPrefs(path("General.xml"), target());
-    EXPECT_FALSE(wrongKind.ok);
-    EXPECT_NE(wrongKind.message.find("is not a preferences file"), std::string::npos) << wrongKind.message;
+    const Status wrongKind = readPrefs(path("General.xml"), target());
+    EXPECT_FALSE(wrongKind.ok());
+    EXPECT_NE(wrongKind.message().find("is not a preferences file"), std::string::npos)
+        << wrongKind.message();
 }
 
 TEST_F(PrefsFile, FiguresThatWouldBreakTheirSettingKeepTheFirstStartValueInBothReaders) {
@@ -233,7 +234,7 @@ TEST_F(PrefsFile, FiguresThatWouldBreakTheirSettingKeepTheFirstStartValueInBothR
         SCOPED_TRACE(c.children);
         prefs = Preference();
         prefs.maxLapse = 7; // what an earlier file said
-        ASSERT_TRUE(readText(document(c.children)).ok);
+        ASSERT_TRUE(readText(document(c.children)).ok());
         EXPECT_EQ(prefs.*c.field, c.expected);
 
         // "Open Portfolio" on a preferences file.

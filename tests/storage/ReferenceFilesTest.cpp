@@ -50,10 +50,10 @@ TEST_F(AssetListFile, LinesAndRoundTripOfAwkwardTexts) {
     EXPECT_EQ(lines[3], "\t<asset name=\"T\" type=\"equity\" multiple=\"100\">AT&#38;T Inc&#46;</asset>");
     EXPECT_EQ(lines[6], "</assetlist>");
 
-    ASSERT_TRUE(writeXMLKind(path("AssetList.xml"), kinds).ok);
+    ASSERT_TRUE(writeXMLKind(path("AssetList.xml"), kinds).ok());
     std::vector<UnderlyingKindPtr> back;
-    const FileResult r = readKinds(path("AssetList.xml"), back);
-    ASSERT_TRUE(r.ok) << r.message;
+    const Status r = readKinds(path("AssetList.xml"), back);
+    ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(back.size(), 3U);
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(back[i]->asset, kinds[i]->asset);
@@ -63,17 +63,17 @@ TEST_F(AssetListFile, LinesAndRoundTripOfAwkwardTexts) {
         EXPECT_EQ(back[i]->market, "cboe"); // the root's market
     }
     // Reading appends; the list is not emptied first.
-    ASSERT_TRUE(readKinds(path("AssetList.xml"), back).ok);
+    ASSERT_TRUE(readKinds(path("AssetList.xml"), back).ok());
     EXPECT_EQ(back.size(), 6U);
 }
 
 TEST_F(AssetListFile, UnreadableFileAddsNothingAndSaysWhy) {
     std::vector<UnderlyingKindPtr> kinds;
-    EXPECT_TRUE(readKinds(path("missing.xml"), kinds).ok);
+    EXPECT_TRUE(readKinds(path("missing.xml"), kinds).ok());
     write(path("AssetList.xml"), std::string("<assetlist market=\"cboe\"><asset name=\"A\" multiple=\"1\">"));
-    const FileResult r = readKinds(path("AssetList.xml"), kinds);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("AssetList.xml"), std::string::npos) << r.message;
+    const Status r = readKinds(path("AssetList.xml"), kinds);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("AssetList.xml"), std::string::npos) << r.message();
     EXPECT_TRUE(kinds.empty());
 }
 
@@ -84,9 +84,9 @@ TEST_F(AssetListFile, AnAssetWhoseMultipleCannotBeRightIsLeftOutAndNamed) {
                     "<asset name=\"B\" multiple=\"10\">b</asset><asset name=\"C\" multiple=\"nan\">c</asset>"
                     "<asset name=\"D\" multiple=\"5e9\">d</asset><asset name=\"E\">e</asset></assetlist>"));
     std::vector<UnderlyingKindPtr> kinds;
-    const FileResult r = readKinds(path("AssetList.xml"), kinds);
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.message,
+    const Status r = readKinds(path("AssetList.xml"), kinds);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.warningText(),
               xmlfile::inFile(path("AssetList.xml"),
                               "3 assets skipped: asset 1 (the multiple \u201C-10\u201D is negative), "
                               "asset 3 (the multiple \u201Cnan\u201D is not a number), asset 4 (the "
@@ -108,8 +108,8 @@ TEST_F(CalendarFile, EntriesByTypeAtTheEndOfTheDay) {
                       "\t<expiration type=\"equity\" day=\"31\" month=\"4\" year=\"2006\"></expiration>\n"
                       "</expcalendar>\n"));
     std::vector<ExpirationDatePtr> calendar;
-    const FileResult r = readPrefs(path("ExpCalendar.xml"), calendar);
-    ASSERT_TRUE(r.ok) << r.message;
+    const Status r = readPrefs(path("ExpCalendar.xml"), calendar);
+    ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(calendar.size(), 2U);
     EXPECT_EQ(calendar[0]->type, "equity");
     EXPECT_EQ(calendar[0]->fechas, (std::vector<DateTime>{expiry(2006, 6, 17), expiry(2006, 7, 22)}));
@@ -132,9 +132,9 @@ TEST_F(CalendarFile, PastYearsAreShedOnWriting) {
     EXPECT_EQ(lines[3], "\t<expiration type=\"equity\" day=\"16\" month=\"1\" year=\"2026\"></expiration>");
     EXPECT_EQ(lines[6], "</expcalendar>");
 
-    ASSERT_TRUE(writeXMLCalendar(path("ExpCalendar.xml"), calendar, now).ok);
+    ASSERT_TRUE(writeXMLCalendar(path("ExpCalendar.xml"), calendar, now).ok());
     std::vector<ExpirationDatePtr> back;
-    ASSERT_TRUE(readPrefs(path("ExpCalendar.xml"), back).ok);
+    ASSERT_TRUE(readPrefs(path("ExpCalendar.xml"), back).ok());
     ASSERT_EQ(back.size(), 2U);
     EXPECT_EQ(back[0]->fechas, (std::vector<DateTime>{expiry(2026, 1, 16), expiry(2027, 1, 15)}));
     EXPECT_EQ(back[1]->type, "in&\"dex<");
@@ -143,8 +143,8 @@ TEST_F(CalendarFile, PastYearsAreShedOnWriting) {
 TEST_F(CalendarFile, NotACalendarIsReported) {
     write(path("ExpCalendar.xml"), std::string("<strategies count=\"0\"></strategies>"));
     std::vector<ExpirationDatePtr> calendar;
-    const FileResult r = readPrefs(path("ExpCalendar.xml"), calendar);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("is not an expiration calendar"), std::string::npos) << r.message;
+    const Status r = readPrefs(path("ExpCalendar.xml"), calendar);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("is not an expiration calendar"), std::string::npos) << r.message();
     EXPECT_TRUE(calendar.empty());
 }

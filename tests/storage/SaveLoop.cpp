@@ -168,7 +168,7 @@ QString zipOf(const QString& folder, int version) {
     return QDir(folder).filePath(version ? QStringLiteral("new.zip") : QStringLiteral("old.zip"));
 }
 
-using Saver = std::function<FileResult(int version, const QString& target)>;
+using Saver = std::function<Status(int version, const QString& target)>;
 
 // The saver of `kind`, holding both versions' records, built once; `folder` holds the day
 // archives. Null for a kind it does not know.
@@ -223,9 +223,9 @@ void say(const std::string& line) {
 [[noreturn]] void saveForEver(const Saver& save, const QString& target) {
     for (long n = 0;; ++n) {
         const auto start = std::chrono::steady_clock::now();
-        const FileResult r = save(static_cast<int>(n % 2), target);
-        if (!r.ok) {
-            fail(r.message);
+        const Status r = save(static_cast<int>(n % 2), target);
+        if (!r.ok()) {
+            fail(r.message());
             _exit(1);
         }
         if (n == 0) {
@@ -251,9 +251,9 @@ int main(int argc, char** argv) {
     for (int version : {0, 1}) {
         if (kind == "dayarchive" && !writeZip(zipOf(folder, version), dayEntries(version)))
             return fail("cannot write the day archives");
-        const FileResult r =
+        const Status r =
             save(version, QDir(folder).filePath(version ? QStringLiteral("new") : QStringLiteral("old")));
-        if (!r.ok) return fail(r.message);
+        if (!r.ok()) return fail(r.message());
     }
     say("ready");
 

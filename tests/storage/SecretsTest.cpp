@@ -54,7 +54,7 @@ protected:
                   canary + "\"></brindle>\n</preferences>\n");
     }
 
-    QuitReport quit() {
+    Status quit() {
         return saveOnQuit(folder(), QuitState{prefs, marks, warnOrNot, stratTypes, kinds, expirations,
                                               DateTime::fromFields(2026, 1, 2), &store});
     }
@@ -71,56 +71,57 @@ protected:
 
 TEST_F(Secrets, KeyringKeepsThePassword) {
     if (secretService() != "running") GTEST_SKIP() << "needs the keyring";
-    const PasswordStore::Result written = store.writePassword("tester", canary);
-    ASSERT_TRUE(written.ok) << written.error;
-    const PasswordStore::Result back = store.readPassword("tester");
-    ASSERT_TRUE(back.ok) << back.error;
-    EXPECT_TRUE(back.found);
-    EXPECT_EQ(back.password, canary);
-    const PasswordStore::Result other = store.readPassword("someone else");
-    EXPECT_TRUE(other.ok && !other.found);
-    EXPECT_TRUE(store.deletePassword("tester").ok);
-    EXPECT_FALSE(store.readPassword("tester").found);
+    const Status written = store.writePassword("tester", canary);
+    ASSERT_TRUE(written.ok()) << written.message();
+    const Result<std::optional<std::string>> back = store.readPassword("tester");
+    ASSERT_TRUE(back.ok()) << back.message();
+    ASSERT_TRUE(back.value().has_value());
+    EXPECT_EQ(*back.value(), canary);
+    const Result<std::optional<std::string>> other = store.readPassword("someone else");
+    EXPECT_TRUE(other.ok() && !other.value());
+    EXPECT_TRUE(store.deletePassword("tester").ok());
+    const Result<std::optional<std::string>> gone = store.readPassword("tester");
+    EXPECT_TRUE(gone.ok() && !gone.value());
 }
 
 TEST_F(Secrets, KeyringTakesOverTheClearTextPasswordAndTheFilesNeverHoldIt) {
     if (secretService() != "running") GTEST_SKIP() << "needs the keyring";
     olderPrefsFile();
-    const StartReport start = loadPrefs(folder(), prefs, marks, warnOrNot, &store);
-    EXPECT_TRUE(start.messages.empty()) << start.messages.front();
+    const Result<PrefsStart> start = loadPrefs(folder(), prefs, marks, warnOrNot, &store);
+    EXPECT_TRUE(start.warnings().empty()) << start.warningText();
     EXPECT_EQ(prefs.brindle_password, canary);
     expectCanaryNowhere();
 
-    const QuitReport q = quit();
-    EXPECT_TRUE(q.messages.empty()) << q.messages.front();
+    const Status q = quit();
+    EXPECT_TRUE(q.texts().empty()) << q.message() << q.warningText();
     expectCanaryNowhere();
 
     Preference next;
-    loadPrefs(folder(), next, marks, warnOrNot, &store);
+    ASSERT_TRUE(loadPrefs(folder(), next, marks, warnOrNot, &store).warnings().empty());
     EXPECT_EQ(next.brindle_login, "tester");
     EXPECT_EQ(next.brindle_password, canary);
-    store.deletePassword("tester");
+    EXPECT_TRUE(store.deletePassword("tester").ok());
 }
 
 TEST_F(Secrets, WithoutASecretServiceThePasswordIsNotKeptAnywhere) {
     if (secretService() != "none") GTEST_SKIP() << "needs a session without a secret service";
-    const PasswordStore::Result written = store.writePassword("tester", canary);
-    EXPECT_FALSE(written.ok);
-    EXPECT_FALSE(written.error.empty());
-    EXPECT_FALSE(store.readPassword("tester").ok);
+    const Status written = store.writePassword("tester", canary);
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(written.message().empty());
+    EXPECT_FALSE(store.readPassword("tester").ok());
 
     olderPrefsFile();
-    const StartReport start = loadPrefs(folder(), prefs, marks, warnOrNot, &store);
-    ASSERT_EQ(start.messages.size(), 1U);
-    EXPECT_NE(start.messages[0].find("asked for it again"), std::string::npos) << start.messages[0];
+    const Result<PrefsStart> start = loadPrefs(folder(), prefs, marks, warnOrNot, &store);
+    ASSERT_EQ(start.warnings().size(), 1U);
+    EXPECT_NE(start.warnings()[0].find("asked for it again"), std::string::npos) << start.warnings()[0];
     EXPECT_EQ(prefs.brindle_password, canary); // for this run only
-    const QuitReport q = quit();
-    ASSERT_EQ(q.messages.size(), 1U);
-    EXPECT_NE(q.messages[0].find("asked for it again"), std::string::npos);
+    const Status q = quit();
+    ASSERT_EQ(q.texts().size(), 1U);
+    EXPECT_NE(q.texts()[0].find("asked for it again"), std::string::npos);
     expectCanaryNowhere();
 
     Preference next;
-    loadPrefs(folder(), next, marks, warnOrNot, &store);
+    (void)loadPrefs(folder(), next, marks, warnOrNot, &store); // the store's failure is said above
     EXPECT_EQ(next.brindle_login, "tester");
     EXPECT_EQ(next.brindle_password, "");
 }

@@ -25,7 +25,7 @@ StrategyPtr strategy(std::string name, bool enabled, std::string risk, std::vect
 
 class StrategiesFile : public StorageTest {
 protected:
-    FileResult readText(const std::string& strategies, std::vector<StrategyPtr>& into) {
+    Status readText(const std::string& strategies, std::vector<StrategyPtr>& into) {
         write(path("strategies.xml"),
               "<?xml version='1.0' encoding='UTF-8' standalone='no'?>\n"
               "<!DOCTYPE strategies SYSTEM {'http://h/software/DTDs/vexastrats10.dtd'}>\n"
@@ -45,11 +45,11 @@ TEST_F(StrategiesFile, RoundTripKeepsTemplatesAndLegTexts) {
                  {leg(1, "Stock", 0), leg(0, "Call", 0, "", "2 0", "")}),
     };
     library[1]->description = "Own shares & sell calls < 1 year \"out\"";
-    ASSERT_TRUE(writeXMLStrategies(path("strategies.xml"), library).ok);
+    ASSERT_TRUE(writeXMLStrategies(path("strategies.xml"), library).ok());
 
     std::vector<StrategyPtr> back;
-    const FileResult r = readStrategies(path("strategies.xml"), back);
-    ASSERT_TRUE(r.ok) << r.message;
+    const Status r = readStrategies(path("strategies.xml"), back);
+    ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(back.size(), 2U);
     for (std::size_t i = 0; i < library.size(); ++i) {
         const Strategy& a = *library[i];
@@ -104,15 +104,15 @@ TEST_F(StrategiesFile, LinesOfOneTemplate) {
 
 TEST_F(StrategiesFile, ReadingRules) {
     std::vector<StrategyPtr> library;
-    const FileResult r = readText("<strategy enabled=\"true\" opCount=\"9\">"
-                                  "<name>First</name><name>Second</name>"
-                                  "<operation type=\"purchase\"><asset>Call</asset>"
-                                  "<relativeStrike>Higher</relativeStrike></operation>"
-                                  "<operation type=\"SALE\"><asset>Put</asset><inTheMoney>maybe</inTheMoney>"
-                                  "<relativeAmount opNumber=\"0\"></relativeAmount></operation>"
-                                  "<other/></strategy>\n",
-                                  library);
-    ASSERT_TRUE(r.ok) << r.message;
+    const Status r = readText("<strategy enabled=\"true\" opCount=\"9\">"
+                              "<name>First</name><name>Second</name>"
+                              "<operation type=\"purchase\"><asset>Call</asset>"
+                              "<relativeStrike>Higher</relativeStrike></operation>"
+                              "<operation type=\"SALE\"><asset>Put</asset><inTheMoney>maybe</inTheMoney>"
+                              "<relativeAmount opNumber=\"0\"></relativeAmount></operation>"
+                              "<other/></strategy>\n",
+                              library);
+    ASSERT_TRUE(r.ok()) << r.message();
     ASSERT_EQ(library.size(), 1U);
     const Strategy& s = *library[0];
     EXPECT_TRUE(s.enabled);
@@ -126,34 +126,34 @@ TEST_F(StrategiesFile, ReadingRules) {
     EXPECT_EQ(s.pre_ops, (std::vector<std::string>{"Buy,Call,0,Higher ,,", "Sell,Put,-1,,,"}));
 
     // Reading again appends again.
-    ASSERT_TRUE(readStrategies(path("strategies.xml"), library).ok);
+    ASSERT_TRUE(readStrategies(path("strategies.xml"), library).ok());
     EXPECT_EQ(library.size(), 2U);
 }
 
 TEST_F(StrategiesFile, ALegOfUnknownDirectionLeavesItsTemplateOut) {
     std::vector<StrategyPtr> library;
-    const FileResult r = readText("<strategy enabled=\"True\"><name>Odd</name>"
-                                  "<operation type=\"Borrow\"><asset>Call</asset></operation></strategy>"
-                                  "<strategy enabled=\"True\"><name>Fine</name>"
-                                  "<operation type=\"Sale\"><asset>Put</asset></operation></strategy>",
-                                  library);
-    EXPECT_TRUE(r.ok);
+    const Status r = readText("<strategy enabled=\"True\"><name>Odd</name>"
+                              "<operation type=\"Borrow\"><asset>Call</asset></operation></strategy>"
+                              "<strategy enabled=\"True\"><name>Fine</name>"
+                              "<operation type=\"Sale\"><asset>Put</asset></operation></strategy>",
+                              library);
+    EXPECT_TRUE(r.ok());
     ASSERT_EQ(library.size(), 1U);
     EXPECT_EQ(library[0]->name, "Fine");
-    EXPECT_NE(r.message.find("\u201COdd\u201D"), std::string::npos) << r.message;
+    EXPECT_NE(r.warningText().find("\u201COdd\u201D"), std::string::npos) << r.warningText();
 }
 
 TEST_F(StrategiesFile, UnparsableFileAddsNothing) {
     std::vector<StrategyPtr> library;
-    const FileResult r = readText("<strategy><name>Open", library);
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.message.empty());
+    const Status r = readText("<strategy><name>Open", library);
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.message().empty());
     EXPECT_TRUE(library.empty());
-    EXPECT_TRUE(readStrategies(path("nothing.xml"), library).ok);
+    EXPECT_TRUE(readStrategies(path("nothing.xml"), library).ok());
 }
 
 TEST_F(StrategiesFile, SaveIntoAFolderThatCannotBeWrittenIsReported) {
-    const FileResult r = writeXMLStrategies(unwritablePath("strategies.xml"), {});
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("could not be saved"), std::string::npos) << r.message;
+    const Status r = writeXMLStrategies(unwritablePath("strategies.xml"), {});
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("could not be saved"), std::string::npos) << r.message();
 }

@@ -1,13 +1,9 @@
 #include "ui/DataMonger.h"
 
-#include "marketdata/CboeReader.h"
-#include "marketdata/SampleQuotes.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
-#include <QProgressBar>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,52 +13,28 @@ using namespace vexa;
 
 namespace {
 
-struct Recorder : Messenger {
-    std::vector<std::string> seen;
-    void message(const std::string& text) override { seen.push_back(text); }
-};
-
 struct Monger : ::testing::Test {
     QTemporaryDir dir;
-    Preference prefs;
-    std::vector<UnderlyingKindPtr> kinds;
-    std::vector<ExpirationDatePtr> calendar;
-    FixedClock clock{DateTime::fromFields(2006, 12, 15, 12, 0)};
-    Recorder messenger;
     QString file, folder;
-    std::vector<ChainPtr> merged;
-    int optionsChainShown = 0;
-    QString usedFolder;
-    DateTime usedWhen;
+    int fileDialogs = 0, folderDialogs = 0;
 
-    Monger() { prefs.setFirstStartValues({}); }
-
-    DataSourceHooks hooks() {
-        DataSourceHooks h;
-        h.chooseCboeFile = [this] { return file; };
-        h.chooseDataFolder = [this] { return folder; };
-        h.mergeIntoFrontWindow = [this](const ChainPtr& c) { merged.push_back(c); };
-        h.showOptionsChain = [this] { ++optionsChainShown; };
-        h.useDataFolder = [this](const QString& f, const DateTime& w) {
-            usedFolder = f;
-            usedWhen = w;
-        };
-        h.market = [this] { return MarketContext{prefs, kinds, calendar, clock, messenger}; };
-        return h;
-    }
-    QString write(const QString& name, const std::string& body) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(body.data(), static_cast<qint64>(body.size()));
-        return path;
+    DataMonger window() {
+        return DataMonger(
+            [this] {
+                ++fileDialogs;
+                return file;
+            },
+            [this] {
+                ++folderDialogs;
+                return folder;
+            });
     }
 };
 
 } // namespace
 
 TEST_F(Monger, OpensOnTheFirstRowAndArrowKeysStayInBounds) {
-    DataMonger w(hooks(), messenger);
+    DataMonger w = window();
     QComboBox* rows = w.findChild<QComboBox*>(QStringLiteral("WhichData"));
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->count(), 3);
@@ -77,37 +49,22 @@ TEST_F(Monger, OpensOnTheFirstRowAndArrowKeysStayInBounds) {
     EXPECT_EQ(rows->currentIndex(), 1);
 }
 
-TEST_F(Monger, SingleCboeFileIsMergedIntoTheFrontWindow) {
-    SampleSpec sample;
-    sample.now = clock.now();
-    file = write(QStringLiteral("QuoteData.dat"), makeSampleQuotes(sample));
-    DataMonger w(hooks(), messenger);
+// The window reads nothing: it hands back the file the user chose.
+TEST_F(Monger, SingleCboeFileIsTheChoiceAndNothingIsRead) {
+    file = dir.filePath(QStringLiteral("QuoteData.dat")); // need not even exist: the loader says so
+    DataMonger w = window();
     w.whichData()->setCurrentIndex(DataMonger::SingleCboeFile);
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Good")), Qt::LeftButton);
-    ASSERT_EQ(merged.size(), 1u);
-    EXPECT_EQ(merged[0]->asset, "XYZ CORP (XYZ)");
-    EXPECT_EQ(optionsChainShown, 1);
-    EXPECT_TRUE(messenger.seen.empty());
     EXPECT_EQ(w.result(), QDialog::Accepted);
-}
-
-TEST_F(Monger, RejectedOrMissingFilesLeaveTheWindowAlone) {
-    SampleSpec sample;
-    sample.now = DateTime::fromFields(2006, 1, 2, 10, 0); // far too old
-    file = write(QStringLiteral("Old.dat"), makeSampleQuotes(sample));
-    DataMonger old(hooks(), messenger);
-    old.whichData()->setCurrentIndex(DataMonger::SingleCboeFile);
-    old.good();
-    EXPECT_TRUE(merged.empty());
-    ASSERT_EQ(messenger.seen.size(), 1u);
-    EXPECT_EQ(messenger.seen[0], kQuoteFileTooOld);
-    EXPECT_EQ(optionsChainShown, 1); // still switches to the chain page
+    EXPECT_EQ(w.choice().kind, DataSourceChoice::CboeFile);
+    EXPECT_EQ(w.choice().path, file);
+    EXPECT_EQ(folderDialogs, 0);
 
     file.clear(); // cancelled
-    DataMonger cancelled(hooks(), messenger);
+    DataMonger cancelled = window();
     cancelled.whichData()->setCurrentIndex(DataMonger::SingleCboeFile);
     cancelled.good();
-    EXPECT_EQ(optionsChainShown, 1);
+    EXPECT_EQ(cancelled.choice().kind, DataSourceChoice::Nothing);
     EXPECT_EQ(cancelled.result(), QDialog::Accepted);
 }
 
@@ -119,21 +76,29 @@ TEST_F(Monger, DataFolderGivesTheDayAndTheFolder) {
     for (const Case& c : cases) {
         ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(c.name)));
         folder = dir.filePath(QString::fromLatin1(c.name));
-        usedFolder.clear();
-        DataMonger w(hooks(), messenger);
+        DataMonger w = window();
         w.whichData()->setCurrentIndex(DataMonger::DataFolder);
         w.good();
-        EXPECT_EQ(usedFolder, QFileInfo(folder).absoluteFilePath()) << c.name;
-        EXPECT_EQ(usedWhen.isNull() ? std::string() : usedWhen.toIso().substr(0, 10), c.when) << c.name;
+        EXPECT_EQ(w.choice().kind, DataSourceChoice::DayFolder) << c.name;
+        EXPECT_EQ(w.choice().path, QFileInfo(folder).absoluteFilePath()) << c.name;
+        EXPECT_EQ(w.choice().day.isNull() ? std::string() : w.choice().day.toIso().substr(0, 10), c.when)
+            << c.name;
     }
+    folder = dir.filePath(QStringLiteral("no such folder"));
+    DataMonger missing = window();
+    missing.whichData()->setCurrentIndex(DataMonger::DataFolder);
+    missing.good();
+    EXPECT_EQ(missing.choice().kind, DataSourceChoice::Nothing);
 }
 
-TEST_F(Monger, CancelClosesWithoutEffect) {
-    DataMonger w(hooks(), messenger);
+TEST_F(Monger, CancelClosesWithoutAChoice) {
+    file = dir.filePath(QStringLiteral("QuoteData.dat"));
+    DataMonger w = window();
     w.whichData()->setCurrentIndex(DataMonger::SingleCboeFile);
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("NotGood")), Qt::LeftButton);
     EXPECT_EQ(w.result(), QDialog::Rejected);
-    EXPECT_TRUE(merged.empty());
+    EXPECT_EQ(w.choice().kind, DataSourceChoice::Nothing);
+    EXPECT_EQ(fileDialogs, 0);
 }
 
 int main(int argc, char** argv) {

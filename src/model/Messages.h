@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+
+// The texts the system tells its user, gathered in one place: the ones its documents
+// fix word for word, and those that say what failed and why. A message that names a
+// routine says first, in the user's words, what went wrong (see failedIn).
+namespace vexa {
+
+// ---- start-up, windows, files
+inline constexpr const char* kStartUpFailed =
+    "Error #1: Options Vexa could not finish starting; some settings or windows may be missing.";
+inline constexpr const char* kPrefsNotSaved = "Error 304";
+inline constexpr const char* kExportNoMemory =
+    "Please increase the memory allocation to the application to allow this operation.";
+inline constexpr const char* kFindQuoteFilePrompt =
+    "Please find the quotetable.dat file with the data from the stock you prefer so it can be loaded onto "
+    "the front-most window.";
+inline constexpr const char* kQuoteFileNotFound =
+    "The Quotetable.dat file was not found, please locate it and place into the application folder.";
+inline constexpr const char* kSkippedKeptInFile =
+    "\u201CSave Portfolio\u201D will ask for a new file, so that this one keeps them.";
+
+// ---- quote files
+inline constexpr const char* kQuoteFileTooOld =
+    "The quote file that you have selected is too old. Please select a newer file or change your settings.";
+// The third line is not the column heading of any layout of the exchange's quote files.
+inline constexpr const char* kNotAQuoteFile = "This file is not a CBOE quote file.";
+// Reading failed for a reason other than the file's content; the caller keeps its chains.
+inline constexpr const char* kWriteOptionsFailed =
+    "The quote file could not be read: the reader stopped on something it did not expect (writeoptions).";
+inline constexpr const char* kWriteEodFailed = "The end-of-day option file could not be read: the reader "
+                                               "stopped on something it did not expect (writeEOD).";
+
+// ---- the document window
+inline constexpr const char* kNoOperationsFeasible =
+    "Please load options data onto your front-most window. Otherwise, no operations are feasible.";
+inline constexpr const char* kExpiredWarning =
+    "At least one of the selected options is expired. We recommend removing it from your portfolio.";
+// "Please load the " + symbol + kLoadDataRequestEnd.
+inline constexpr const char* kLoadDataRequestEnd =
+    " data into Options Vexa to update your Portfolio values and charts.";
+inline constexpr const char* kClickTrendFirst =
+    "Please click on the chart to select a trend for the asset price before calculating.";
+
+// ---- market readings
+inline constexpr const char* kInsufficientVolatilityData =
+    "Data is insufficient to calculate stock volatility. Advanced functions will not work properly.";
+inline constexpr const char* kLoadStockData =
+    "Please load some stock data to execute this operation. Options Vexa would like to guess your preferred "
+    "stock, but for 50 bucks, this is all you get.";
+inline constexpr const char* kNoTrendConclusion =
+    "Comparison of Time Premiums did not lead to any conclusion.";
+inline constexpr const char* kNoTrendConclusionIlliquid =
+    "Comparison of Time Premiums did not lead to any conclusion. Using an underlying asset with a higher "
+    "liquidity (i.e. volume) will probably allow you to read the market predictions.";
+inline constexpr const char* kSelectAnOption =
+    "Please select a Call or a Put option to calculate volatility.";
+
+// ---- downloads
+inline constexpr const char* kDownloadingFile = "Downloading file...";
+inline constexpr const char* kNoInternet = "Options Vexa was not able to connect to the Internet. Please try "
+                                           "again or check your settings and try again.";
+inline constexpr const char* kNoEodServer = "The address of the end-of-day data service is not set. Enter it "
+                                            "under Preferences (EOD data download server).";
+inline constexpr const char* kEodServerNotSecure = "The address of the end-of-day data service must start "
+                                                   "with https://, so that your login travels encrypted.";
+
+// A failure inside a routine: what went wrong, then the routine's name in parentheses,
+// for whoever is asked to help ("The asset table could not be filled: … (updateAssetTable).").
+inline std::string failedIn(const std::string& what, const std::string& routine) {
+    return what + " (" + routine + ").";
+}
+
+} // namespace vexa
