@@ -68,8 +68,8 @@ void profitLossChart(benchmark::State& state) {
     in.aveVol = s.chain.aveVol;
     const vexa::Drafting::ExitCanvas exit{&s.ctx, {}};
     for (auto _ : state) {
-        s.strategy.scaleX = 0.5 * (s.ctx.width - 2 * s.ctx.margin) / s.chain.bid;
-        s.strategy.getScaleY(mode == 0 ? 0 : 2, s.ctx);
+        in.plot = vexa::Drafting::PlotTransform::forStrategy(s.strategy, mode == 0 ? 0 : 2, s.ctx,
+                                                             canvas.width(), canvas.height(), {});
         s.strategy.findPoints(mode, kNow, s.ctx);
         QPainter p(&canvas);
         vexa::Drafting::paintCanvas(p, canvas.rect(), in, true, kNow, mode == 0 ? nullptr : &exit);

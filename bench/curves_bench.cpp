@@ -39,9 +39,12 @@ struct Setup {
 void refresh(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     Setup s(45);
+    // The prices a canvas of 564 pixels shows, as its scale takes them.
+    const double scaleX = 0.5 * (564 - 100) / s.chain.bid;
     for (auto _ : state) {
-        s.strategy.scaleX = 0.5 * (s.ctx.width - 2 * s.ctx.margin) / s.chain.bid;
-        s.strategy.getScaleY(mode == 0 ? 0 : 2, s.ctx);
+        const vexa::ResultRange range =
+            s.strategy.resultRange(mode == 0 ? 0 : 2, 50 / scaleX, 514 / scaleX, s.ctx);
+        benchmark::DoNotOptimize(range.hi);
         s.strategy.findPoints(mode, kNow, s.ctx);
         benchmark::DoNotOptimize(s.strategy.points.data());
     }
@@ -50,15 +53,12 @@ void refresh(benchmark::State& state) {
 
 void timeBlocks(benchmark::State& state) {
     Setup s(60);
-    vexa::TimeChartGeometry g;
-    g.height = 325;
-    g.tScaleY = 0.5 * (325 - 100) / 20.0; // ±20 dollars around the bid
-    g.exitMode = state.range(0) == 1;
+    const bool exitMode = state.range(0) == 1;
     for (auto _ : state) {
-        s.strategy.makeTimeBlocks(s.ctx, g);
+        s.strategy.makeTimeBlocks(s.ctx, 20.0, exitMode); // ±20 dollars around the bid
         benchmark::DoNotOptimize(s.strategy.breeks.data());
     }
-    state.SetLabel(g.exitMode ? "exit" : "exercise");
+    state.SetLabel(exitMode ? "exit" : "exercise");
 }
 
 } // namespace

@@ -49,12 +49,7 @@ struct Setup {
         FixedClock clock(kNow);
         SilentMessenger messenger;
         std::istringstream in(makeSampleQuotes(sample));
-        ChainPtr c = Globals::writeoptions(in, {prefs, kinds, calendar, clock, messenger}).value();
-        if (c) {
-            c->stratExpiration = 0;
-            c->stratPrice = kPredictedPrice;
-        }
-        return c;
+        return Globals::writeoptions(in, {prefs, kinds, calendar, clock, messenger}).value();
     }
 };
 
@@ -100,7 +95,9 @@ void search(benchmark::State& state, const ChainPtr& chain, SearchCriterion crit
     }
     Preference prefs = s.prefs;
     if (!lossLimit) prefs.maxLoss = 1e12; // every combination runs through every day
-    const SearchInput in{*chain, criterion, prefs, kNow};
+    // The price predicted for the nearest expiration.
+    const SearchInput in{*chain, Prediction{chain->expirations.at(0), kPredictedPrice}, criterion, prefs,
+                         kNow};
     SearchResult result;
     for (auto _ : state) {
         result = Fast ? Globals::runStrategies(s.library, in, kBudget)

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)checkQuotes(chain, in, now);
     }
     std::istringstream in(text);
-    readHistorical(chain, in, now);
+    (void)readHistorical(chain, in, now); // whatever it says, the figures must be finite
     fuzz::require(chain.quotes.size() <= static_cast<std::size_t>(kHistoricalLineCap),
                   "at most the line cap is read");
     fuzz::requireFinite(chain);

@@ -9,7 +9,7 @@ using namespace vexa;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream in{std::string(fuzz::asText(data, size))};
     const DateTime day = fuzz::fuzzNow();
-    const std::vector<StockQuotePtr> rows = readStockFile(in, day);
+    const std::vector<StockQuotePtr> rows = readStockFile(in, day).value();
     for (const StockQuotePtr& row : rows) {
         fuzz::require(row != nullptr, "every row is a quote");
         const AssetPtr asset = assetFromStockQuote(*row, day);

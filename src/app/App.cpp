@@ -1,40 +1,31 @@
 #include "app/App.h"
 
 #include "app/CommandRoutes.h"
+#include "app/WindowCommands.h"
 #include "marketdata/CboeReader.h"
-#include "marketdata/QuoteFile.h"
+#include "marketdata/DataFolder.h"
 #include "storage/AppFiles.h"
 #include "storage/FileHandling.h"
 #include "storage/PortfolioFile.h"
 #include "storage/SharedData.h"
 #include "storage/StrategiesFile.h"
-#include "ui/DataMonger.h"
 #include "ui/DefineUnderlyingDialog.h"
 #include "ui/Disclaimer.h"
-#include "ui/HistoryFeed.h"
 #include "ui/MainWindow.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/TableViews.h"
 #include "ui/TradeDialog.h"
-#include "ui/WindowProgress.h"
+#include "ui/WindowExporter.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
-#include <QProgressBar>
-#include <QStatusBar>
-#include <QTabWidget>
-#include <climits>
-#include <fstream>
-#include <limits>
 #include <utility>
 
 namespace vexa {
@@ -44,8 +35,9 @@ FileType cboeFile1() {
 }
 
 App::App(const Clock& clock, Messenger& messenger, DesktopHooks hooks, QObject* parent)
-    : QObject(parent), readQuotes(&Globals::writeoptions), clock_(clock), messenger_(messenger),
-      hooks_(std::move(hooks)) {
+    : QObject(parent), clock_(clock), messenger_(messenger), hooks_(std::move(hooks)),
+      loader_(prifs, kinds, expirations, messenger_, hooks_, [this] { return openPlainWindow(); }),
+      dataWindows_(prifs, registry, loader_, clock_, messenger_) {
     connect(&menus.fileName, &ItemArray::chosen, this, &App::windowListCommand);
     connect(&menus.fontName, &ItemArray::chosen, this, &App::fontCommand);
     connectCommands();
@@ -65,11 +57,17 @@ void App::connectCommands() {
         connect(menu, &QMenu::aboutToShow, this, &App::updateMenus);
 }
 
+WindowCommands* App::commandsOf(const MainWindow& window) {
+    return window.findChild<WindowCommands*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void App::runCommand(const QString& id) {
     const CommandRoute* route = findRoute(id);
     if (!route) return;
-    if (route->window)
-        if (MainWindow* window = frontWindow()) route->window(*this, *window);
+    if (route->window) {
+        if (MainWindow* window = frontWindow())
+            if (WindowCommands* commands = commandsOf(*window)) route->window(*commands);
+    }
     if (route->application) route->application(*this);
     updateMenus();
 }
@@ -81,7 +79,7 @@ void App::updateMenus() {
         if (QAction* action = menus.action(id)) action->setEnabled(on.contains(id));
     };
     for (const CommandRoute& route : commandRoutes())
-        if (route.window && !route.application) enable(route.id);
+        if (route.window || route.enabledByWindow) enable(route.id);
     enable(QStringLiteral("ToolsPurchase"));
     enable(QStringLiteral("ToolsSell"));
     // The Help pages need their addresses; "Synchronize Portfolio" has nothing to do.
@@ -95,19 +93,15 @@ App::~App() {
     // The trade dialog first: it refers to the windows.
     delete tradeDialog_.data();
     // Windows first: their menu bars show the menus this object owns.
-    const std::vector<MainWindow*> windows = globals.OW;
-    globals.OW.clear();
+    const std::vector<MainWindow*> windows = registry.OW;
+    registry.OW.clear();
     for (MainWindow* window : windows)
         delete window;
 }
 
-MarketContext App::market() {
-    return {prifs, kinds, expirations, clock_, messenger_};
-}
-
 void App::Open(const QString& file) {
     try {
-        globals.OW.clear();
+        registry.OW.clear();
         kinds.clear();
         expirations.clear();
         WarnOrNot = true;
@@ -147,7 +141,7 @@ void App::LoadPrefs() {
         messenger_.message(message);
 }
 
-// The disclaimer window is not part of the application yet; nothing is shown.
+// The disclaimer, modally; declining it ends the application before any window opens.
 void App::showDisclaimer() {
     if (!hooks_.execModal) return;
     Disclaimer dialog;
@@ -181,32 +175,37 @@ void App::OpenNewDoc() {
                             stratTypes,
                             hooks_.confirmReplace,
                             [this](const Chain& chain) { return defineKind(chain); }};
-    auto* window = new MainWindow(prifs, services, globals.aw == 0);
+    auto* window = new MainWindow(prifs, services, registry.aw == 0);
+    new WindowCommands(*this, *window);
     connect(window, &MainWindow::activated, this, &App::windowActivated);
     connect(window, &MainWindow::commandsChanged, this, [this, window] {
         if (frontWindow() == window) updateMenus();
     });
     connect(window, &MainWindow::closing, this, &App::windowClosing);
     connect(window, &MainWindow::tradeRequested, this, &App::openTrade);
-    connect(window, &MainWindow::quoteFileDropped, this, &App::loadDroppedFile);
+    connect(window, &MainWindow::quoteFileDropped, this, [this](MainWindow* w, const QString& path) {
+        if (registry.indexOf(w) >= 0) loader_.load(*w, {QuoteRoad::Drop, path, nullptr, {}});
+    });
     connect(window, &MainWindow::assetChainsWanted, this,
-            [this](MainWindow* w) { loadOptionsChainCommand(*w); });
-    connect(window, &MainWindow::dayFolderDropped, this, &App::dayFolderDropped);
-    connect(window, &MainWindow::historyWanted, this, &App::updateHistory);
+            [this](MainWindow* w) { dataWindows_.loadSelectedRows(*w); });
+    connect(window, &MainWindow::dayFolderDropped, this, [this](MainWindow* w, const QString& folder) {
+        dataWindows_.useDayFolder(*w, folder, dataFolderDay(QFileInfo(folder).fileName().toStdString()));
+    });
+    connect(window, &MainWindow::historyWanted, this, [this](MainWindow* w) { loader_.updateHistory(*w); });
     menus.viewChainView->setChecked(true);
     menus.viewWhiteBackground->setChecked(prifs.background);
     window->state.exitBands = marks.showExitProfits;
     menus.attachTo(window->menuBar());
 
-    globals.OW.push_back(window);
-    const int n = static_cast<int>(globals.OW.size()) - 1;
-    globals.aw = n;
+    registry.OW.push_back(window);
+    const int n = static_cast<int>(registry.OW.size()) - 1;
+    registry.aw = n;
     window->myIndex = n;
 
-    const QString caption = QStringLiteral("Options Vexa - Untitled ") + QString::number(globals.WinNum + 1);
+    const QString caption = QStringLiteral("Options Vexa - Untitled ") + QString::number(registry.WinNum + 1);
     window->setWindowTitle(caption);
     menus.fileName.append(caption);
-    ++globals.WinNum;
+    ++registry.WinNum;
     menus.fileName.checkOnly(n + 1);
     setPrintCaption(false);
     window->show();
@@ -220,11 +219,25 @@ void App::OpenNewDoc() {
         LoadData(n, 1);
         break;
     case 2:
-        loadFromWebCommand();
+        dataWindows_.showDownloadWindow(window);
         break;
     default:
         break;
     }
+}
+
+MainWindow* App::openPlainWindow() {
+    // With no data action the new window's activation triggers nothing.
+    const std::int32_t remembered = prifs.dataOptions;
+    prifs.dataOptions = 3;
+    try {
+        OpenNewDoc();
+    } catch (...) {
+        prifs.dataOptions = remembered;
+        throw;
+    }
+    prifs.dataOptions = remembered;
+    return registry.OW.back();
 }
 
 void App::OpenDocument(const QString& file) {
@@ -235,9 +248,9 @@ void App::OpenDocument(const QString& file) {
         OpenNewDoc();
         // A portfolio file handed over by the desktop opens as "Open Portfolio" would.
         if (FileHandling::looksLikePortfolio(file))
-            openPortfolioFile(*globals.OW.back(), file);
+            openPortfolioFile(*registry.OW.back(), file);
         else
-            LoadData(static_cast<int>(globals.OW.size()) - 1, 2, file);
+            loader_.load(*registry.OW.back(), {QuoteRoad::Desktop, file, nullptr, {}});
     } catch (...) {
         prifs.dataOptions = remembered;
         throw;
@@ -246,9 +259,9 @@ void App::OpenDocument(const QString& file) {
 }
 
 void App::LoadData(int index, int source, const QString& file) {
-    if (index < 0 || index >= static_cast<int>(globals.OW.size())) return;
+    if (index < 0 || index >= static_cast<int>(registry.OW.size())) return;
     // Dialogs and the reader let events run: the window may close meanwhile.
-    const QPointer<MainWindow> window = globals.OW[static_cast<std::size_t>(index)];
+    const QPointer<MainWindow> window = registry.OW[static_cast<std::size_t>(index)];
     window->beginLoad();
 
     QString path;
@@ -268,176 +281,12 @@ void App::LoadData(int index, int source, const QString& file) {
         messenger_.message(kQuoteFileNotFound);
         path = chooseQuoteFile();
     }
-    if (!path.isEmpty() && window) readInto(window, path);
+    if (!path.isEmpty() && window) loader_.load(*window, {QuoteRoad::Menu, path, nullptr, {}});
     if (window) window->endLoad();
 }
 
 QString App::chooseQuoteFile() const {
     return hooks_.chooseOpenFile ? hooks_.chooseOpenFile(cboeFile1()) : QString();
-}
-
-void App::readInto(const QPointer<MainWindow>& target, const QString& path) {
-    QPointer<MainWindow> window = target;
-    // A folder, an unreadable, empty or binary file is reported before any reading.
-    auto readWith = [&](const MarketContext& context) {
-        return readQuoteFile(QFile::encodeName(path).toStdString(), [&](std::istream& in) {
-            QProgressBar* bar = nullptr;
-            if (MainWindow* const w = window.data()) bar = w->togo();
-            WindowProgress progress(bar, QFileInfo(path).size());
-            try {
-                return readQuotes(in, context, &progress);
-            } catch (...) {
-                return ChainResult::failure(kWriteOptionsFailed);
-            }
-        });
-    };
-    ChainResult result = readWith(market());
-    // A file older than the limit may be analysed as of its quote time instead.
-    DateTime asOf;
-    if (!result.ok() && result.message() == kQuoteFileTooOld && hooks_.confirm) {
-        Preference anyAge = prifs;
-        anyAge.maxLapse = std::numeric_limits<double>::infinity();
-        // Only its quote time is wanted here: what the reader would say as of today is not.
-        SilentMessenger quiet;
-        const ChainResult probe = readWith({anyAge, kinds, expirations, clock_, quiet});
-        if (probe.ok() && !probe.value()->chainDate.isNull()) {
-            const DateTime quoted = probe.value()->chainDate;
-            const QLocale locale;
-            const QString when = locale.toString(QDateTime(QDate(quoted.year(), quoted.month(), quoted.day()),
-                                                           QTime(quoted.hour(), quoted.minute())),
-                                                 QLocale::LongFormat);
-            if (hooks_.confirm(
-                    QString::fromLatin1(kQuoteFileTooOld),
-                    QStringLiteral("\"%1\" was quoted on %2. Options Vexa can analyse it as of that moment: "
-                                   "days to expiration, volatilities, charts and the strategy search then "
-                                   "count from its quote time.")
-                        .arg(QFileInfo(path).fileName(), when),
-                    QStringLiteral("Open as of Quote Time"))) {
-                const FixedClock then(quoted);
-                result = readWith({prifs, kinds, expirations, then, messenger_});
-                if (result.ok()) {
-                    asOf = quoted;
-                    // A window already holding today's data gets a window of its own for it.
-                    const MainWindow* const holder = window.data();
-                    if (holder != nullptr &&
-                        (!holder->doc().montages.empty() || holder->doc().hasPositions())) {
-                        const std::int32_t remembered = prifs.dataOptions;
-                        prifs.dataOptions = 3;
-                        OpenNewDoc();
-                        prifs.dataOptions = remembered;
-                        window = globals.OW.back();
-                    }
-                }
-            } else {
-                result.message().clear(); // Cancel: the question has said why nothing was read
-            }
-        }
-    }
-    // A rejected file leaves every window's chains as they were; the application goes on.
-    if (!result.ok() && !result.message().empty()) messenger_.message(result.message());
-    if (window && globals.indexOf(window) >= 0 && result.ok() && !asOf.isNull()) window->analyseAsOf(asOf);
-    if (window && globals.indexOf(window) >= 0 && result.ok()) {
-        window->addChain(result.value());
-        updateHistory(window);
-    }
-    // A chain read with something to say about it (a file cut off, the underlying's quote
-    // taken from its last price) is shown first, then said.
-    if (result.ok() && !result.warnings().empty()) messenger_.message(result.warningText());
-    if (!window || globals.indexOf(window) < 0) return;
-    if (window->shifter()->currentIndex() != MainWindow::OptionsChain)
-        window->shifter()->setCurrentIndex(MainWindow::OptionsChain);
-}
-
-HistoryFeed& App::historyFeed() {
-    if (!historyFeed_) {
-        // The download reports to whichever window is in front when its events arrive.
-        HistoryTarget target;
-        target.showBusy = [this] {
-            if (MainWindow* w = frontWindow()) w->beginLoad();
-        };
-        target.hideBusy = [this] {
-            if (MainWindow* w = frontWindow()) w->endLoad();
-        };
-        target.progress = [this](qint64 received, qint64 total) {
-            MainWindow* w = frontWindow();
-            if (!w) return;
-            w->togo()->show();
-            const bool known = total > 0 && total <= INT_MAX;
-            w->togo()->setRange(0, known ? static_cast<int>(total) : 0);
-            if (known) w->togo()->setValue(static_cast<int>(std::min(received, total)));
-        };
-        target.status = [this](const QString& text) {
-            if (MainWindow* w = frontWindow()) w->statusBar()->showMessage(text, text.isEmpty() ? 1 : 15000);
-        };
-        target.selectedChain = [this]() -> Chain* {
-            MainWindow* w = frontWindow();
-            return w ? w->selectedChain().get() : nullptr;
-        };
-        target.redraw = [this] {
-            if (MainWindow* w = frontWindow()) w->doTheUpdateThing();
-        };
-        historyFeed_ = std::make_unique<HistoryFeed>(clock_, messenger_, target);
-    }
-    return *historyFeed_;
-}
-
-void App::updateHistory(MainWindow* window) {
-    if (!window) return;
-    const ChainPtr chain = window->selectedChain();
-    if (!chain) return;
-    // A download of the same underlying's quotes under way is not started again.
-    if (historyFeed().socket().busy() && historyAsset_ == chain->asset) return;
-    historyAsset_ = chain->asset;
-    historyFeed().update(*chain, prifs);
-}
-
-void App::loadHistoricalCommand() {
-    updateHistory(frontWindow());
-}
-
-void App::loadFromDiskCommand() {
-    MainWindow* front = frontWindow();
-    if (!front) return;
-    const QPointer<MainWindow> window = front;
-    DataMonger dialog(
-        [this] {
-            return hooks_.chooseOpenFile
-                       ? hooks_.chooseOpenFile({QStringLiteral("CBOE File 3"), {QStringLiteral(".dat")}})
-                       : QString();
-        },
-        [this] {
-            return hooks_.chooseFolder
-                       ? hooks_.chooseFolder(QString(), QString::fromStdString(prifs.dataPath))
-                       : QString();
-        },
-        front);
-    dialog.exec();
-    const DataSourceChoice& choice = dialog.choice();
-    MainWindow* w = window.data();
-    if (!w) return;
-    if (choice.kind == DataSourceChoice::CboeFile) {
-        LoadData(globals.indexOf(w), 2, choice.path);
-    } else if (choice.kind == DataSourceChoice::DayFolder) {
-        prifs.dataPath = QFileInfo(choice.path).absolutePath().toStdString();
-        w->doc().when = choice.day;
-        updateAssetTable(w, choice.path);
-    }
-}
-
-MainWindow* App::frontWindow() const {
-    if (globals.aw < 0 || globals.aw >= static_cast<int>(globals.OW.size())) return nullptr;
-    return globals.OW[static_cast<std::size_t>(globals.aw)];
-}
-
-void App::tradeCommand(OpKind kind) {
-    MainWindow* window = frontWindow();
-    if (!window) return;
-    if (!window->hasChainRows()) {
-        messenger_.beep();
-        messenger_.message(kNoOperationsFeasible);
-        return;
-    }
-    openTrade(window, kind, -1);
 }
 
 void App::openTrade(MainWindow* window, OpKind kind, int optionRow) {
@@ -457,24 +306,6 @@ void App::decimalCommand(bool checked) {
     prifs.viewDecimal = checked;
 }
 
-// A mark removed shows the chain in relative form, a mark set in absolute form.
-void App::chainViewCommand(bool checked) {
-    MainWindow* window = frontWindow();
-    if (!window) {
-        menus.viewChainView->setChecked(!checked);
-        return;
-    }
-    window->updateChainTable(checked ? ChainTableModel::Absolute : ChainTableModel::Relative);
-}
-
-void App::loadDroppedFile(MainWindow* window, const QString& path) {
-    const QPointer<MainWindow> guard = window;
-    if (!guard || globals.indexOf(window) < 0) return;
-    guard->beginLoad(QStringLiteral("Loading options from data..."));
-    readInto(guard, path);
-    if (guard) guard->endLoad();
-}
-
 void App::Close() {
     if (hooks_.prefsFolder.isEmpty()) return;
     marks.viewDecimal = menus.viewDecimal->isChecked();
@@ -487,8 +318,8 @@ void App::Close() {
 }
 
 void App::windowListCommand(int k) {
-    if (k > 0 && k - 1 < static_cast<int>(globals.OW.size()))
-        bringForward(globals.OW[static_cast<std::size_t>(k) - 1]);
+    if (k > 0 && k - 1 < static_cast<int>(registry.OW.size()))
+        bringForward(registry.OW[static_cast<std::size_t>(k) - 1]);
     menus.fileName.checkOnly(k);
     setPrintCaption(k == 0);
 }
@@ -496,7 +327,7 @@ void App::windowListCommand(int k) {
 void App::fontCommand(int k) {
     menus.fontName.checkOnly(k);
     const QString family = menus.fontName.caption(k);
-    for (MainWindow* window : globals.OW)
+    for (MainWindow* window : registry.OW)
         window->setUserFont(family);
     prifs.userFont = family.toStdString();
 }
@@ -512,7 +343,7 @@ void App::printCommand() {
     if (!window || !hooks_.choosePrinter) return;
     QPrinter printer;
     printer.setDocName(window->portfolioTitle());
-    if (hooks_.choosePrinter(printer)) window->printPortfolio(printer);
+    if (hooks_.choosePrinter(printer)) WindowExporter(*window).printPortfolio(printer);
 }
 
 void App::aboutCommand() {
@@ -571,19 +402,16 @@ void App::webPageCommand(const QString& id) {
     if (!url.isEmpty() && hooks_.openUrl) hooks_.openUrl(url);
 }
 
-void App::openPortfolioCommand(MainWindow& w) {
-    const QPointer<MainWindow> window = &w;
-    const QString path = hooks_.chooseOpenFile ? hooks_.chooseOpenFile(vexaPortfolioType()) : QString();
-    if (path.isEmpty() || !window) return;
-    openPortfolioFile(w, path);
-}
-
 void App::openPortfolioFile(MainWindow& w, const QString& path) {
     const QPointer<MainWindow> window = &w;
     w.beginLoad(QStringLiteral("Loading portfolio..."));
-    const bool wasEmpty = !w.doc().hasPositions();
+    // Read into a portfolio of its own, which the document then takes in: the file's name
+    // stays the one the portfolio saves back to unless the file was read whole.
+    Portfolio read;
+    read.init();
+    read.filename = w.doc().portfolio().filename;
     DataParser::Targets targets;
-    targets.portfolio = &w.doc().myPortfolio;
+    targets.portfolio = &read;
     targets.prefs = &prifs;
     targets.marks = &marks;
     targets.kinds = &kinds;
@@ -595,13 +423,13 @@ void App::openPortfolioFile(MainWindow& w, const QString& path) {
     for (const std::string& text : result.texts())
         messenger_.message(text);
     if (!window) return;
-    w.doc().positionsRead(wasEmpty && result.ok());
+    if (result.ok()) w.document().appendPositions(read, true);
     w.endLoad();
     // The chains of the positions' underlyings, from the day listed in the asset table.
-    const std::vector<std::string> underlyings = w.doc().myPortfolio.tickers;
+    const std::vector<std::string> underlyings = w.doc().portfolio().tickers;
     for (const std::string& symbol : underlyings) {
         if (!window) return;
-        addAssetFromName(window, symbol);
+        dataWindows_.addAssetFromName(*window, symbol);
     }
 }
 
@@ -617,30 +445,15 @@ UnderlyingKindPtr App::defineKind(const Chain& chain) {
     return kind;
 }
 
-void App::exportGraphicsCommand(MainWindow& window) {
-    if (!hooks_.chooseSaveFile) return;
-    const QString path =
-        hooks_.chooseSaveFile({QStringLiteral("Picture"), {QStringLiteral(".png"), QStringLiteral(".svg")}},
-                              QStringLiteral("Chart.png"));
-    if (path.isEmpty()) return;
-    QString error;
-    try {
-        error = window.exportChart(path);
-    } catch (const std::bad_alloc&) {
-        error = QString::fromLatin1(kExportNoMemory);
-    }
-    if (!error.isEmpty()) messenger_.message(error.toStdString());
-}
-
 void App::sensitivitiesCommand() {
     prifs.showSensitivities = menus.viewSensitivities->isChecked();
-    for (MainWindow* window : globals.OW)
+    for (MainWindow* window : registry.OW)
         window->dataTable()->showOptionalColumns(prifs.showSensitivities);
 }
 
 void App::whiteBackgroundCommand() {
     prifs.background = menus.viewWhiteBackground->isChecked();
-    for (MainWindow* window : globals.OW)
+    for (MainWindow* window : registry.OW)
         window->backgroundChanged();
 }
 
@@ -650,12 +463,12 @@ void App::timeChartShowCommand(int item) {
     menus.timeChartShow[0]->setChecked(!exit);
     menus.timeChartShow[1]->setChecked(exit);
     marks.showExitProfits = exit;
-    for (MainWindow* window : globals.OW)
+    for (MainWindow* window : registry.OW)
         window->showExitBands(exit);
 }
 
 bool App::savePortfolio(MainWindow& window) {
-    const Portfolio& portfolio = window.doc().myPortfolio;
+    const Portfolio& portfolio = window.doc().portfolio();
     QString target = FileHandling::portfolioSaveTarget(portfolio);
     if (target.isEmpty() && hooks_.chooseSaveFile)
         target = hooks_.chooseSaveFile(vexaPortfolioType(), QStringLiteral("Untitled.xml"));
@@ -666,33 +479,33 @@ bool App::savePortfolio(MainWindow& window) {
         messenger_.message(result.message());
         return false;
     }
-    window.doc().markSaved();
+    window.document().markSaved();
     return true;
 }
 
 void App::quitCommand() {
-    const std::vector<MainWindow*> windows = globals.OW;
+    const std::vector<MainWindow*> windows = registry.OW;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if (!(*it)->close()) return;
     if (hooks_.quit) hooks_.quit();
 }
 
 void App::windowActivated(MainWindow* window) {
-    const int index = globals.indexOf(window);
-    if (index >= 0) globals.aw = index;
+    const int index = registry.indexOf(window);
+    if (index >= 0) registry.aw = index;
     // The mark shows the mode of the window in front.
     menus.strategies->setChecked(window->state.strategyMode);
     updateMenus();
-    if (prifs.dataOptions == 0) bringData(window);
+    if (prifs.dataOptions == 0) loader_.refreshFromFolder(*window);
 }
 
 void App::windowClosing(MainWindow* window) {
-    const int index = globals.indexOf(window);
+    const int index = registry.indexOf(window);
     if (index < 0) return;
     menus.strategies->setChecked(false);
-    globals.RemoveWindow(index);
-    globals.aw = static_cast<int>(globals.OW.size()) - 1;
-    if (!globals.OW.empty()) bringForward(globals.OW.back());
+    registry.RemoveWindow(index);
+    registry.aw = static_cast<int>(registry.OW.size()) - 1;
+    if (!registry.OW.empty()) bringForward(registry.OW.back());
     updateMenus();
 }
 

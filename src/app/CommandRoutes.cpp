@@ -1,6 +1,7 @@
 #include "app/CommandRoutes.h"
 
 #include "app/App.h"
+#include "app/WindowCommands.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -9,15 +10,20 @@
 namespace vexa {
 namespace {
 
-using WindowCommand = std::function<void(App&, MainWindow&)>;
+using WindowCommand = std::function<void(WindowCommands&)>;
 using AppCommand = std::function<void(App&)>;
 
 CommandRoute toWindow(const char* id, WindowCommand command) {
-    return {QString::fromLatin1(id), std::move(command), {}};
+    return {QString::fromLatin1(id), std::move(command), {}, false};
 }
 
 CommandRoute toApp(const char* id, AppCommand command) {
-    return {QString::fromLatin1(id), {}, std::move(command)};
+    return {QString::fromLatin1(id), {}, std::move(command), false};
+}
+
+// An application command enabled only while a window in front can use it.
+CommandRoute toAppForWindow(const char* id, AppCommand command) {
+    return {QString::fromLatin1(id), {}, std::move(command), true};
 }
 
 // Undo, Cut and Paste are the text fields' own.
@@ -28,33 +34,37 @@ AppCommand toTextField(void (QLineEdit::*command)()) {
 }
 
 WindowCommand trade(OpKind kind) {
-    return [kind](App& app, MainWindow&) { app.tradeCommand(kind); };
+    return [kind](WindowCommands& w) { w.trade(kind); };
+}
+
+WindowCommand reading(int which) {
+    return [which](WindowCommands& w) { w.reading(which); };
 }
 
 std::vector<CommandRoute> makeRoutes() {
     return {
         // File
         toApp("NewPort", [](App& app) { app.OpenNewDoc(); }),
-        toWindow("OpenPort", [](App& app, MainWindow& w) { app.openPortfolioCommand(w); }),
-        toWindow("SavePort", [](App& app, MainWindow& w) { app.savePortfolio(w); }),
-        toWindow("FileClose", [](App&, MainWindow& w) { w.close(); }),
-        toWindow("ExportGraphics", [](App& app, MainWindow& w) { app.exportGraphicsCommand(w); }),
+        toWindow("OpenPort", [](WindowCommands& w) { w.openPortfolio(); }),
+        toWindow("SavePort", [](WindowCommands& w) { w.savePortfolio(); }),
+        toWindow("FileClose", [](WindowCommands& w) { w.close(); }),
+        toWindow("ExportGraphics", [](WindowCommands& w) { w.exportGraphics(); }),
         toApp("FilePageSetup", [](App& app) { app.pageSetupCommand(); }),
         toApp("FilePrint", [](App& app) { app.printCommand(); }),
         toApp("FileQuit", [](App& app) { app.quitCommand(); }),
         // Edit
         toApp("EditUndo", toTextField(&QLineEdit::undo)),
         toApp("EditCut", toTextField(&QLineEdit::cut)),
-        toWindow("EditCopy", [](App&, MainWindow& w) { w.copyCommand(); }),
+        toWindow("EditCopy", [](WindowCommands& w) { w.copy(); }),
         toApp("EditPaste", toTextField(&QLineEdit::paste)),
-        toWindow("EditClear", [](App&, MainWindow& w) { w.clearCommand(); }),
-        toWindow("EditClearAll", [](App&, MainWindow& w) { w.clearAllCommand(); }),
-        toWindow("EditSelectAll", [](App&, MainWindow& w) { w.selectAllCommand(); }),
+        toWindow("EditClear", [](WindowCommands& w) { w.clear(); }),
+        toWindow("EditClearAll", [](WindowCommands& w) { w.clearAll(); }),
+        toWindow("EditSelectAll", [](WindowCommands& w) { w.selectAll(); }),
         // Data
-        toWindow("LoadFromWWW", [](App& app, MainWindow&) { app.loadFromWebCommand(); }),
-        toWindow("DataLoadChain", [](App& app, MainWindow& w) { app.loadOptionsChainCommand(w); }),
-        toWindow("LoadFromDIsk", [](App& app, MainWindow&) { app.loadFromDiskCommand(); }),
-        toWindow("ToolsLoadHistorical", [](App& app, MainWindow& w) { app.updateHistory(&w); }),
+        toWindow("LoadFromWWW", [](WindowCommands& w) { w.downloadEod(); }),
+        toWindow("DataLoadChain", [](WindowCommands& w) { w.loadChains(); }),
+        toWindow("LoadFromDIsk", [](WindowCommands& w) { w.loadFromDisk(); }),
+        toWindow("ToolsLoadHistorical", [](WindowCommands& w) { w.loadHistory(); }),
         // Tools
         toWindow("PurchaseStocks", trade(OpKind::BuyStock)),
         toWindow("SellStocks", trade(OpKind::SellStock)),
@@ -62,23 +72,21 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("SellCalls", trade(OpKind::SellCalls)),
         toWindow("PurchasePuts", trade(OpKind::BuyPuts)),
         toWindow("SellPuts", trade(OpKind::SellPuts)),
-        toWindow("ReadMarketVolatility", [](App&, MainWindow& w) { w.readingCommand(0); }),
-        toWindow("ToolsReadTrend", [](App&, MainWindow& w) { w.readingCommand(1); }),
-        toWindow("ToolsVolume", [](App&, MainWindow& w) { w.readingCommand(2); }),
-        toWindow("ReadImpliedV", [](App&, MainWindow& w) { w.readingCommand(3); }),
-        toWindow("Strategies",
-                 [](App& app, MainWindow& w) { w.setStrategyMode(app.menus.strategies->isChecked()); }),
+        toWindow("ReadMarketVolatility", reading(0)),
+        toWindow("ToolsReadTrend", reading(1)),
+        toWindow("ToolsVolume", reading(2)),
+        toWindow("ReadImpliedV", reading(3)),
+        toWindow("Strategies", [](WindowCommands& w) { w.strategyMode(); }),
         toApp("ToolsPrefs", [](App& app) { app.preferencesCommand(); }),
         // View
         toApp("ViewDecimal", [](App& app) { app.decimalCommand(app.menus.viewDecimal->isChecked()); }),
-        toWindow("ViewChainView",
-                 [](App& app, MainWindow&) { app.chainViewCommand(app.menus.viewChainView->isChecked()); }),
+        toWindow("ViewChainView", [](WindowCommands& w) { w.chainView(); }),
         toApp("ViewSensitivities", [](App& app) { app.sensitivitiesCommand(); }),
-        toWindow("TimeChartShow0", [](App& app, MainWindow&) { app.timeChartShowCommand(0); }),
-        toWindow("TimeChartShow1", [](App& app, MainWindow&) { app.timeChartShowCommand(1); }),
-        toWindow("ViewZoomIn", [](App&, MainWindow& w) { w.zoomIn(); }),
-        toWindow("ViewZoomOut", [](App&, MainWindow& w) { w.zoomOut(); }),
-        toWindow("ViewWhiteBackground", [](App& app, MainWindow&) { app.whiteBackgroundCommand(); }),
+        toAppForWindow("TimeChartShow0", [](App& app) { app.timeChartShowCommand(0); }),
+        toAppForWindow("TimeChartShow1", [](App& app) { app.timeChartShowCommand(1); }),
+        toWindow("ViewZoomIn", [](WindowCommands& w) { w.zoomIn(); }),
+        toWindow("ViewZoomOut", [](WindowCommands& w) { w.zoomOut(); }),
+        toAppForWindow("ViewWhiteBackground", [](App& app) { app.whiteBackgroundCommand(); }),
         toApp("ViewShowReport", [](App&) {}),
         // Help
         toApp("WebHelp", [](App& app) { app.webPageCommand(QStringLiteral("WebHelp")); }),

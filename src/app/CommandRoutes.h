@@ -7,15 +7,17 @@
 namespace vexa {
 
 class App;
-class MainWindow;
+class WindowCommands;
 
-// Where one menu command goes: to the document window in front, to the application, or
-// to both (the window first). Commands of the window are enabled as the window says
-// (MainWindow::EnableMenuItems); the application's are always enabled.
+// Where one menu command goes: to the commands of the document window in front, or to
+// the application. The window's commands are enabled as the window says
+// (MainWindow::EnableMenuItems); so are the application's commands that act on every
+// window but only make sense with one (`enabledByWindow`); the others are always enabled.
 struct CommandRoute {
     QString id; // the menu item's identifier (its object name)
-    std::function<void(App&, MainWindow&)> window;
+    std::function<void(WindowCommands&)> window;
     std::function<void(App&)> application;
+    bool enabledByWindow = false;
 };
 
 // Every menu command, by identifier. The item arrays (the window list `FileName` and the

@@ -31,6 +31,11 @@ void WindowRegistry::RemoveWindow(int index) {
     --WinNum;
 }
 
+MainWindow* WindowRegistry::front() const {
+    if (aw < 0 || aw >= static_cast<int>(OW.size())) return nullptr;
+    return OW[static_cast<std::size_t>(aw)];
+}
+
 int WindowRegistry::indexOf(const MainWindow* window) const {
     const auto it = std::find(OW.begin(), OW.end(), window);
     return it == OW.end() ? -1 : static_cast<int>(it - OW.begin());

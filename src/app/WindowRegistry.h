@@ -29,6 +29,8 @@ public:
     void RemoveWindow(int index);
     // Position of `window` in OW, −1 when it is not registered.
     int indexOf(const MainWindow* window) const;
+    // The document window in front (OW[aw]); null when there is none.
+    MainWindow* front() const;
 
 private:
     ItemArray& fileName_;

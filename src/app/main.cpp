@@ -75,6 +75,6 @@ int main(int argc, char** argv) {
     for (qsizetype i = 2; i < arguments.size(); ++i)
         app.OpenDocument(arguments[i]);
     // A start-up that failed before its first window leaves nothing to quit from.
-    if (app.globals.OW.empty() && QApplication::quitOnLastWindowClosed()) return 1;
+    if (app.registry.OW.empty() && QApplication::quitOnLastWindowClosed()) return 1;
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "charts/ProfitLossChart.h"
 
+#include "charts/ChartColors.h"
 #include "charts/ChartText.h"
 #include "model/Format.h"
 #include "pricing/NormalTable.h"
@@ -20,21 +21,22 @@ ChartColours coloursFor(bool white) {
     return {Qt::black, QColor(50, 50, 50), Qt::white};
 }
 
-void drawFrame(QPainter& painter, const std::vector<curvePoint>& points, int baseline, const QString& axis) {
+void drawFrame(QPainter& painter, const std::vector<QPointF>& points, int baseline, const QString& axis,
+               const QColor& colour) {
     if (points.empty()) return;
     double d = std::numeric_limits<double>::infinity();
     const bool alongY = axis == QStringLiteral("y"), alongX = axis == QStringLiteral("x");
-    for (const curvePoint& pt : points) {
+    for (const QPointF& pt : points) {
         if (alongY)
-            d = std::min(d, std::max(0.0, baseline - pt.y));
+            d = std::min(d, std::max(0.0, baseline - pt.y()));
         else if (alongX)
-            d = std::min(d, std::max(0.0, pt.x - baseline));
+            d = std::min(d, std::max(0.0, pt.x() - baseline));
     }
     if (!alongY && !alongX) d = 0;
     QPolygon polygon;
     polygon.reserve(static_cast<int>(points.size()));
-    for (const curvePoint& pt : points) {
-        const int x = static_cast<int>(std::lround(pt.x)), y = static_cast<int>(std::lround(pt.y));
+    for (const QPointF& pt : points) {
+        const int x = static_cast<int>(std::lround(pt.x())), y = static_cast<int>(std::lround(pt.y()));
         if (alongY)
             polygon << QPoint(x, static_cast<int>(std::lround(y + d)));
         else if (alongX)
@@ -42,7 +44,7 @@ void drawFrame(QPainter& painter, const std::vector<curvePoint>& points, int bas
         else
             polygon << QPoint(x, y);
     }
-    painter.setPen(QPen(rgb(points.back().colour), 1));
+    painter.setPen(QPen(colour, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolygon(polygon);
 }
@@ -59,6 +61,7 @@ QImage pl_chart(int width, int height, const ChartInput& in) {
 void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
     const Strategy* s = in.strategy;
     if (!s) return;
+    const PlotTransform& plot = in.plot;
     const ChartColours colours = coloursFor(in.whiteBackground);
     p.save();
     p.setClipRect(QRect(0, 0, width, height), Qt::IntersectClip);
@@ -75,19 +78,15 @@ void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
     }
 
     // How likely each price is: the normal upper tail of its distance from the bid.
-    if (v > 0 && s->scaleX > 0 && in.bid > 0) {
-        std::vector<curvePoint> outline;
+    if (v > 0 && plot.scaleX() > 0 && in.bid > 0) {
+        std::vector<QPointF> outline;
         outline.reserve(static_cast<std::size_t>(PW) + 1);
         for (int u = static_cast<int>(m); u <= static_cast<int>(W - m); ++u) {
-            const double price = (u - m) / s->scaleX;
+            const double price = plot.price(u);
             const double z = std::fabs(price - in.bid) / v / in.bid;
-            curvePoint pt;
-            pt.colour = pt.fill = static_cast<Rgb>(colours.grid.rgb() & 0xFFFFFF);
-            pt.x = u;
-            pt.y = (Hp - m) - occurrence(z) * Hp;
-            outline.push_back(pt);
+            outline.emplace_back(u, (Hp - m) - occurrence(z) * Hp);
         }
-        drawFrame(p, outline, static_cast<int>(Hp - m), QStringLiteral("y"));
+        drawFrame(p, outline, static_cast<int>(Hp - m), QStringLiteral("y"), colours.grid);
     }
 
     p.setPen(QPen(colours.axis, 1));
@@ -100,18 +99,18 @@ void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
     p.setFont(chartFont(in.font, in.textSize));
     // Price labels that would run into each other are thinned to every second or fourth one.
     int every = 1;
-    if (s->scaleX != 0) {
-        const int widest = p.fontMetrics().horizontalAdvance(fmt(PW / s->scaleX, "#.00;(#.00)"));
+    if (plot.scaleX() != 0) {
+        const int widest = p.fontMetrics().horizontalAdvance(fmt(PW / plot.scaleX(), "#.00;(#.00)"));
         while (every < 20 && widest + 4 > every * PW / 20)
             every *= 2;
     }
     for (int j = 0; j <= 20; ++j) {
-        if (s->scaleX != 0 && j % every == 0) {
-            const QString price = fmt(j / 20.0 * PW / s->scaleX, "#.00;(#.00)");
+        if (plot.scaleX() != 0 && j % every == 0) {
+            const QString price = fmt(j / 20.0 * PW / plot.scaleX(), "#.00;(#.00)");
             centredText(p, m + j * PW / 20, (Hp - m) + in.textSize + price.size(), price);
         }
-        if (s->scaleY != 0) {
-            const QString result = fmt((j / 20.0 - 0.5) * PH / s->scaleY, "#.00;(#.00)");
+        if (plot.scaleY() != 0) {
+            const QString result = fmt((j / 20.0 - 0.5) * PH / plot.scaleY(), "#.00;(#.00)");
             p.drawText(QPointF(W - m + 2, Hp - j * PH / 20 - m), result);
         }
     }
@@ -122,14 +121,18 @@ void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
     for (std::size_t j = 0; j + 1 < s->points.size(); ++j) {
         const curvePoint& a = s->points[j];
         const curvePoint& b = s->points[j + 1];
-        p.setPen(QPen(rgb(b.colour), 2));
-        p.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+        p.setPen(QPen(b.loss() ? colors::loss() : colors::profit(), 2));
+        p.drawLine(QPointF(plot.x(a.assetValue), plot.y(a.result)),
+                   QPointF(plot.x(b.assetValue), plot.y(b.result)));
     }
     p.restore();
 
-    if (in.clickX && m < *in.clickX && *in.clickX < W - m) {
-        p.setPen(QPen(QColor(0, 0, 255), 1));
-        p.drawLine(QPointF(*in.clickX, m), QPointF(*in.clickX, Hp - m));
+    if (in.markedPrice && plot.valid()) {
+        const double x = plot.pictureX(*in.markedPrice);
+        if (m < x && x < W - m) {
+            p.setPen(QPen(QColor(0, 0, 255), 1));
+            p.drawLine(QPointF(x, m), QPointF(x, Hp - m));
+        }
     }
     p.restore();
 }
@@ -178,8 +181,8 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
         p.drawText(QPointF(W - 5 - p.fontMetrics().horizontalAdvance(text), H - 30), text);
     }
     p.drawRect(QRect(0, H - kStatusStrip, W - 1, kStatusStrip - 1));
-    if (in.clickX && s->scaleX != 0) {
-        const double P = (*in.clickX - margin) / s->scaleX;
+    if (in.markedPrice && in.plot.scaleX() != 0) {
+        const double P = *in.markedPrice;
         const double result =
             exit ? s->findExitResult(P, exit->chartDate.value_or(now), *exit->ctx) : s->findResult(P, now);
         StatusTexts t = statusTexts(P, in.bid, in.aveVol, result, s->findCost());

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "charts/PlotTransform.h"
 #include "portfolio/Strategy.h"
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -13,23 +15,21 @@ class QPainter;
 
 namespace vexa::Drafting {
 
-// Blank border around every plot area, pixels.
-inline constexpr int margin = 50;
-// Height of the status strip under a chart picture, pixels.
-inline constexpr int kStatusStrip = 25;
-
-// What a profit/loss chart is drawn from: the document's strategy (sampled for this
-// geometry), the selected chain's figures, the user's choices and the last click.
+// What a profit/loss chart is drawn from: a strategy with its curve sampled, the transform
+// that places it on this canvas, the selected chain's figures, the user's choices and the
+// price the last click marked.
 struct ChartInput {
     const Strategy* strategy = nullptr; // none: a blank picture
+    PlotTransform plot;
     double bid = 0;
     double aveVol = 0;  // average implied volatility of the chain
     double histVol = 0; // historical volatility, preferred for the likelihood outline
     bool whiteBackground = true;
     QString font;
     int textSize = 8;
-    // The last click as a picture x coordinate (canvas x + margin / 2); none before the first.
-    std::optional<double> clickX;
+    // The price the last click on a profit/loss chart marked (the predicted price); none
+    // before the first.
+    std::optional<double> markedPrice;
     // The strategy's sensitivities, written above the status strip; none: nothing written.
     std::optional<Sensitivities> sensitivities;
 };
@@ -51,9 +51,11 @@ QImage pl_chart(int width, int height, const ChartInput& input);
 // (a picture, a widget, an SVG file, a printer).
 void paintPlChart(QPainter& painter, int width, int height, const ChartInput& input);
 
-// The closed outline of a sampled curve moved onto a baseline: axis "y" lowers it to the
-// row `baseline`, "x" moves it left to the column `baseline`, anything else leaves it.
-void drawFrame(QPainter& painter, const std::vector<curvePoint>& points, int baseline, const QString& axis);
+// The closed outline of a line of picture points, in `colour`, moved onto a baseline: axis
+// "y" lowers it to the row `baseline`, "x" moves it left to the column `baseline`, anything
+// else leaves it.
+void drawFrame(QPainter& painter, const std::vector<QPointF>& points, int baseline, const QString& axis,
+               const QColor& colour);
 
 // The status strip's three texts at the predicted price: price and change, probability,
 // total profit or loss. `result` and `cost` are the strategy's at that price.

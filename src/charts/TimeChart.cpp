@@ -4,7 +4,6 @@
 
 #include "charts/ChartText.h"
 #include "charts/ProfitLossChart.h"
-#include "marketdata/Historical.h"
 #include "model/Format.h"
 #include "model/Months.h"
 #include "model/Text.h"
@@ -63,30 +62,7 @@ QString shortDate(const DateTime& d) {
         .toString(QDate(d.year(), d.month(), d.day()), QStringLiteral("d MMM yy"));
 }
 
-bool isFull(std::string_view endPoint) {
-    return text::equalsIgnoreCase(text::field(endPoint, ' ', 3), "Full");
-}
-
-// Whether a text starts with a number (after blanks and a sign), as a coordinate must.
-bool startsWithNumber(std::string_view s) {
-    s = text::trim(s);
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
-    if (!s.empty() && s[0] == '.') s.remove_prefix(1);
-    return !s.empty() && s[0] >= '0' && s[0] <= '9';
-}
-
-// The picture's geometry and scales of one build.
-struct Frame {
-    double m = margin;
-    double Wp = 0, Hp = 0, PW = 0, PH = 0;
-    double x0 = 0, y0 = 0;
-    double sx = 0, sy = 0; // pixels per day, per dollar
-    double bid = 0;
-    DateTime now;
-
-    double xOfDay(const DateTime& d) const { return x0 + sx * static_cast<double>(wholeDays(now, d)); }
-    double yOfPrice(double p) const { return y0 - sy * (p - bid); }
-};
+using Frame = TimeFrame;
 
 // Pixels per dollar: the larger distance from the bid to the history's extremes fills half
 // the plot height; without history the ask does (the bid, then one dollar, when the chain
@@ -165,28 +141,28 @@ void drawMonths(QPainter& p, const Frame& f, int span, const ChartColours& colou
 void drawLikelihood(QPainter& p, const Frame& f, const Chain& c, const ChartColours& colours) {
     const double v = c.histVol > 0 ? c.histVol : c.aveVol;
     if (v <= 0 || f.bid <= 0) return;
-    const auto grid = static_cast<Rgb>(colours.grid.rgb() & 0xFFFFFF);
-    std::vector<curvePoint> outline;
+    std::vector<QPointF> outline;
     outline.reserve(static_cast<std::size_t>(f.PH / 2) + 1);
     for (int i = 0; i <= f.PH; i += 2) {
-        curvePoint pt;
-        pt.colour = pt.fill = grid;
-        pt.y = i + f.m;
         const double z = std::fabs(i - f.PH / 2) / (f.sy * v * f.bid);
-        pt.x = f.x0 + occurrence(z) * f.PW;
-        outline.push_back(pt);
+        outline.emplace_back(f.x0 + occurrence(z) * f.PW, i + f.m);
     }
-    drawFrame(p, outline, pixel(f.x0), QStringLiteral("x"));
+    drawFrame(p, outline, pixel(f.x0), QStringLiteral("x"), colours.grid);
 }
 
-void drawHistory(QPainter& p, const Frame& f, Chain& c) {
-    addLocation(c, f.Wp, f.Hp, f.sx, f.sy, f.now);
+// The closes, each at its day back from now and its price against the bid.
+void drawHistory(QPainter& p, const Frame& f, const Chain& c) {
+    auto at = [&](const stockQuote& q) {
+        return QPointF(f.Wp / 2 - f.sx * daysBetween(q.fecha, f.now), f.Hp / 2 - f.sy * (q.close - c.bid));
+    };
     p.setPen(QPen(kBlue, 1));
     for (std::size_t i = c.quotes.size() >= 2 ? c.quotes.size() - 1 : 0; i-- > 0;) {
         const stockQuote* newer = c.quotes[i].get();
         const stockQuote* older = c.quotes[i + 1].get();
-        if (!newer || !older || newer->x < f.m) continue;
-        p.drawLine(QPointF(older->x, older->y), QPointF(newer->x, newer->y));
+        if (!newer || !older) continue;
+        const QPointF to = at(*newer);
+        if (to.x() < f.m) continue;
+        p.drawLine(at(*older), to);
     }
 }
 
@@ -207,18 +183,12 @@ std::optional<double> closeAt(const Chain& c, const DateTime& t) {
     return std::nullopt;
 }
 
-void drawPick(QPainter& p, const Frame& f, const Strategy& s, const Chain& c, const QString& timeClick,
+void drawPick(QPainter& p, const Frame& f, const Strategy& s, const Chain& c, const DateTime& t,
               TimeChartState& state) {
-    const std::string click = timeClick.toStdString();
-    const std::string_view first = text::field(click, ' ', 1);
-    if (!startsWithNumber(first)) return;
-    const double x = text::val(first);
-    const double offset = (x - f.x0) * 86400.0 / f.sx;
-    if (!(std::fabs(offset) <= kFarthestPickSeconds)) return;
-
+    const double x = f.xOfMoment(t);
+    if (!std::isfinite(x)) return;
     p.setPen(QPen(kBlue, 1));
     p.drawLine(QPointF(x, f.m), QPointF(x, f.Hp - f.m));
-    const DateTime t = DateTime::fromTotalSeconds(f.now.totalSeconds() + std::llround(offset));
     auto write = [&](const QString& text, double y) {
         p.drawText(QPointF(x + 5, y), text);
         state.pickTexts.push_back(text);
@@ -257,36 +227,49 @@ void drawExpirations(QPainter& p, const Frame& f, const Chain& c, bool onBlack, 
     }
 }
 
-// A confirmed end point: the bar from today's price to the nearest expiration, and the
-// prediction the strategy search starts from.
-void drawEndPoint(QPainter& p, const Frame& f, Chain& c, const QString& endPoint) {
-    const std::string point = endPoint.toStdString();
-    if (!isFull(point)) return;
-    const double xs = text::val(text::field(point, ' ', 1)), ys = text::val(text::field(point, ' ', 2));
+// The strategy maker's prediction: the bar from today's price to the predicted price at its
+// expiration.
+void drawPrediction(QPainter& p, const Frame& f, const Chain& c, const Prediction& prediction) {
+    const int i = expirationOn(c, prediction.day);
+    if (i < 0 || !(f.sy != 0)) return;
+    drawStratBar(p, pixel(f.x0), pixel(f.m + 0.5 * f.PH),
+                 pixel(f.xOfDay(c.expirations[static_cast<std::size_t>(i)])),
+                 pixel(f.yOfPrediction(prediction.price)), true);
+}
+
+} // namespace
+
+double TimeFrame::xOfDay(const DateTime& d) const {
+    return x0 + sx * static_cast<double>(wholeDays(now, d));
+}
+
+double TimeFrame::xOfMoment(const DateTime& t) const {
+    return x0 + sx * static_cast<double>(t.totalSeconds() - now.totalSeconds()) / 86400.0;
+}
+
+std::optional<DateTime> TimeFrame::momentAt(double pictureX) const {
+    if (!(sx > 0)) return std::nullopt;
+    const double offset = (pictureX - x0) * 86400.0 / sx;
+    if (!(std::fabs(offset) <= kFarthestPickSeconds)) return std::nullopt;
+    return DateTime::fromTotalSeconds(now.totalSeconds() + std::llround(offset));
+}
+
+std::optional<Prediction> TimeFrame::predictionAt(const Chain& c, double xs, double ys) const {
     std::optional<std::size_t> chosen;
     int chosenX = 0;
     for (std::size_t i = 0; i < c.expirations.size(); ++i) {
         if (c.expirations[i].isNull()) continue;
-        const int x = pixel(f.xOfDay(c.expirations[i]));
+        const int x = pixel(xOfDay(c.expirations[i]));
         if (!chosen || std::fabs(x - xs) < std::fabs(chosenX - xs)) {
             chosen = i;
             chosenX = x;
         }
     }
-    if (!chosen) return;
-    drawStratBar(p, pixel(f.x0), pixel(f.m + 0.5 * f.PH), chosenX, pixel(ys), true);
-    c.stratExpiration = static_cast<std::int32_t>(*chosen);
-    c.stratPrice = c.ask + (f.Hp / 2 - ys) / f.sy;
+    if (!chosen || !(sy != 0)) return std::nullopt;
+    return Prediction{c.expirations[*chosen], ask + (Hp / 2 - ys) / sy};
 }
 
-} // namespace
-
-TimeChartState paintTimeChart(QPainter& p, int width, int height, TimeChartInput& in) {
-    TimeChartState state;
-    Strategy* s = in.strategy;
-    Chain* c = in.chain;
-    if (!s || !c) return state;
-
+TimeFrame timeFrame(int width, int height, const Chain& c, const DateTime& now) {
     Frame f;
     f.Wp = width;
     f.Hp = height;
@@ -294,8 +277,25 @@ TimeChartState paintTimeChart(QPainter& p, int width, int height, TimeChartInput
     f.PH = f.Hp - 2 * f.m;
     f.x0 = f.Wp / 2;
     f.y0 = f.Hp / 2;
-    f.bid = c->bid;
-    f.now = in.curve.now;
+    f.bid = c.bid;
+    f.ask = c.ask;
+    f.now = now;
+    // A picture with no room inside its border has no plot to scale.
+    if (f.PW <= 0 || f.PH <= 0) return f;
+    f.sy = priceScale(c, f.PH);
+    const int span = c.span > 0 ? c.span : kDefaultSpan;
+    f.sx = f.PW / span;
+    return f;
+}
+
+TimeChartState paintTimeChart(QPainter& p, int width, int height, TimeChartInput& in) {
+    TimeChartState state;
+    Strategy* s = in.strategy;
+    const Chain* c = in.chain;
+    if (!s || !c) return state;
+
+    const Frame f = timeFrame(width, height, *c, in.curve.now);
+    state.frame = f;
 
     const ChartColours colours = coloursFor(in.whiteBackground);
     p.save();
@@ -307,9 +307,7 @@ TimeChartState paintTimeChart(QPainter& p, int width, int height, TimeChartInput
         p.restore();
         return state;
     }
-    f.sy = priceScale(*c, f.PH);
     const int span = c->span > 0 ? c->span : kDefaultSpan;
-    f.sx = f.PW / span;
     state.tScaleX = f.sx;
     state.tScaleY = f.sy;
 
@@ -331,12 +329,7 @@ TimeChartState paintTimeChart(QPainter& p, int width, int height, TimeChartInput
     if (s->breeks.empty()) {
         CurveContext ctx = in.curve;
         ctx.chain = c;
-        TimeChartGeometry g;
-        g.height = f.Hp;
-        g.margin = f.m;
-        g.tScaleY = f.sy;
-        g.exitMode = in.exitMode;
-        s->makeTimeBlocks(ctx, g);
+        s->makeTimeBlocks(ctx, f.halfRange(), in.exitMode);
     }
     p.setPen(Qt::NoPen);
     for (std::size_t i = 0; i + 1 < s->breeks.size(); ++i) {
@@ -348,9 +341,9 @@ TimeChartState paintTimeChart(QPainter& p, int width, int height, TimeChartInput
     p.setBrush(Qt::NoBrush);
 
     p.setFont(chartFont(in.font, kPickSize));
-    if (!in.timeClick.isEmpty()) drawPick(p, f, *s, *c, in.timeClick, state);
+    if (in.pick) drawPick(p, f, *s, *c, *in.pick, state);
     drawExpirations(p, f, *c, !in.whiteBackground, in.font);
-    drawEndPoint(p, f, *c, in.stratEndPoint);
+    if (in.prediction) drawPrediction(p, f, *c, *in.prediction);
     p.restore();
     return state;
 }
@@ -420,11 +413,8 @@ void paintTimeCanvas(QPainter& p, const QRect& canvas, const TimeCanvas& in) {
         }
     }
 
-    const std::string point = in.stratEndPoint.toStdString();
-    if (!point.empty() && !isFull(point)) {
-        const double xs = text::val(text::field(point, ' ', 1)), ys = text::val(text::field(point, ' ', 2));
-        drawStratBar(p, 0, 0, pixel(xs - in.offset), pixel(ys), false);
-    }
+    if (in.pendingEnd)
+        drawStratBar(p, 0, 0, pixel(in.pendingEnd->x() - in.offset), pixel(in.pendingEnd->y()), false);
     p.restore();
 }
 

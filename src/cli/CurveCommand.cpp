@@ -24,6 +24,9 @@ struct Curve {
     Portfolio portfolio;
     Strategy strategy;
     CurveContext ctx;
+    // The canvas of the exercise and exit charts in a window of the default size.
+    double width = 564, height = 340;
+    Drafting::PlotTransform plot;
     DateTime date;
     int mode = 0; // 0 exercise, 1 exit
 };
@@ -50,7 +53,7 @@ bool buildCurve(const Args& args, Session& session, Curve& c, std::string& error
     c.ctx.flatFee = session.prefs.flatFee;
     c.ctx.CperT = session.prefs.CperT;
     c.ctx.now = session.clock->now();
-    if (args.has("size") && !parseSize(args.value("size"), c.ctx.width, c.ctx.height)) {
+    if (args.has("size") && !parseSize(args.value("size"), c.width, c.height)) {
         error = "--size takes WxH, 120 to 20000 pixels each";
         return false;
     }
@@ -76,8 +79,8 @@ bool buildCurve(const Args& args, Session& session, Curve& c, std::string& error
         error = "The chain has no bid to centre the chart on";
         return false;
     }
-    c.strategy.scaleX = 0.5 * (c.ctx.width - 2 * c.ctx.margin) / bid;
-    c.strategy.getScaleY(c.mode == 0 ? 0 : 2, c.ctx);
+    c.plot =
+        Drafting::PlotTransform::forStrategy(c.strategy, c.mode == 0 ? 0 : 2, c.ctx, c.width, c.height, {});
     c.strategy.findPoints(c.mode, c.date, c.ctx);
     return true;
 }
@@ -115,8 +118,8 @@ int runCurve(const Args& args) {
     if (session->json) {
         JsonWriter j;
         j.beginObject()
-            .value("scaleX", c.strategy.scaleX)
-            .value("scaleY", c.strategy.scaleY)
+            .value("scaleX", c.plot.scaleX())
+            .value("scaleY", c.plot.scaleY())
             .value("cost", cost)
             .value("maxValue", c.strategy.maxValue)
             .value("minValue", c.strategy.minValue);
@@ -127,8 +130,8 @@ int runCurve(const Args& args) {
             j.beginObject()
                 .value("assetValue", p.assetValue)
                 .value("result", p.result)
-                .value("x", p.x)
-                .value("y", p.y)
+                .value("x", c.plot.x(p.assetValue))
+                .value("y", c.plot.y(p.result))
                 .endObject();
         j.endArray().beginArray("breakEven");
         for (double v : be)
@@ -137,12 +140,13 @@ int runCurve(const Args& args) {
         std::cout << j.text() << '\n';
         return 0;
     }
-    std::cout << "scaleX " << decimalText(c.strategy.scaleX) << "\nscaleY " << decimalText(c.strategy.scaleY)
+    std::cout << "scaleX " << decimalText(c.plot.scaleX()) << "\nscaleY " << decimalText(c.plot.scaleY())
               << "\ncost   " << formatNumber(cost, "#.00;(#.00)") << "\n\n";
     std::printf("%12s %12s %9s %9s\n", "price", "result", "x", "y");
     for (const curvePoint& p : c.strategy.points)
         std::printf("%12s %12s %9.2f %9.2f\n", money(p.assetValue).c_str(),
-                    formatNumber(p.result, "#.00;(#.00)").c_str(), p.x, p.y);
+                    formatNumber(p.result, "#.00;(#.00)").c_str(), c.plot.x(p.assetValue),
+                    c.plot.y(p.result));
     std::cout << "\nbreak-even:";
     for (double v : be)
         std::cout << ' ' << money(v);
@@ -166,8 +170,8 @@ void paintChartCanvas(QPainter& painter, const QSize& size, const std::string& k
         // The day slider stands in the middle of its range: today mid-canvas.
         const int offset = size.width();
         if (args.has("click"))
-            in.timeClick = QString::number(offset + text::val(args.value("click"))) + QLatin1Char(' ') +
-                           QString::number(size.height() / 2);
+            in.pick = Drafting::timeFrame(3 * size.width(), size.height(), *in.chain, c.ctx.now)
+                          .momentAt(offset + text::val(args.value("click")));
         Drafting::TimeChartState state;
         const QImage picture = Drafting::t_chart(3 * size.width(), size.height(), in, &state);
         Drafting::TimeCanvas tc;
@@ -182,6 +186,7 @@ void paintChartCanvas(QPainter& painter, const QSize& size, const std::string& k
     }
     Drafting::ChartInput in;
     in.strategy = &c.strategy;
+    in.plot = c.plot;
     in.bid = c.ctx.bid();
     in.aveVol = c.ctx.aveVol();
     in.histVol = c.ctx.chain->histVol;
@@ -189,7 +194,8 @@ void paintChartCanvas(QPainter& painter, const QSize& size, const std::string& k
     in.font = QString::fromStdString(prefs.userFont);
     // The window is never narrower than 800 pixels, where labels are 10 pixels high.
     in.textSize = 10;
-    if (args.has("click")) in.clickX = text::val(args.value("click")) + Drafting::margin / 2.0;
+    if (args.has("click"))
+        in.markedPrice = c.plot.price(text::val(args.value("click")) + Drafting::margin / 2.0);
     in.sensitivities = c.strategy.sensitivities(c.date, c.ctx);
     if (kind == "exit") {
         Drafting::ExitCanvas exit{&c.ctx, {}};
@@ -209,9 +215,9 @@ int runChart(const Args& args) {
     auto session = makeSession(args, error);
     if (!session) return fail(error);
     Curve c;
-    if (kind == "time") c.ctx.width = 580, c.ctx.height = 325; // the time chart's canvas
+    if (kind == "time") c.width = 580, c.height = 325; // the time chart's canvas
     if (!buildCurve(args, *session, c, error, kind == "exit" ? 1 : 0)) return fail(error);
-    const QSize size(static_cast<int>(c.ctx.width), static_cast<int>(c.ctx.height));
+    const QSize size(static_cast<int>(c.width), static_cast<int>(c.height));
 
     // Text needs a GUI application; the offscreen platform needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -249,13 +255,12 @@ int runTimeBlocks(const Args& args) {
     if (!buildCurve(args, *session, c, error)) return fail(error);
     // The time chart's canvas, and its vertical scale without price history: half the plot
     // height for the ask.
-    TimeChartGeometry g;
-    g.height = 325;
-    double w = 580;
-    if (args.has("size") && !parseSize(args.value("size"), w, g.height)) return fail("--size takes WxH");
-    g.exitMode = args.has("exit");
-    g.tScaleY = 0.5 * (g.height - 2 * g.margin) / c.ctx.chain->ask;
-    c.strategy.makeTimeBlocks(c.ctx, g);
+    double width = 580, height = 325;
+    if (args.has("size") && !parseSize(args.value("size"), width, height)) return fail("--size takes WxH");
+    const double margin = Drafting::margin;
+    const double tScaleY = 0.5 * (height - 2 * margin) / c.ctx.chain->ask;
+    c.strategy.makeTimeBlocks(c.ctx, tScaleY != 0 ? 0.5 * (height - 2 * margin) / tScaleY : 0,
+                              args.has("exit"));
     if (session->json) {
         JsonWriter j;
         j.beginObject().beginArray("bliks");

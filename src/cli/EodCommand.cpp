@@ -51,7 +51,7 @@ int runHistory(const Args& args) {
         checkQuotes(chain, in, now);
     }
     std::ifstream in(path, std::ios::binary);
-    const std::string warning = readHistorical(chain, in, now);
+    const std::string warning = readHistorical(chain, in, now).warningText();
     if (chain.quotes.empty())
         return fail((warning.empty() ? "" : warning + "\n") + "The file \u201C" + path +
                     "\u201D holds no quotes of the past year.");

@@ -51,12 +51,13 @@ std::string figure(double v) {
     return formatNumber(v, "0.00");
 }
 
-void printJson(const SearchResult& r, const Chain& chain, SearchCriterion criterion, double budget) {
+void printJson(const SearchResult& r, const Prediction& prediction, SearchCriterion criterion,
+               double budget) {
     JsonWriter j;
     j.beginObject()
         .value("criterion", criterionName(criterion))
-        .value("target", chain.expirations[static_cast<std::size_t>(chain.stratExpiration)].toIso())
-        .value("price", chain.stratPrice)
+        .value("target", prediction.day.toIso())
+        .value("price", prediction.price)
         .value("budget", budget);
     j.beginArray("strategies");
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
@@ -88,10 +89,10 @@ void printJson(const SearchResult& r, const Chain& chain, SearchCriterion criter
     std::cout << j.text() << '\n';
 }
 
-void printTable(const SearchResult& r, const Chain& chain, SearchCriterion criterion, double budget) {
-    std::cout << criterionName(criterion) << " for " << money(chain.stratPrice) << " on "
-              << chain.expirations[static_cast<std::size_t>(chain.stratExpiration)].toIso().substr(0, 10)
-              << ", budget US$ " << money(budget) << '\n';
+void printTable(const SearchResult& r, const Prediction& prediction, SearchCriterion criterion,
+                double budget) {
+    std::cout << criterionName(criterion) << " for " << money(prediction.price) << " on "
+              << prediction.day.toIso().substr(0, 10) << ", budget US$ " << money(budget) << '\n';
     if (r.rows.empty()) {
         std::cout << "No strategy makes a profit on the way to the predicted price.\n";
         return;
@@ -131,21 +132,20 @@ int runSearch(const Args& args) {
     if (!session) return fail(error);
     std::vector<ChainPtr> chains;
     if (!loadChains(args, *session, chains, error)) return fail(error);
-    Chain& chain = *chains.front();
+    const Chain& chain = *chains.front();
     const std::size_t count = chain.expirations.size();
     if (!parseNumber(args.value("expiration"), expiration) || expiration != std::floor(expiration) ||
         expiration < 0 || expiration >= static_cast<double>(count))
         return fail("--expiration takes the number of one of the chain's expirations: " +
                     expirationsList(chain));
-    chain.stratExpiration = static_cast<std::int32_t>(expiration);
-    chain.stratPrice = price;
+    const Prediction prediction{chain.expirations[static_cast<std::size_t>(expiration)], price};
 
-    const SearchInput input{chain, criterion, session->prefs, session->clock->now()};
+    const SearchInput input{chain, prediction, criterion, session->prefs, session->clock->now()};
     const SearchResult result = Globals::runStrategies(session->stratTypes, input, budget);
     if (session->json)
-        printJson(result, chain, criterion, budget);
+        printJson(result, prediction, criterion, budget);
     else
-        printTable(result, chain, criterion, budget);
+        printTable(result, prediction, criterion, budget);
     return 0;
 }
 

@@ -49,8 +49,8 @@ std::string optionFileName(const DateTime& day) {
     return dayFileName("Options", day);
 }
 
-std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day, ProgressSink* progress,
-                                         std::string* warning) {
+Result<std::vector<StockQuotePtr>> readStockFile(std::istream& in, const DateTime& day,
+                                                 ProgressSink* progress) {
     std::vector<StockQuotePtr> rows;
     LineReader reader(in);
     std::string line;
@@ -75,14 +75,11 @@ std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day, 
         q->fecha = day;
         rows.push_back(std::move(q));
     }
-    if (reader.overlong()) {
-        if (warning)
-            *warning = "This file is not a stock file: its line " + std::to_string(reader.lineNumber()) +
-                       " is longer than " + reader.limitText() + ".";
-        return {};
-    }
-    if (warning) *warning = skipped.summary();
-    return rows;
+    if (reader.overlong())
+        return Result<std::vector<StockQuotePtr>>(std::vector<StockQuotePtr>())
+            .warn("This file is not a stock file: its line " + std::to_string(reader.lineNumber()) +
+                  " is longer than " + reader.limitText() + ".");
+    return Result<std::vector<StockQuotePtr>>(std::move(rows)).warn(skipped.summary());
 }
 
 AssetPtr assetFromStockQuote(const stockQuote& q, const DateTime& day) {

@@ -3,6 +3,7 @@
 #include "model/DateTime.h"
 #include "model/Platform.h"
 #include "model/Records.h"
+#include "model/Result.h"
 
 #include <istream>
 #include <optional>
@@ -30,11 +31,11 @@ inline constexpr const char* kQuoteFolderName = "Quotedata.dat";
 
 // Reads a day's stock file: one underlying a line, "symbol,name,-,open,high,low,close,
 // volume". Every quote is dated `day`; lines with an empty symbol are skipped, and so are
-// lines with a figure that cannot be right (not a number, negative, beyond range), which
-// `warning` sums up; a line longer than a text line can be makes the file unreadable: no
-// rows, and `warning` says why. Each line's length in bytes advances `progress`.
-std::vector<StockQuotePtr> readStockFile(std::istream& in, const DateTime& day,
-                                         ProgressSink* progress = nullptr, std::string* warning = nullptr);
+// lines with a figure that cannot be right (not a number, negative, beyond range), which a
+// warning sums up; a line longer than a text line can be makes the file unreadable: no
+// rows, and the warning says why. Each line's length in bytes advances `progress`.
+Result<std::vector<StockQuotePtr>> readStockFile(std::istream& in, const DateTime& day,
+                                                 ProgressSink* progress = nullptr);
 
 // The underlying of a stock-file row as the option reader takes it: bid and ask are the
 // close, the quote day is `day`, the market "cboe".

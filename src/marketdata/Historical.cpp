@@ -99,7 +99,7 @@ bool checkQuotes(Chain& chain, std::istream& stream, const DateTime& now) {
     return now.totalSeconds() - chain.finish.totalSeconds() < kFreshSeconds;
 }
 
-std::string readHistorical(Chain& chain, std::istream& stream, const DateTime& now) {
+Status readHistorical(Chain& chain, std::istream& stream, const DateTime& now) {
     const DateTime yearAgo = yearBefore(now);
     chain.close_min = 10000000;
     chain.close_max = 0;
@@ -130,7 +130,7 @@ std::string readHistorical(Chain& chain, std::istream& stream, const DateTime& n
         chain.close_max = std::max(chain.close_max, q->close);
         chain.quotes.push_back(std::move(q));
     }
-    std::string warning = skipped.summary();
+    std::string warning = skipped.empty() ? std::string() : skipped.summary();
     if (lines.overlong()) {
         // Not a file of daily quotes: nothing of it is taken.
         chain.quotes.clear();
@@ -151,21 +151,11 @@ std::string readHistorical(Chain& chain, std::istream& stream, const DateTime& n
         }
         chain.histVol = std::sqrt(squares / (n - 1)) / mean;
     }
-    return warning;
+    return Status().warn(warning);
 }
 
-void addLocation(Chain& chain, double width, double height, double scaleX, double scaleY,
-                 const DateTime& now) {
-    for (const StockQuotePtr& q : chain.quotes) {
-        if (!q) continue;
-        q->x = width / 2 - scaleX * daysBetween(q->fecha, now);
-        q->y = height / 2 - scaleY * (q->close - chain.bid);
-    }
-}
-
-HistoryState getHistorical(Chain& chain, const Preference& prefs, const DateTime& now, Downloader& downloader,
-                           std::function<void(bool ok, const std::string& error)> onDownloaded,
-                           std::string* warning) {
+Result<HistoryState> getHistorical(Chain& chain, const Preference& prefs, const DateTime& now,
+                                   Downloader& downloader, std::function<void(const Status&)> onDownloaded) {
     const std::string url = historicalRequest(chain.asset, prefs.historical, now);
     if (const std::size_t dot = chain.asset.find('.'); dot != std::string::npos)
         chain.asset = chain.asset.substr(dot + 1);
@@ -174,33 +164,30 @@ HistoryState getHistorical(Chain& chain, const Preference& prefs, const DateTime
     chain.historical_item = path.toStdString();
     if (QFileInfo::exists(path)) {
         std::ifstream in = openLocal(path);
-        if (in && checkQuotes(chain, in, now)) {
-            const std::string said = writeHistorical(chain, now);
-            if (warning) *warning = said;
-            return HistoryState::Loaded;
-        }
+        if (in && checkQuotes(chain, in, now))
+            return Result<HistoryState>(HistoryState::Loaded).warn(writeHistorical(chain, now).warnings());
     }
     downloader.fetch(url, path, std::move(onDownloaded));
     return HistoryState::Downloading;
 }
 
-std::string writeHistorical(Chain& chain, const DateTime& now) {
+Status writeHistorical(Chain& chain, const DateTime& now) {
     if (chain.historical_item.empty()) return {};
     const QString path = QString::fromStdString(chain.historical_item);
-    std::string warning;
+    Status read;
     {
         std::ifstream in = openLocal(path);
         if (!in) return {};
-        warning = readHistorical(chain, in, now);
+        read = readHistorical(chain, in, now);
     }
     const QDateTime modified = QFileInfo(path).lastModified();
-    if (!modified.isValid()) return warning;
+    if (!modified.isValid()) return read;
     const QDate d = modified.date();
     const QTime t = modified.time();
     const DateTime written =
         DateTime::fromFields(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
     if (yearBefore(now).totalSeconds() - written.totalSeconds() > 259200) QFile::remove(path);
-    return warning;
+    return read;
 }
 
 } // namespace vexa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
+#include "model/Result.h"
 
 #include <QString>
 #include <functional>
@@ -37,15 +38,9 @@ bool checkQuotes(Chain& chain, std::istream& stream, const DateTime& now);
 // and computes close_min, close_max and histVol (the sample standard deviation of the
 // daily mid prices over their mean, not annualised; 0 with fewer than two quotes).
 // Lines with a figure that cannot be right (not a number, negative, beyond range) are left
-// out and summed up in the text returned; a line longer than a text line can be leaves no
-// quote at all, and the text says why. Without quotes, close_min and close_max are 0.
-std::string readHistorical(Chain& chain, std::istream& stream, const DateTime& now);
-
-// Positions of the quotes on the time chart of width×height pixels: x from the days back
-// to each quote, y from its close against the chain's bid (scale in pixels per day and
-// per dollar).
-void addLocation(Chain& chain, double width, double height, double scaleX, double scaleY,
-                 const DateTime& now);
+// out and summed up in a warning; a line longer than a text line can be leaves no quote at
+// all, and the warning says why. Without quotes, close_min and close_max are 0.
+Status readHistorical(Chain& chain, std::istream& stream, const DateTime& now);
 
 // Fetches an address into a file and calls back once, on the interface thread, with
 // whether a complete, successful answer replaced the file, and an error text otherwise.
@@ -53,7 +48,7 @@ class Downloader {
 public:
     virtual ~Downloader() = default;
     virtual void fetch(const std::string& url, const QString& file,
-                       std::function<void(bool ok, const std::string& error)> done) = 0;
+                       std::function<void(const Status&)> done) = 0;
 };
 
 enum class HistoryState { Loaded, Downloading, Refused };
@@ -61,15 +56,13 @@ enum class HistoryState { Loaded, Downloading, Refused };
 // Makes sure the chain's historical file is fresh and loads it: at once from a fresh
 // cache, otherwise by starting a download after which `onDownloaded` runs (the caller
 // decides which chain then takes the quotes). A name containing "." is cut to the part
-// after its first "." before the file is looked up. `warning` takes what the cached file's
-// reading says of it (lines left out).
-HistoryState getHistorical(Chain& chain, const Preference& prefs, const DateTime& now, Downloader& downloader,
-                           std::function<void(bool ok, const std::string& error)> onDownloaded,
-                           std::string* warning = nullptr);
+// after its first "." before the file is looked up. The warnings say what the cached
+// file's reading says of it (lines left out).
+Result<HistoryState> getHistorical(Chain& chain, const Preference& prefs, const DateTime& now,
+                                   Downloader& downloader, std::function<void(const Status&)> onDownloaded);
 
 // Reads the chain's historical_item into its quotes, then deletes the file when it was
-// last written more than 3 days before a year ago. Returns what readHistorical says of
-// the file (lines left out), empty when nothing.
-std::string writeHistorical(Chain& chain, const DateTime& now);
+// last written more than 3 days before a year ago. The warnings are readHistorical's.
+Status writeHistorical(Chain& chain, const DateTime& now);
 
 } // namespace vexa

@@ -22,6 +22,8 @@ class Chain;
 using AssetPtr = std::shared_ptr<Asset>;
 using OptionPtr = std::shared_ptr<Option>;
 using ChainPtr = std::shared_ptr<Chain>;
+// A chain to read: what a document lends to those who draw or search it.
+using ConstChainPtr = std::shared_ptr<const Chain>;
 
 // One underlying's quote, or one stock position of a portfolio.
 class Asset {
@@ -112,7 +114,6 @@ struct stockQuote {
     std::int32_t volume = 0;
     std::string description;
     std::string asset;
-    double x = 0, y = 0; // position on the time chart
 };
 using StockQuotePtr = std::shared_ptr<stockQuote>;
 
@@ -143,8 +144,6 @@ public:
     double close_min = 0, close_max = 0;
     std::int32_t span = 0;
     std::vector<DateTime> expirations;
-    std::int32_t stratExpiration = 0;
-    double stratPrice = 0;
     // The file ended in a cut-off line: the chain holds the options of its complete lines.
     bool incomplete = false;
 

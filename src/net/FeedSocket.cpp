@@ -63,8 +63,7 @@ void FeedSocket::get(const QUrl& url, const QString& file) {
     connect(reply_, &QNetworkReply::finished, this, &FeedSocket::onFinished);
 }
 
-void FeedSocket::fetch(const std::string& url, const QString& file,
-                       std::function<void(bool ok, const std::string& error)> done) {
+void FeedSocket::fetch(const std::string& url, const QString& file, std::function<void(const Status&)> done) {
     callback_ = std::move(done);
     get(QUrl(QString::fromStdString(url)), file);
 }
@@ -114,7 +113,8 @@ void FeedSocket::onFinished() {
 void FeedSocket::finish(bool ok, const QString& errorText, int /*code*/) {
     Done = true;
     Q_EMIT downloadComplete(ok, errorText);
-    if (auto cb = std::exchange(callback_, nullptr)) cb(ok, errorText.toStdString());
+    if (auto cb = std::exchange(callback_, nullptr))
+        cb(ok ? Status() : Status::failure(errorText.toStdString()));
 }
 
 } // namespace vexa

@@ -34,8 +34,7 @@ public:
     bool busy() const { return reply_ != nullptr; }
 
     // Downloader: one call back when the download ends.
-    void fetch(const std::string& url, const QString& file,
-               std::function<void(bool ok, const std::string& error)> done) override;
+    void fetch(const std::string& url, const QString& file, std::function<void(const Status&)> done) override;
 
     // Seconds without data after which a transfer is given up.
     void setTransferTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
@@ -60,7 +59,7 @@ private:
     QNetworkAccessManager manager_;
     QPointer<QNetworkReply> reply_;
     std::unique_ptr<QSaveFile> file_;
-    std::function<void(bool, const std::string&)> callback_;
+    std::function<void(const Status&)> callback_;
     bool announced_ = false;
     int timeoutMs_ = 60000;
 };

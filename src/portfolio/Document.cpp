@@ -1,18 +1,19 @@
 #include "portfolio/Document.h"
 
 #include "model/Text.h"
+#include "portfolio/Readings.h"
 
 #include <algorithm>
 
 namespace vexa {
 
-Document::Document(const Preference& prefs, const DateTime& now) : prefs_(prefs) {
-    myPortfolio.init();
-    stratego = std::make_shared<Strategy>();
-    stratego->init();
-    preddate = now;
+Document::Document(const Preference& prefs, const Clock& clock) : prefs_(prefs), clock_(clock) {
+    portfolio_.init();
+    strategy_.init();
+    const DateTime opened = clock_.now();
+    preddate_ = opened;
     // The whole part of the hours: a lag of 1.5 moves 13:00 to 14:00.
-    if (!preddate.isNull()) preddate.setHour(static_cast<std::int64_t>(now.hour() + prefs.lag));
+    if (!preddate_.isNull()) preddate_.setHour(static_cast<std::int64_t>(opened.hour() + prefs.lag));
 }
 
 void Document::notify(DocumentChange what) {
@@ -21,57 +22,133 @@ void Document::notify(DocumentChange what) {
         observers_[i](what);
 }
 
+// ---- "now"
+
+void Document::analyseAsOf(const DateTime& quoteTime) {
+    clock_.fix(quoteTime);
+    tradingDay_ = quoteTime;
+    notify(DocumentChange::Clock);
+}
+
+void Document::setTradingDay(const DateTime& day) {
+    tradingDay_ = day;
+    notify(DocumentChange::Clock);
+}
+
+// ---- chains
+
+ConstChainPtr Document::chain(std::size_t row) const {
+    return row < chains_.size() ? chains_[row] : nullptr;
+}
+
+std::vector<ConstChainPtr> Document::chains() const {
+    return {chains_.begin(), chains_.end()};
+}
+
+ConstChainPtr Document::selectedChain() const {
+    if (selected_ < 0 || static_cast<std::size_t>(selected_) >= chains_.size()) return nullptr;
+    return chains_[static_cast<std::size_t>(selected_)];
+}
+
+Chain* Document::heldChain(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= chains_.size()) return nullptr;
+    return chains_[static_cast<std::size_t>(row)].get();
+}
+
+int Document::chainRowFor(const Asset& position) const {
+    const std::string& symbol = position.isOption() ? position.asset : position.Ticker;
+    for (std::size_t i = 0; i < chains_.size(); ++i)
+        if (chains_[i] && text::sameFirstWord(chains_[i]->asset, symbol)) return static_cast<int>(i);
+    return -1;
+}
+
 Document::ChainMerge Document::addChain(const ChainPtr& chain) {
     ChainMerge merge;
     if (!chain) return merge;
     bool matched = false;
-    for (std::size_t i = 0; i < montages.size(); ++i) {
-        if (!montages[i] || !text::equalsIgnoreCase(montages[i]->asset, chain->asset)) continue;
+    for (std::size_t i = 0; i < chains_.size(); ++i) {
+        if (!chains_[i] || !text::equalsIgnoreCase(chains_[i]->asset, chain->asset)) continue;
         matched = true;
-        if (montages[i]->chainDate < chain->chainDate) {
-            montages[i] = chain;
+        if (chains_[i]->chainDate < chain->chainDate) {
+            chains_[i] = chain;
             merge.replaced.push_back(static_cast<int>(i));
         }
     }
     if (!matched) {
-        montages.push_back(chain);
+        chains_.push_back(chain);
         merge.appended = true;
     }
     merge.kept = matched && merge.replaced.empty();
-    selected_ = static_cast<int>(montages.size()) - 1;
+    selected_ = static_cast<int>(chains_.size()) - 1;
     notify(DocumentChange::Chains);
     return merge;
 }
 
-ChainPtr Document::selectedChain() const {
-    if (selected_ < 0 || static_cast<std::size_t>(selected_) >= montages.size()) return nullptr;
-    return montages[static_cast<std::size_t>(selected_)];
-}
-
 void Document::selectChain(int row) {
-    const int chosen = row >= 0 && static_cast<std::size_t>(row) < montages.size() ? row : -1;
+    const int chosen = row >= 0 && static_cast<std::size_t>(row) < chains_.size() ? row : -1;
     if (chosen == selected_) return;
     selected_ = chosen;
     notify(DocumentChange::Chains);
 }
 
-int Document::chainRowFor(const Asset& position) const {
-    const std::string& symbol = position.isOption() ? position.asset : position.Ticker;
-    for (std::size_t i = 0; i < montages.size(); ++i)
-        if (montages[i] && text::sameFirstWord(montages[i]->asset, symbol)) return static_cast<int>(i);
-    return -1;
+void Document::setChainKind(int row, const std::string& assetType, std::int32_t multiple) {
+    Chain* c = heldChain(row);
+    if (!c) return;
+    const bool sameType = !c->underlying || c->underlying->assetType == assetType;
+    if (sameType && c->multiple == multiple) return;
+    if (c->underlying) c->underlying->assetType = assetType;
+    c->multiple = multiple;
+    notify(DocumentChange::ChainFigures);
 }
 
-AssetPtr Document::recordTrade(const Chain& chain, const TradeTicket& ticket, const DateTime& now) {
-    AssetPtr added = vexa::recordTrade(myPortfolio, chain, ticket, now);
+void Document::setChainSpan(int row, std::int32_t span) {
+    Chain* c = heldChain(row);
+    if (!c || c->span == span) return;
+    c->span = span;
+    notify(DocumentChange::ChainFigures);
+}
+
+bool Document::setChainHistory(const Chain* which, const Chain& withHistory) {
+    const auto held =
+        std::find_if(chains_.begin(), chains_.end(), [&](const ChainPtr& c) { return c.get() == which; });
+    if (!which || held == chains_.end()) return false;
+    Chain& c = **held;
+    c.asset = withHistory.asset;
+    c.historical_item = withHistory.historical_item;
+    c.quotes = withHistory.quotes;
+    c.start = withHistory.start;
+    c.finish = withHistory.finish;
+    c.close_min = withHistory.close_min;
+    c.close_max = withHistory.close_max;
+    c.histVol = withHistory.histVol;
+    notify(DocumentChange::ChainFigures);
+    return true;
+}
+
+// ---- positions
+
+void Document::positionsChanged() {
+    portfolio_.summarize();
+    // Positions merged away leave the selection.
+    std::set<const Asset*> kept;
+    for (const AssetPtr& a : portfolio_.assets)
+        if (selection_.count(a.get())) kept.insert(a.get());
+    for (const OptionPtr& o : portfolio_.options)
+        if (selection_.count(o.get())) kept.insert(o.get());
+    selection_ = std::move(kept);
+    notify(DocumentChange::Positions);
+}
+
+AssetPtr Document::recordTrade(const Chain& chain, const TradeTicket& ticket) {
+    AssetPtr added = vexa::recordTrade(portfolio_, chain, ticket, now());
     if (!added) return added;
     modified_ = true;
-    notify(DocumentChange::Positions);
+    positionsChanged();
     return added;
 }
 
-int Document::addOptionsByCode(const std::vector<std::string>& codes, bool sale, const DateTime& now) {
-    const ChainPtr chain = selectedChain();
+int Document::addOptionsByCode(const std::vector<std::string>& codes, bool sale) {
+    const ConstChainPtr chain = selectedChain();
     int recorded = 0;
     if (chain) {
         const auto& options = chain->loadedOptions;
@@ -88,7 +165,7 @@ int Document::addOptionsByCode(const std::vector<std::string>& codes, bool sale,
             ticket.quantity = 1;
             ticket.price = proposedPrice(*chain, ticket);
             ticket.commission = newCommission(prefs_, 1);
-            if (vexa::recordTrade(myPortfolio, *chain, ticket, now)) ++recorded;
+            if (vexa::recordTrade(portfolio_, *chain, ticket, now())) ++recorded;
         }
     }
     if (recorded > 0) modified_ = true;
@@ -104,8 +181,8 @@ bool Document::removePositions(const std::set<const Asset*>& positions) {
         removed = removed || end != list.end();
         list.erase(end, list.end());
     };
-    drop(myPortfolio.assets);
-    drop(myPortfolio.options);
+    drop(portfolio_.assets);
+    drop(portfolio_.options);
     for (const Asset* p : positions)
         selection_.erase(p);
     if (removed) modified_ = true;
@@ -115,17 +192,21 @@ bool Document::removePositions(const std::set<const Asset*>& positions) {
 
 void Document::clearAll() {
     const bool had = hasPositions();
-    myPortfolio.init();
-    myPortfolio.value = 0;
-    myPortfolio.earnings = 0;
+    portfolio_.init();
+    portfolio_.value = 0;
+    portfolio_.earnings = 0;
     selection_.clear();
     if (had) modified_ = true;
     notify(DocumentChange::Cleared);
 }
 
-void Document::positionsRead(bool wasEmpty) {
-    // Positions read into an empty portfolio are what its file holds: nothing to save.
-    modified_ = !wasEmpty && hasPositions();
+void Document::appendPositions(const Portfolio& read, bool whole) {
+    const bool wasEmpty = !hasPositions();
+    portfolio_.assets.insert(portfolio_.assets.end(), read.assets.begin(), read.assets.end());
+    portfolio_.options.insert(portfolio_.options.end(), read.options.begin(), read.options.end());
+    portfolio_.filename = read.filename;
+    // Positions read whole into an empty portfolio are what its file holds: nothing to save.
+    modified_ = !(wasEmpty && whole) && hasPositions();
     revalue();
 }
 
@@ -136,16 +217,37 @@ void Document::replacePortfolio(const Strategy& strategy) {
         if (a) fresh.assets.push_back(a->clone());
     for (const OptionPtr& o : strategy.options)
         if (o) fresh.options.push_back(o->cloneOption());
-    myPortfolio = std::move(fresh);
+    portfolio_ = std::move(fresh);
     selection_.clear();
     modified_ = hasPositions();
     revalue();
 }
 
-void Document::revalue() {
-    myPortfolio.updateData(montages, prefs_.rfRate);
-    notify(DocumentChange::Positions);
+void Document::toggleSavedMark(const Asset* position) {
+    auto flip = [&](const auto& list) {
+        for (const auto& p : list)
+            if (p.get() == position) p->saved = !p->saved;
+    };
+    flip(portfolio_.assets);
+    flip(portfolio_.options);
+    positionsChanged();
 }
+
+void Document::revalue() {
+    portfolio_.updateData(chains_, prefs_.rfRate);
+    positionsChanged();
+}
+
+void Document::markSaved() {
+    modified_ = false;
+    notify(DocumentChange::Saved);
+}
+
+std::string Document::readTrend(std::string_view selectorText) {
+    return readStockTrend(heldChain(selected_), selectorText);
+}
+
+// ---- selection and strategy
 
 void Document::setSelection(std::set<const Asset*> positions) {
     selection_ = std::move(positions);
@@ -157,18 +259,45 @@ bool Document::selectionHasChains() const {
 }
 
 bool Document::buildStrategy(int tab) {
-    change = true;
-    stratego = std::make_shared<Strategy>();
-    stratego->init();
+    chartsReady_ = true;
+    strategy_ = Strategy();
+    strategy_.init();
     const bool filled = !selection_.empty() && tab >= 0 && tab <= 2 && selectionHasChains();
     if (filled) {
-        for (const AssetPtr& a : myPortfolio.assets)
-            if (selection_.count(a.get())) stratego->assets.push_back(a);
-        for (const OptionPtr& o : myPortfolio.options)
-            if (selection_.count(o.get())) stratego->options.push_back(o);
+        for (const AssetPtr& a : portfolio_.assets)
+            if (selection_.count(a.get())) strategy_.assets.push_back(a);
+        for (const OptionPtr& o : portfolio_.options)
+            if (selection_.count(o.get())) strategy_.options.push_back(o);
     }
     notify(DocumentChange::Strategy);
     return filled;
+}
+
+void Document::holdCharts() {
+    chartsReady_ = false;
+}
+
+// ---- the charts' marks and the strategy maker
+
+void Document::setMarkedPrice(std::optional<double> price) {
+    markedPrice_ = price;
+    notify(DocumentChange::Prediction);
+}
+
+void Document::setChartDate(std::optional<DateTime> date) {
+    if (chartDate_ == date) return;
+    chartDate_ = date;
+    notify(DocumentChange::ChartDate);
+}
+
+void Document::setPrediction(std::optional<Prediction> prediction) {
+    prediction_ = prediction;
+    notify(DocumentChange::Prediction);
+}
+
+void Document::setFoundStrategies(std::vector<StrategyPtr> found) {
+    found_ = std::move(found);
+    notify(DocumentChange::Found);
 }
 
 } // namespace vexa

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vexa {
 namespace {
@@ -132,6 +133,26 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
 void Portfolio::summarize() {
     mergeDuplicates(assets);
     mergeDuplicates(options);
+    // The underlyings in order of first appearance (ignoring case), stock positions first.
+    tickers.clear();
+    std::unordered_set<std::string> seen;
+    auto add = [&](const Asset& position) {
+        if (seen.insert(text::toLower(position.asset)).second) tickers.push_back(position.asset);
+    };
+    for (const AssetPtr& a : assets)
+        add(*a);
+    for (const OptionPtr& o : options)
+        add(*o);
+    // Each position's row in the portfolio table: the value and the profit after rows 0
+    // and 1, then each underlying's group row followed by its stock and option positions.
+    std::int32_t row = 2;
+    for (const std::string& ticker : tickers) {
+        ++row; // the group row
+        for (const AssetPtr& a : assets)
+            if (text::equalsIgnoreCase(a->asset, ticker)) a->index = row++;
+        for (const OptionPtr& o : options)
+            if (text::equalsIgnoreCase(o->asset, ticker)) o->index = row++;
+    }
 }
 
 } // namespace vexa

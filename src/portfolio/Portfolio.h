@@ -28,7 +28,10 @@ public:
     // `rfRate` is the annual risk-free rate the implied volatilities are found with.
     void updateData(const std::vector<ChainPtr>& chains, double rfRate);
     // Merges positions of the same ticker, operation and price (ask or bid), keeping the
-    // first, and rebuilds every position's texts.
+    // first, rebuilds every position's texts and lists the underlyings in `tickers`, in the
+    // order the portfolio table groups them: by first appearance (ignoring case) among the
+    // stock positions, then the option positions. Each position's `index` becomes the row
+    // of the portfolio table that shows it.
     void summarize();
 };
 

@@ -46,16 +46,23 @@ const char* criterionName(SearchCriterion criterion) {
     return "";
 }
 
-Prediction predictionOf(const Chain& chain, const DateTime& now) {
-    Prediction p;
-    const std::int32_t i = chain.stratExpiration;
-    if (i < 0 || static_cast<std::size_t>(i) >= chain.expirations.size()) return p;
+int expirationOn(const Chain& chain, const DateTime& day) {
+    if (day.isNull()) return -1;
+    for (std::size_t i = 0; i < chain.expirations.size(); ++i)
+        if (!chain.expirations[i].isNull() && Globals::sameDate(chain.expirations[i], day))
+            return static_cast<int>(i);
+    return -1;
+}
+
+PricePathSpec pathTo(const Chain& chain, const Prediction& prediction, const DateTime& now) {
+    PricePathSpec p;
+    const int i = expirationOn(chain, prediction.day);
+    if (i < 0) return p;
     p.target = Globals::copyDate(chain.expirations[static_cast<std::size_t>(i)]);
-    if (p.target.isNull()) return p;
     p.ok = true;
     const std::int64_t seconds = p.target.totalSeconds() - now.totalSeconds();
     // A target that is not after now leaves the price where it is.
-    if (seconds > 0) p.slope = (chain.stratPrice - chain.ask) / static_cast<double>(seconds);
+    if (seconds > 0) p.slope = (prediction.price - chain.ask) / static_cast<double>(seconds);
     return p;
 }
 
@@ -89,7 +96,7 @@ namespace Globals {
 
 SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input,
                            double budget, ProgressSink* progress) {
-    const Prediction p = predictionOf(input.chain, input.now);
+    const PricePathSpec p = pathTo(input.chain, input.prediction, input.now);
     if (!p.ok) return {};
     search::PricePath path(input.chain, input, p.target, p.slope);
     const std::size_t n = stratTypes.size();

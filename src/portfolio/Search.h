@@ -24,11 +24,19 @@ enum class SearchCriterion : std::int32_t {
 // "Maximum Profit", "Minimize Risk", "Best Average Profits".
 const char* criterionName(SearchCriterion criterion);
 
-// What the search reads from the document window, the preferences and the clock.
+// The strategy maker's prediction: the price the underlying is predicted to reach on the
+// day of one of the chain's expirations.
+struct Prediction {
+    DateTime day;
+    double price = 0;
+};
+
+// What the search reads from the document, the preferences and the clock.
 struct SearchInput {
-    // The selected chain. Its expirations[stratExpiration] is the target day and its
-    // stratPrice the price predicted for that day; its ask is today's price.
+    // The selected chain; its ask is today's price.
     const Chain& chain;
+    // The target: the expiration on the prediction's day, and the price predicted for it.
+    Prediction prediction;
     SearchCriterion criterion;
     // flatFee (US$ per operation), CperT (US$ per contract or share), maxLoss (US$, the
     // loss no chosen combination may pass on any day) and priceWidth (the low and high
@@ -38,12 +46,14 @@ struct SearchInput {
 };
 
 // The straight price path from today's ask to the predicted price.
-struct Prediction {
-    bool ok = false;  // false when stratExpiration names no expiration of the chain
+struct PricePathSpec {
+    bool ok = false;  // false when no expiration of the chain falls on the prediction's day
     DateTime target;  // the target expiration
     double slope = 0; // US$ per second; 0 when the target is not after now
 };
-Prediction predictionOf(const Chain& chain, const DateTime& now);
+PricePathSpec pathTo(const Chain& chain, const Prediction& prediction, const DateTime& now);
+// The position in the chain's expirations of the one on `day`; -1 when none is.
+int expirationOn(const Chain& chain, const DateTime& day);
 
 // One row of the strategy maker's pop-up.
 struct FoundRow {

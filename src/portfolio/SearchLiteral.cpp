@@ -313,19 +313,17 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
     // 1. The busy indicator and the progress bar are the caller's; `progress` advances
     //    once per template (3).
 
-    // 2. The target day and the slope of the path. An expiration index out of range, or
-    //    no date there, is an error that ends the search with nothing found.
-    if (chain.stratExpiration < 0 ||
-        static_cast<std::size_t>(chain.stratExpiration) >= chain.expirations.size())
-        return {};
-    const DateTime target =
-        Globals::copyDate(chain.expirations[static_cast<std::size_t>(chain.stratExpiration)]);
-    if (target.isNull()) return {};
+    // 2. The target day and the slope of the path. The prediction names its expiration by
+    //    its day; a day on which no expiration of the chain falls is an error that ends the
+    //    search with nothing found.
+    const int expiration = expirationOn(chain, input.prediction.day);
+    if (expiration < 0) return {};
+    const DateTime target = Globals::copyDate(chain.expirations[static_cast<std::size_t>(expiration)]);
     const double seconds = static_cast<double>(target.totalSeconds() - input.now.totalSeconds());
     // Mends: a target that is not after now divides by zero or by a negative time. The
     // price then stays at today's ask (slope 0); such a target has no day after now, so
     // nothing is profitable.
-    const double slope = seconds > 0 ? (chain.stratPrice - chain.ask) / seconds : 0.0;
+    const double slope = seconds > 0 ? (input.prediction.price - chain.ask) / seconds : 0.0;
 
     // 3. Each enabled template's candidate, with its sort key.
     std::vector<StrategyPtr> kept;

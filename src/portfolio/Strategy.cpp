@@ -10,9 +10,6 @@
 namespace vexa {
 namespace {
 
-constexpr Rgb kLossColour = 0xD90000;
-constexpr Rgb kProfitColour = 0x00A900;
-
 bool openAfter(const Option& o, const DateTime& date) {
     return o.expiration.totalSeconds() - date.totalSeconds() > 0;
 }
@@ -64,16 +61,11 @@ void Strategy::findPoints(std::int32_t mode, const DateTime& date, const CurveCo
     points.clear();
     const double b = ctx.bid();
     const double step = mode == 0 ? 0.01 : 0.03;
-    const double m = ctx.margin;
     long samples = 0;
     for (double p = 0.25 * b; p < 1.75 * b && samples < 1000000; p += step, ++samples) {
         curvePoint pt;
         pt.result = mode == 0 ? findResult(p, date) : mode == 1 ? findExitResult(p, date, ctx) : 0.0;
         pt.assetValue = p;
-        pt.colour = pt.result < 0 ? kLossColour : kProfitColour;
-        pt.fill = pt.colour;
-        pt.x = m + 0.5 * (ctx.width - 2 * m) + (p - b) * scaleX;
-        pt.y = m + 0.5 * (ctx.height - 2 * m - 25) - pt.result * scaleY;
         points.push_back(pt);
         const std::size_t n = points.size();
         if (n >= 3) {
@@ -88,7 +80,7 @@ void Strategy::findPoints(std::int32_t mode, const DateTime& date, const CurveCo
                     round3((last.result - prev.result) / (last.assetValue - prev.assetValue));
                 const double slopeQN =
                     round3((last.result - before.result) / (last.assetValue - before.assetValue));
-                drop = slopePN == slopeQN && last.colour == prev.colour;
+                drop = slopePN == slopeQN && last.loss() == prev.loss();
             }
             if (drop) points.erase(points.end() - 2);
         }
@@ -97,30 +89,19 @@ void Strategy::findPoints(std::int32_t mode, const DateTime& date, const CurveCo
     }
 }
 
-void Strategy::getScaleY(std::int32_t chart, const CurveContext& ctx) {
-    const double m = ctx.margin;
-    double hi = -1e14, lo = 1e15;
-    if (scaleX > 0 && std::isfinite(scaleX)) {
-        for (double p = m / scaleX; p < (ctx.width - m) / scaleX; p += 0.05) {
-            double r = 0;
-            if (chart == 0)
-                r = round3(findResult(p, ctx.now));
-            else if (chart == 2)
-                r = round3(findExitResult(p, ctx.now, ctx));
-            lo = std::min(lo, r);
-            hi = std::max(hi, r);
-        }
+ResultRange Strategy::resultRange(std::int32_t chart, double low, double high,
+                                  const CurveContext& ctx) const {
+    ResultRange range;
+    for (double p = low; p < high; p += 0.05) {
+        double r = 0;
+        if (chart == 0)
+            r = round3(findResult(p, ctx.now));
+        else if (chart == 2)
+            r = round3(findExitResult(p, ctx.now, ctx));
+        range.lo = std::min(range.lo, r);
+        range.hi = std::max(range.hi, r);
     }
-    if (hi > lo) {
-        scaleY = (ctx.height - 2 * m) / (hi - lo);
-        const ZoomSlider& s = chart == 0 ? ctx.chartMover : ctx.exitMover;
-        if (s.maximum + s.minimum != 0)
-            scaleY = scaleY * 2 * (s.maximum - s.value + 1) / static_cast<double>(s.maximum + s.minimum);
-    } else {
-        // A flat curve: the zoom slider alone sets the scale.
-        const ZoomSlider& s = ctx.chartMover;
-        scaleY = s.maximum != 0 ? static_cast<double>(s.value) / s.maximum : 0.0;
-    }
+    return range;
 }
 
 bool Strategy::canDraw(const CurveContext& ctx) const {
@@ -176,8 +157,6 @@ std::shared_ptr<Strategy> Strategy::clone() const {
     s->minValue = minValue;
     s->Range_min = Range_min;
     s->Range_max = Range_max;
-    s->scaleX = scaleX;
-    s->scaleY = scaleY;
     return s;
 }
 

@@ -14,14 +14,19 @@ namespace vexa {
 // A colour as 24-bit RGB, 0xRRGGBB.
 using Rgb = std::uint32_t;
 
-// One sample of a strategy's profit/loss curve.
+// One sample of a strategy's profit/loss curve: a stock price and the result there. How
+// it is drawn (where, in which colour) is the charts' business.
 struct curvePoint {
-    double x = 0;          // horizontal pixel on the profit/loss chart
-    double y = 0;          // vertical pixel
-    Rgb colour = 0;        // 0xD90000 where the result is negative, 0x00A900 otherwise
-    Rgb fill = 0;          // always equal to colour
     double assetValue = 0; // stock price of the sample, US$ per share
     double result = 0;     // profit (positive) or loss (negative), US$
+    bool loss() const { return result < 0; }
+};
+
+// The lowest and highest result met over a range of stock prices; `hi` < `lo` when no
+// price was sampled.
+struct ResultRange {
+    double lo = 1e15;
+    double hi = -1e14;
 };
 
 // One boundary line between profit and loss bands of the time chart.
@@ -45,24 +50,11 @@ struct Option_op {
     std::string relativeDate;    // empty, or a word ("Equal"), a blank, a leg number
 };
 
-// A vertical zoom slider of the charts: 1 to 199, starting at 100.
-struct ZoomSlider {
-    std::int32_t minimum = 1;
-    std::int32_t maximum = 199;
-    std::int32_t value = 100;
-};
-
-// What the curve operations take from the document window: the chart's size in pixels,
-// the margin, the selected chain (its bid is the reference price, its aveVol stands in
-// for missing volatilities; null when none is selected), the zoom sliders, the rate and
+// The market a strategy is valued in: the selected chain (its bid is the reference price,
+// its aveVol stands in for missing volatilities; null when none is selected), the rate and
 // fees from the preferences, and "now".
 struct CurveContext {
-    double width = 564;  // W of the profit/loss chart, pixels
-    double height = 340; // H
-    double margin = 50;  // m
     const Chain* chain = nullptr;
-    ZoomSlider chartMover;
-    ZoomSlider exitMover;
     double rfRate = 0;  // annual, as a fraction
     double flatFee = 0; // US$ per operation
     double CperT = 0;   // US$ per contract or share
@@ -70,15 +62,6 @@ struct CurveContext {
 
     double bid() const { return chain ? chain->bid : 0.0; }
     double aveVol() const { return chain ? chain->aveVol : 0.0; }
-};
-
-// What the time bands take from the time chart: its height, margin and vertical scale
-// (pixels per dollar of stock price), and whether exit results are shown.
-struct TimeChartGeometry {
-    double height = 340;
-    double margin = 50;
-    double tScaleY = 1;
-    bool exitMode = false;
 };
 
 // A set of positions evaluated as one curve, or a template of the strategy library.
@@ -90,8 +73,6 @@ public:
     std::string ticker;
     double Range_min = 0, Range_max = 0;
     double maxValue = 0, minValue = 0;
-    double scaleX = 0; // pixels per dollar of stock price
-    double scaleY = 0; // pixels per dollar of result
     std::vector<TimeBreak> breeks;
     std::vector<std::string> bliks;
     // Template fields.
@@ -119,8 +100,10 @@ public:
     double findCost() const;
     // Result in dollars if everything were closed on `date` with the stock at `price`.
     double findExitResult(double price, const DateTime& date, const CurveContext& ctx) const;
-    // Sets `scaleY` for the exercise chart (0) or the exit chart (2).
-    void getScaleY(std::int32_t chart, const CurveContext& ctx);
+    // The lowest and highest result, rounded to three decimals, at the prices from `low`
+    // up to (not including) `high` every 0.05 dollar: at exercise (chart 0) or on exit
+    // (chart 2), both as of now. The charts scale their result axis to it.
+    ResultRange resultRange(std::int32_t chart, double low, double high, const CurveContext& ctx) const;
     // Whether exit values can be computed: a chain is selected and volatilities are known.
     bool canDraw(const CurveContext& ctx) const;
     // Whether anything is still open after `date`.
@@ -134,8 +117,10 @@ public:
     // Multiplies every quantity by the largest whole factor whose outlay, with
     // commissions recomputed, stays within `budget` dollars.
     void getMultiple(double budget, const CurveContext& ctx);
-    // Rebuilds `bliks` and `breeks`, the profit and loss bands of the time chart.
-    void makeTimeBlocks(const CurveContext& ctx, const TimeChartGeometry& geometry);
+    // Rebuilds `bliks` and `breeks`, the profit and loss bands of the time chart, over the
+    // stock prices within `halfRange` dollars of the chain's bid; with `exitMode` from exit
+    // results, otherwise from results at exercise.
+    void makeTimeBlocks(const CurveContext& ctx, double halfRange, bool exitMode);
     // The sum of the positions' sensitivities as of `date` (see positionSensitivities).
     Sensitivities sensitivities(const DateTime& date, const CurveContext& ctx) const;
 };

@@ -43,7 +43,7 @@ void coloursOf(std::string_view code, Rgb& low, Rgb& high) {
 
 } // namespace
 
-void Strategy::makeTimeBlocks(const CurveContext& ctx, const TimeChartGeometry& geometry) {
+void Strategy::makeTimeBlocks(const CurveContext& ctx, double halfRange, bool exitMode) {
     if (!ctx.chain) return;
     const DateTime now = ctx.now;
 
@@ -62,8 +62,6 @@ void Strategy::makeTimeBlocks(const CurveContext& ctx, const TimeChartGeometry& 
     bliks.assign(static_cast<std::size_t>(std::max(0L, days) + 1), std::string());
 
     const double b = ctx.bid();
-    const double halfRange =
-        geometry.tScaleY != 0 ? 0.5 * (geometry.height - 2 * geometry.margin) / geometry.tScaleY : 0;
     const double top = b + halfRange, bottom = b - halfRange;
     const double step = b > 50 ? 0.5 : 0.1;
 
@@ -73,10 +71,8 @@ void Strategy::makeTimeBlocks(const CurveContext& ctx, const TimeChartGeometry& 
         std::string line = secondsText(day);
         Side side = Side::Black;
         for (double s = bottom; s <= top; s += step) {
-            const double r = geometry.exitMode ? findExitResult(s, day, ctx) : findResult(s, day);
-            auto crossing = [&] {
-                return geometry.exitMode ? findBreakEven(s, day, s - step, s + step, ctx) : s;
-            };
+            const double r = exitMode ? findExitResult(s, day, ctx) : findResult(s, day);
+            auto crossing = [&] { return exitMode ? findBreakEven(s, day, s - step, s + step, ctx) : s; };
             if (r > 0 && side == Side::Red) {
                 line += " " + priceText(crossing()) + "&&&r_g";
                 side = Side::Green;

@@ -21,7 +21,7 @@ QString numberText(double value, const char* mask) {
 
 ChainTableModel::ChainTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void ChainTableModel::setChain(ChainPtr chain, Form form) {
+void ChainTableModel::setChain(ConstChainPtr chain, Form form) {
     beginResetModel();
     chain_ = std::move(chain);
     form_ = form;

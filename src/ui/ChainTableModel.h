@@ -44,8 +44,8 @@ public:
 
     explicit ChainTableModel(QObject* parent = nullptr);
 
-    void setChain(ChainPtr chain, Form form);
-    const ChainPtr& chain() const { return chain_; }
+    void setChain(ConstChainPtr chain, Form form);
+    const ConstChainPtr& chain() const { return chain_; }
     Form form() const { return form_; }
     // Option `row` of the chain; null for an empty slot or a row out of range.
     OptionPtr optionAt(int row) const;
@@ -63,7 +63,7 @@ public:
     QString cellText(const Option& option, int column) const;
 
 private:
-    ChainPtr chain_;
+    ConstChainPtr chain_;
     Form form_ = Absolute;
 };
 

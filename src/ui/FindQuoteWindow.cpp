@@ -61,14 +61,14 @@ FindQuoteWindow::FindQuoteWindow(Preference& prefs, bool& brindle, const Clock& 
     status_->setMinimumWidth(380);
     grid->addWidget(status_, 3, 0, 1, 3);
 
-    uncool_ = new QPushButton(QStringLiteral("Cancel"), this);
-    uncool_->setObjectName(QStringLiteral("uncool"));
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("uncool"));
     download_ = new QPushButton(QStringLiteral("Download Now"), this);
     download_->setObjectName(QStringLiteral("Download"));
     download_->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(uncool_);
+    buttons->addWidget(cancelButton_);
     buttons->addWidget(download_);
     grid->addLayout(buttons, 4, 0, 1, 3);
     downloadArrows_->hide();
@@ -79,7 +79,7 @@ FindQuoteWindow::FindQuoteWindow(Preference& prefs, bool& brindle, const Clock& 
         nameSlot_->setText(QString::fromStdString(prefs_.brindle_login));
         passwordSlot_->setText(QString::fromStdString(prefs_.brindle_password));
     }
-    connect(uncool_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(download_, &QPushButton::clicked, this, [this] {
         if (brindle_) getBrindle();
     });
@@ -179,8 +179,9 @@ void FindQuoteWindow::onComplete(bool ok, const QString& /*why*/) {
     toGo_->hide();
     status_->setText(QStringLiteral("Done"));
     const QString stockFile = QString::fromStdString(stockFileName(day_));
-    const QString refused = hooks_.unpack ? hooks_.unpack(zippedfile_, dayFolder_, stockFile) : QString();
-    if (!refused.isEmpty()) {
+    const Status unpacked = hooks_.unpack ? hooks_.unpack(zippedfile_, dayFolder_, stockFile) : Status();
+    const QString refused = QString::fromStdString(unpacked.message());
+    if (!unpacked.ok()) {
         // Never kept: a later start would take it for the day's archive.
         QFile::remove(zippedfile_);
         status_->setText(refused);

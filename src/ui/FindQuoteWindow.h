@@ -4,6 +4,7 @@
 #include "model/Messages.h"
 #include "model/Platform.h"
 #include "model/Records.h"
+#include "model/Result.h"
 #include "net/FeedSocket.h"
 
 #include <QDialog>
@@ -18,9 +19,8 @@ namespace vexa {
 
 // What the download window takes from the application.
 struct FindQuoteHooks {
-    // Unpacks `archive` into the folder `dayFolder`, which must then hold `stockFile`;
-    // empty on success, else what went wrong.
-    std::function<QString(const QString& archive, const QString& dayFolder, const QString& stockFile)> unpack;
+    // Unpacks `archive` into the folder `dayFolder`, which must then hold `stockFile`.
+    std::function<Status(const QString& archive, const QString& dayFolder, const QString& stockFile)> unpack;
     // Fills the front window's asset table from `dayFolder`, the data of `day`.
     std::function<void(const QString& dayFolder, const DateTime& day)> loadAssetTable;
 };
@@ -65,7 +65,7 @@ private:
     QLineEdit* nameSlot_ = nullptr;
     QLineEdit* passwordSlot_ = nullptr;
     QPushButton* download_ = nullptr;
-    QPushButton* uncool_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     QProgressBar* downloadArrows_ = nullptr;
     QProgressBar* toGo_ = nullptr;
     QLabel* status_ = nullptr;

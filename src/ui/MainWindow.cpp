@@ -1,8 +1,8 @@
 #include "ui/MainWindow.h"
 
 #include "model/Text.h"
-#include "portfolio/Readings.h"
 #include "ui/DataWindow.h"
+#include "ui/PortfolioPanel.h"
 #include "ui/PortfolioTableModel.h"
 #include "ui/ProfitLossCanvas.h"
 #include "ui/QuoteBar.h"
@@ -14,33 +14,25 @@
 #include "ui/pages/TimeChartPage.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPrinter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QSlider>
-#include <QSvgGenerator>
 #include <QTabWidget>
-#include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <set>
 
 namespace vexa {
 namespace {
@@ -48,28 +40,10 @@ namespace {
 constexpr QSize kDefaultSize{810, 465};
 constexpr QSize kMaximumSize{1600, 1000};
 
-std::set<int> selectedRows(const QAbstractItemView& view) {
-    std::set<int> rows;
-    if (!view.selectionModel()) return rows;
-    for (const QModelIndex& index : view.selectionModel()->selectedIndexes())
-        rows.insert(index.row());
-    return rows;
-}
-
-// Adds `by` to the first number of a click text ("x y"), keeping the rest.
-QString movedClick(const QString& click, int by) {
-    if (click.isEmpty()) return click;
-    const qsizetype blank = click.indexOf(QLatin1Char(' '));
-    const QString first = blank < 0 ? click : click.left(blank);
-    const QString rest = blank < 0 ? QString() : click.mid(blank);
-    return QString::number(first.toDouble() + by) + rest;
-}
-
 } // namespace
 
 MainWindow::MainWindow(Preference& prefs, const WindowServices& services, bool placeAtOrigin, QWidget* parent)
-    : QMainWindow(parent), prefs_(prefs), services_(services), clock_(services.clock),
-      doc_(prefs, clock_.now()) {
+    : QMainWindow(parent), prefs_(prefs), services_(services), doc_(prefs, services.clock) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Options Vexa"));
     setMinimumSize(kDefaultSize);
@@ -83,7 +57,6 @@ MainWindow::MainWindow(Preference& prefs, const WindowServices& services, bool p
     dayMover()->setValue(dayMover()->maximum() / 2);
     shifter_->setCurrentIndex(prefs_.dataOptions > 1 ? Assets : OptionsChain);
     dataTable()->showOptionalColumns(prefs_.showSensitivities);
-    state.stratEndPoint.clear();
     if (!prefs_.userFont.empty()) setUserFont(QString::fromStdString(prefs_.userFont));
     // Keys are seen as they arrive, whichever control has the focus (see eventFilter).
     QCoreApplication::instance()->installEventFilter(this);
@@ -121,46 +94,14 @@ void MainWindow::buildControls() {
 
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
-    summaryBox_ = new PortfolioView(central);
-    summaryBox_->setObjectName(QStringLiteral("SummaryBox"));
-    summaryBox_->setFixedWidth(190);
-    portfolioModel_ = new PortfolioTableModel(summaryBox_);
-    summaryBox_->setModel(portfolioModel_);
-    left->addWidget(summaryBox_, 1);
+    portfolio_ = new PortfolioPanel(doc_, services_.messenger, central);
+    left->addWidget(portfolio_->view(), 1);
     grid->addLayout(left, 1, 0, 2, 1);
 
-    const PageContext ctx{doc_, state, clock_};
     shifter_ = new QTabWidget(central);
     shifter_->setObjectName(QStringLiteral("Shifter"));
-    exercisePage_ = new ProfitLossPage(ctx, ProfitLossPage::Exercise);
-    shifter_->addTab(exercisePage_, QStringLiteral("Exercise Chart"));
-    timePage_ = new TimeChartPage(ctx);
-    shifter_->addTab(timePage_, QStringLiteral("Time Chart"));
-    exitPage_ = new ProfitLossPage(ctx, ProfitLossPage::Exit);
-    shifter_->addTab(exitPage_, QStringLiteral("Exit Chart"));
-    for (ProfitLossPage* page : {exercisePage_, exitPage_})
-        connect(page, &ProfitLossPage::resultsRequested, this, [this, page](const QPoint& at, double x) {
-            showResults(at, x, page->kind() == ProfitLossPage::Exit);
-        });
+    buildPages(PageContext{doc_, state});
     buildStrategyMaker(left);
-    connect(timePage_, &TimeChartPage::trendClicked, strategyMaker_, &StrategyMakerPanel::trendClicked);
-    connect(timePage_, &TimeChartPage::busy, this, [this](bool on) {
-        if (on) {
-            beginLoad(QStringLiteral("Please wait, updating drawing..."));
-        } else {
-            arrows_->hide();
-            genText_[5]->hide();
-        }
-    });
-    chainPage_ = new OptionsChainPage(ctx, prefs_.columnWidths);
-    shifter_->addTab(chainPage_, QStringLiteral("Options Chain"));
-    assetsPage_ = new AssetsPage(ctx, prefs_.AssetTableWidths);
-    shifter_->addTab(assetsPage_, QStringLiteral("Assets"));
-    connect(assetsPage_, &AssetsPage::chainsWanted, this, [this] { Q_EMIT assetChainsWanted(this); });
-    connect(assetsPage_, &AssetsPage::folderDropped, this,
-            [this](const QString& folder) { Q_EMIT dayFolderDropped(this, folder); });
-    connect(assetsPage_->table()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { Q_EMIT commandsChanged(); });
     grid->addWidget(shifter_, 1, 1, 2, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
@@ -200,7 +141,9 @@ void MainWindow::buildControls() {
         try {
             doc_.selectChain(row);
         } catch (const std::exception& e) {
-            services_.messenger.message(std::string("MainWindow.CurrentAsset.Change: ") + e.what());
+            services_.messenger.message(
+                failedIn(std::string("The chosen underlying could not be shown: ") + e.what(),
+                         "MainWindow.CurrentAsset.Change"));
         }
     });
     connect(shifter_, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -209,17 +152,53 @@ void MainWindow::buildControls() {
         doTheUpdateThing();
         Q_EMIT commandsChanged();
     });
-    connect(summaryBox_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::selectionChanged);
+    connect(portfolio_, &PortfolioPanel::selectionChanged, this, &MainWindow::selectionChanged);
     connect(dataTable(), &ChainTableView::rowDoubleClicked, this, &MainWindow::chainRowDoubleClicked);
     connect(dataTable(), &ChainTableView::quoteFileDropped, this,
             [this](const QString& path) { Q_EMIT quoteFileDropped(this, path); });
     connect(dataTable()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::commandsChanged);
-    connect(summaryBox_, &PortfolioView::textDropped, this, &MainWindow::addDroppedOptions);
-    connect(summaryBox_, &PortfolioView::rowPressed, this, &MainWindow::positionPressed);
-    connect(summaryBox_, &PortfolioView::deletePressed, this, &MainWindow::deleteSelectedPositions);
-    connect(summaryBox_, &PortfolioView::rowDoubleClicked, this, &MainWindow::positionDoubleClicked);
+}
+
+// The five pages of the tab panel, and what their gestures mean to the document.
+void MainWindow::buildPages(const PageContext& ctx) {
+    exercisePage_ = new ProfitLossPage(ctx, ProfitLossPage::Exercise);
+    shifter_->addTab(exercisePage_, QStringLiteral("Exercise Chart"));
+    timePage_ = new TimeChartPage(ctx);
+    shifter_->addTab(timePage_, QStringLiteral("Time Chart"));
+    exitPage_ = new ProfitLossPage(ctx, ProfitLossPage::Exit);
+    shifter_->addTab(exitPage_, QStringLiteral("Exit Chart"));
+    for (ProfitLossPage* page : {exercisePage_, exitPage_}) {
+        connect(page, &ProfitLossPage::priceMarked, this, [this](double price) {
+            doc_.setMarkedPrice(price);
+            exercisePage_->canvas()->update();
+            exitPage_->canvas()->update();
+        });
+        connect(page, &ProfitLossPage::resultsRequested, this, [this, page](const QPoint& at, double price) {
+            showResults(at, price, page->kind() == ProfitLossPage::Exit);
+        });
+    }
+    connect(timePage_, &TimeChartPage::chartDatePicked, this,
+            [this](const DateTime& day) { doc_.setChartDate(day); });
+    connect(timePage_, &TimeChartPage::predicted, this,
+            [this](const Prediction& prediction) { doc_.setPrediction(prediction); });
+    connect(timePage_, &TimeChartPage::busy, this, [this](bool on) {
+        if (on) {
+            beginLoad(QStringLiteral("Please wait, updating drawing..."));
+        } else {
+            arrows_->hide();
+            genText_[5]->hide();
+        }
+    });
+    chainPage_ = new OptionsChainPage(ctx, prefs_.columnWidths);
+    shifter_->addTab(chainPage_, QStringLiteral("Options Chain"));
+    assetsPage_ = new AssetsPage(ctx, prefs_.AssetTableWidths);
+    shifter_->addTab(assetsPage_, QStringLiteral("Assets"));
+    connect(assetsPage_, &AssetsPage::chainsWanted, this, [this] { Q_EMIT assetChainsWanted(this); });
+    connect(assetsPage_, &AssetsPage::folderDropped, this,
+            [this](const QString& folder) { Q_EMIT dayFolderDropped(this, folder); });
+    connect(assetsPage_->table()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { Q_EMIT commandsChanged(); });
 }
 
 // The strategy maker's controls under the portfolio, hidden until strategy mode is on.
@@ -231,10 +210,7 @@ void MainWindow::buildStrategyMaker(QVBoxLayout* column) {
         else
             timePage_->refresh();
     };
-    hooks.redrawTimeChart = [this] {
-        timePage_->forgetPicture();
-        timePage_->canvas()->update();
-    };
+    hooks.confirmEndPoint = [this] { timePage_->confirmEndPoint(); };
     hooks.busy = [this](bool on) {
         arrows_->setVisible(on);
         togo_->setVisible(on);
@@ -244,9 +220,11 @@ void MainWindow::buildStrategyMaker(QVBoxLayout* column) {
         togo_->setValue(std::min(done, std::max(1, total)));
     };
     hooks.confirmReplace = services_.confirmReplace;
-    strategyMaker_ =
-        new StrategyMakerPanel(doc_, state, services_.templates, clock_, services_.messenger, hooks);
+    hooks.found = [this](std::vector<StrategyPtr> found) { doc_.setFoundStrategies(std::move(found)); };
+    hooks.replacePortfolio = [this](const Strategy& chosen) { doc_.replacePortfolio(chosen); };
+    strategyMaker_ = new StrategyMakerPanel(doc_, state, services_.templates, services_.messenger, hooks);
     column->addWidget(strategyMaker_);
+    connect(timePage_, &TimeChartPage::trendClicked, strategyMaker_, &StrategyMakerPanel::trendClicked);
 }
 
 void MainWindow::setStrategyMode(bool on) {
@@ -306,6 +284,12 @@ ChainTableView* MainWindow::dataTable() const {
 ChainTableModel* MainWindow::chainModel() const {
     return chainPage_->model();
 }
+PortfolioView* MainWindow::summaryBox() const {
+    return portfolio_->view();
+}
+PortfolioTableModel* MainWindow::portfolioModel() const {
+    return portfolio_->model();
+}
 ProfitLossCanvas* MainWindow::callPGraph() const {
     return exercisePage_->canvas();
 }
@@ -332,17 +316,13 @@ bool MainWindow::hasChainRows() const {
     return chainPage_->hasRows();
 }
 
-void MainWindow::addChain(const ChainPtr& chain) {
-    doc_.addChain(chain);
-}
-
-// Keeps the underlying pop-up in step with the document's chains, then shows the
-// selected chain when it is not the one on show.
+// Keeps the underlying pop-up, the tables and the charts in step with the document.
 void MainWindow::documentChanged(DocumentChange what) {
-    if (what == DocumentChange::Chains) {
+    switch (what) {
+    case DocumentChange::Chains: {
         const QSignalBlocker quiet(currentAsset_);
-        for (std::size_t i = 0; i < doc_.montages.size(); ++i) {
-            const QString caption = QString::fromStdString(doc_.montages[i]->asset);
+        for (std::size_t i = 0; i < doc_.chainCount(); ++i) {
+            const QString caption = QString::fromStdString(doc_.chain(i)->asset);
             if (static_cast<int>(i) < currentAsset_->count())
                 currentAsset_->setItemText(static_cast<int>(i), caption);
             else
@@ -353,33 +333,52 @@ void MainWindow::documentChanged(DocumentChange what) {
             updateChainTable(ChainTableModel::Absolute);
             doTheUpdateThing();
             // A chain newly on show fetches its year of daily quotes once.
-            const ChainPtr shown = doc_.selectedChain();
+            const ConstChainPtr shown = doc_.selectedChain();
             if (shown && shown->quotes.empty()) Q_EMIT historyWanted(this);
         }
         Q_EMIT commandsChanged();
-    } else if (what == DocumentChange::Positions) {
-        updatePortfolioTable(false);
-    } else if (what == DocumentChange::Cleared) {
-        portfolioModel_->clear();
-        doc_.change = true;
+        break;
+    }
+    case DocumentChange::ChainFigures:
+        // A new name (the history's file name) shows in the pop-up; new quotes on the charts.
+        for (std::size_t i = 0; i < doc_.chainCount() && static_cast<int>(i) < currentAsset_->count(); ++i)
+            currentAsset_->setItemText(static_cast<int>(i), QString::fromStdString(doc_.chain(i)->asset));
+        break;
+    case DocumentChange::Positions:
+        portfolio_->rebuild(false);
+        break;
+    case DocumentChange::Cleared:
+        portfolio_->clearRows();
         selectionChanged();
+        break;
+    case DocumentChange::Clock:
+        if (const ConstChainPtr chain = doc_.selectedChain())
+            quoteBar_->showChain(*chain, doc_.analysedAsOfQuoteTime());
+        break;
+    case DocumentChange::Found:
+    case DocumentChange::Strategy:
+    case DocumentChange::Prediction:
+    case DocumentChange::ChartDate:
+    case DocumentChange::Saved:
+        break;
     }
 }
 
 void MainWindow::updateChainTable(ChainTableModel::Form form) {
-    const ChainPtr chain = selectedChain();
+    const ConstChainPtr chain = selectedChain();
     chainPage_->showChain(form);
     dataTable()->setToolTip(hasChainRows() ? QString::fromLatin1(kChainHelp) : QString());
     if (!chain) return;
-    quoteBar_->showChain(*chain, analysedAsOfQuoteTime());
+    quoteBar_->showChain(*chain, doc_.analysedAsOfQuoteTime());
     settleUnderlyingKind(*chain);
-    if (doc_.hasPositions()) revaluePortfolio();
+    if (doc_.hasPositions()) doc_.revalue();
 }
 
 // The last known kind whose underlying has the chain's first word sets the contract size;
 // for an underlying of no known kind the user is asked once; without an answer it is taken
 // as an ordinary equity option.
-void MainWindow::settleUnderlyingKind(Chain& chain) {
+void MainWindow::settleUnderlyingKind(const Chain& chain) {
+    const int row = doc_.selectedChainRow();
     const UnderlyingKind* found = nullptr;
     for (const UnderlyingKindPtr& kind : services_.kinds)
         if (kind && text::sameFirstWord(kind->asset, chain.asset)) found = kind.get();
@@ -389,99 +388,24 @@ void MainWindow::settleUnderlyingKind(Chain& chain) {
         found = asked.get();
     }
     if (!found) {
-        if (chain.underlying) chain.underlying->assetType = "Equity Option";
-        chain.multiple = 100;
+        doc_.setChainKind(row, "Equity Option", 100);
         return;
     }
-    if (chain.underlying) chain.underlying->assetType = found->type;
-    chain.multiple = found->multiple;
+    doc_.setChainKind(row, found->type, found->multiple);
     if (!found->description.empty())
         setWindowTitle(QStringLiteral("Options Vexa - ") + QString::fromStdString(found->description));
 }
 
 QString MainWindow::portfolioTitle() const {
-    const std::string& file = doc_.myPortfolio.filename;
+    const std::string& file = doc_.portfolio().filename;
     return file.empty() ? QStringLiteral("Untitled") : QFileInfo(QString::fromStdString(file)).fileName();
 }
 
-void MainWindow::updatePortfolioTable(bool select) {
-    Portfolio& portfolio = doc_.myPortfolio;
-    portfolio.summarize();
-    // Positions merged away leave the selection.
-    std::set<const Asset*> kept;
-    for (const AssetPtr& a : portfolio.assets)
-        if (doc_.selection().count(a.get())) kept.insert(a.get());
-    for (const OptionPtr& o : portfolio.options)
-        if (doc_.selection().count(o.get())) kept.insert(o.get());
-    doc_.setSelection(kept);
-
-    rebuildingTable_ = true;
-    portfolioModel_->setTitle(portfolioTitle());
-    Strategy all;
-    all.init();
-    all.assets = portfolio.assets;
-    all.options = portfolio.options;
-    CurveContext valuation = exercisePage_->curveContext();
-    portfolioModel_->rebuild(portfolio, all.sensitivities(state.chartDate.value_or(now()), valuation));
-    // Consecutive rows go in as one range: the selection model compares range with range.
-    QItemSelection rows;
-    int runStart = -1;
-    for (int row = 0; row <= portfolioModel_->rowCount(); ++row) {
-        const AssetPtr position = portfolioModel_->positionAt(row); // null past the last row
-        const bool selected = position && (select || kept.count(position.get()));
-        if (selected && runStart < 0) runStart = row;
-        if (!selected && runStart >= 0) {
-            rows.select(portfolioModel_->index(runStart, 0), portfolioModel_->index(row - 1, 0));
-            runStart = -1;
-        }
-    }
-    summaryBox_->selectionModel()->select(rows,
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    rebuildingTable_ = false;
-    // Removed positions must not stay drawn; the charts follow the table at once.
-    selectionChanged();
-
-    const bool expired = std::any_of(portfolio.options.begin(), portfolio.options.end(),
-                                     [](const OptionPtr& o) { return o->expired; });
-    if (expired) services_.messenger.message(kExpiredWarning);
-}
-
-void MainWindow::printPortfolio(QPrinter& printer) const {
-    QPainter p(&printer);
-    if (!p.isActive()) return;
-    p.setFont(summaryBox_->font());
-    const QRect page = p.viewport();
-    const int line = p.fontMetrics().lineSpacing();
-    int y = line;
-    p.drawText(0, y, portfolioTitle());
-    y += line * 2;
-    for (int row = 0; row < portfolioModel_->rowCount(); ++row) {
-        if (y > page.height() - line) {
-            printer.newPage();
-            y = line;
-        }
-        p.drawText(0, y, portfolioModel_->index(row, 0).data().toString());
-        y += line;
-    }
-}
-
-void MainWindow::revaluePortfolio() {
-    doc_.revalue();
-}
-
 bool MainWindow::showQuoteNotation(bool decimal) {
-    const ChainPtr chain = selectedChain();
+    const ConstChainPtr chain = selectedChain();
     if (!chain) return false;
     quoteBar_->showPrices(chain->bid, chain->ask, decimal);
     return true;
-}
-
-void MainWindow::addDroppedOptions(const QString& codes, bool sale) {
-    std::vector<std::string> symbols;
-    for (const QString& symbol :
-         codes.split(QLatin1String(ChainTableModel::kDragSeparator), Qt::SkipEmptyParts))
-        symbols.push_back(symbol.trimmed().toStdString());
-    doc_.addOptionsByCode(symbols, sale, now());
 }
 
 void MainWindow::chainRowDoubleClicked(int row) {
@@ -502,92 +426,14 @@ void MainWindow::chainRowDoubleClicked(int row) {
     Q_EMIT tradeRequested(this, kind, row);
 }
 
-void MainWindow::positionPressed(int row) {
-    const AssetPtr position = portfolioModel_->positionAt(row);
-    if (!position) return;
-    const int at = doc_.chainRowFor(*position);
-    if (at < 0) {
-        doc_.change = false;
-        const std::string& symbol = position->isOption() ? position->asset : position->Ticker;
-        services_.messenger.message("Please load the " + symbol + kLoadDataRequestEnd);
-        return;
-    }
-    if (at != currentAsset_->currentIndex()) currentAsset_->setCurrentIndex(at);
-}
-
-void MainWindow::positionDoubleClicked(int row) {
-    const AssetPtr position = portfolioModel_->positionAt(row);
-    if (!position) return;
-    position->saved = !position->saved;
-    updatePortfolioTable(false);
-}
-
-std::set<const Asset*> MainWindow::selectedPositions() const {
-    std::set<const Asset*> chosen;
-    for (const int row : selectedRows(*summaryBox_))
-        if (const AssetPtr position = portfolioModel_->positionAt(row)) chosen.insert(position.get());
-    return chosen;
-}
-
 void MainWindow::selectionChanged() {
-    if (rebuildingTable_) return;
-    doc_.setSelection(selectedPositions());
+    doc_.setSelection(portfolio_->selectedPositions());
     doTheUpdateThing();
     Q_EMIT commandsChanged();
 }
 
-void MainWindow::deleteSelectedPositions() {
-    if (portfolioModel_->rowCount() == 0 || selectedRows(*summaryBox_).empty()) {
-        services_.messenger.beep();
-        return;
-    }
-    doc_.removePositions(selectedPositions());
-}
-
-void MainWindow::copyCommand() {
-    QGuiApplication::clipboard()->setText(selectedRowsText());
-}
-
-QString MainWindow::selectedRowsText() const {
-    const bool chainPage = shifter_->currentIndex() == OptionsChain;
-    const QAbstractItemView& view =
-        chainPage ? static_cast<const QAbstractItemView&>(*dataTable()) : *summaryBox_;
-    const QAbstractItemModel& model = *view.model();
-    // The chain's columns always shown; the sensitivities are not copied.
-    const int columns =
-        chainPage ? std::min(model.columnCount(), int{ChainTableModel::kBaseColumns}) : model.columnCount();
-    QString text;
-    for (const int row : selectedRows(view)) {
-        for (int column = 0; column < columns; ++column)
-            text += model.index(row, column).data().toString() + QLatin1Char('\t');
-        text += QLatin1Char('\r');
-    }
-    return text;
-}
-
-void MainWindow::clearCommand() {
-    const std::set<const Asset*> chosen = selectedPositions();
-    if (chosen.empty()) return;
-    doc_.removePositions(chosen);
-    for (const int n : {42, 33, 38, 39, 44})
-        genText_[static_cast<std::size_t>(n)]->setText(QStringLiteral(".00"));
-}
-
-void MainWindow::clearAllCommand() {
-    if (portfolioModel_->rowCount() == 0) return;
-    doc_.change = false;
-    doc_.clearAll();
-}
-
-void MainWindow::selectAllCommand() {
-    if (shifter_->currentIndex() > ExitChart)
-        dataTable()->selectAll();
-    else
-        summaryBox_->selectAll();
-}
-
 void MainWindow::setUserFont(const QString& family) {
-    std::vector<QWidget*> widgets{dataTable(), assetsPage_->table(), summaryBox_, shifter_};
+    std::vector<QWidget*> widgets{dataTable(), assetsPage_->table(), summaryBox(), shifter_};
     for (QLabel* label : findChildren<QLabel*>())
         widgets.push_back(label);
     for (QWidget* widget : widgets) {
@@ -619,32 +465,19 @@ void MainWindow::redrawCurrentChart() {
     }
 }
 
-void MainWindow::zoomIn() {
+void MainWindow::zoom(bool in) {
     const int tab = shifter_->currentIndex();
     if (tab == ExerciseChart || tab == ExitChart) {
-        if (state.pzoom < 16) state.pzoom *= 2;
+        if (in && state.pzoom < 16) state.pzoom *= 2;
+        if (!in && state.pzoom > 1) state.pzoom /= 2;
     } else if (tab == TimeChart) {
-        const ChainPtr chain = selectedChain();
-        if (chain && state.tzoom < 1) {
-            state.tzoom *= 2;
-            chain->span = static_cast<std::int32_t>(chain->span * 2);
-            dayMover()->setMaximum(static_cast<int>(dayMover()->maximum() * 2));
-        }
-    }
-    redrawCurrentChart();
-    Q_EMIT commandsChanged();
-}
-
-void MainWindow::zoomOut() {
-    const int tab = shifter_->currentIndex();
-    if (tab == ExerciseChart || tab == ExitChart) {
-        if (state.pzoom > 1) state.pzoom /= 2;
-    } else if (tab == TimeChart) {
-        const ChainPtr chain = selectedChain();
-        if (chain && state.tzoom > 0.25) {
-            state.tzoom /= 2;
-            chain->span = static_cast<std::int32_t>(chain->span * 0.5);
-            dayMover()->setMaximum(static_cast<int>(dayMover()->maximum() * 0.5));
+        const ConstChainPtr chain = selectedChain();
+        const bool can = in ? state.tzoom < 1 : state.tzoom > 0.25;
+        if (chain && can) {
+            const double factor = in ? 2 : 0.5;
+            state.tzoom *= factor;
+            doc_.setChainSpan(doc_.selectedChainRow(), static_cast<std::int32_t>(chain->span * factor));
+            dayMover()->setMaximum(static_cast<int>(dayMover()->maximum() * factor));
         }
     }
     redrawCurrentChart();
@@ -661,77 +494,13 @@ void MainWindow::showExitBands(bool exit) {
     doTheUpdateThing();
 }
 
-QString MainWindow::exportChart(const QString& path, int scale) {
-    const int tab = shifter_->currentIndex();
-    if (tab > ExitChart) return QStringLiteral("Only a chart can be exported as a picture.");
-    QWidget* canvas = tab == ExerciseChart ? static_cast<QWidget*>(callPGraph())
-                      : tab == ExitChart   ? static_cast<QWidget*>(valuePrice())
-                                           : timeChart();
-    const QSize size = canvas->size();
-    auto paint = [&](QPainter& p) {
-        if (tab == TimeChart)
-            timePage_->paintChart(p, size);
-        else
-            (tab == ExerciseChart ? exercisePage_ : exitPage_)->paintChart(p, size);
-    };
-    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setFileName(path);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(windowTitle());
-        QPainter p;
-        if (!p.begin(&svg)) return QStringLiteral("The file \"%1\" could not be written.").arg(path);
-        paint(p);
-        if (!p.end()) return QStringLiteral("The file \"%1\" could not be written.").arg(path);
-        return {};
-    }
-    // Painted afresh at a multiple of the canvas's size: sharp on any screen.
-    QImage image(size * std::max(1, scale), QImage::Format_RGB32);
-    image.setDevicePixelRatio(std::max(1, scale));
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        paint(p);
-    }
-    if (!image.save(path)) return QStringLiteral("The picture could not be saved as \"%1\".").arg(path);
-    return {};
-}
-
-void MainWindow::readingCommand(int which) {
-    const ChainPtr chain = selectedChain();
-    const std::string selector = currentAsset_->currentText().toStdString();
-    switch (which) {
-    case 0:
-        services_.messenger.message(readMarketVolatility(hasChainRows() ? chain.get() : nullptr, selector));
-        break;
-    case 1:
-        services_.messenger.message(readStockTrend(chain.get(), selector));
-        break;
-    case 2:
-        services_.messenger.message(readTradedVolume(chain.get()));
-        break;
-    default: {
-        const std::set<int> rows = selectedRows(*summaryBox_);
-        AssetPtr first;
-        for (const int row : rows)
-            if ((first = portfolioModel_->positionAt(row))) break;
-        if (const auto text = readImpliedVolatility(chain.get(), first.get(), services_.kinds))
-            services_.messenger.message(*text);
-        break;
-    }
-    }
-}
-
-void MainWindow::showResults(const QPoint& global, double pictureX, bool exit) {
+void MainWindow::showResults(const QPoint& global, double price, bool exit) {
     if (!doc_.hasPositions()) return;
-    ProfitLossPage* page = exit ? exitPage_ : exercisePage_;
-    const Strategy& s = *doc_.stratego;
-    if (s.scaleX == 0) return;
-    const double price = (pictureX - Drafting::margin) / s.scaleX;
-    const CurveContext ctx = page->curveContext();
+    const ProfitLossPage* page = exit ? exitPage_ : exercisePage_;
+    if (!page->plot().valid()) return;
+    const Strategy& s = doc_.strategy();
     const double result =
-        exit ? s.findExitResult(price, page->valuationDate(), ctx) : s.findResult(price, now());
+        exit ? s.findExitResult(price, doc_.valuationDate(), valuationOf(doc_)) : s.findResult(price, now());
     if (!dataWindow_) {
         dataWindow_ = new DataWindow(this);
         // Closing it nudges the slider, which redraws the chart.
@@ -757,17 +526,17 @@ QStringList MainWindow::EnableMenuItems() const {
     // Commands that would do nothing in this state stay off.
     const int tab = shifter_->currentIndex();
     // Copy takes the chain table's rows on its page, Select All on the pages right of the charts.
-    const QAbstractItemView& copied =
-        tab == OptionsChain ? static_cast<const QAbstractItemView&>(*dataTable()) : *summaryBox_;
-    const QAbstractItemView& selectable =
-        tab > ExitChart ? static_cast<const QAbstractItemView&>(*dataTable()) : *summaryBox_;
-    if (!selectedRows(copied).empty()) on << QStringLiteral("EditCopy");
+    const bool copiesChain = tab == OptionsChain;
+    const bool chainRowsSelected =
+        dataTable()->selectionModel() && !dataTable()->selectionModel()->selectedIndexes().isEmpty();
+    if (copiesChain ? chainRowsSelected : portfolio_->hasSelectedRows()) on << QStringLiteral("EditCopy");
     if (!doc_.selection().empty()) on << QStringLiteral("EditClear");
-    if (portfolioModel_->rowCount() > 0) on << QStringLiteral("EditClearAll");
-    if (selectable.model()->rowCount() > 0) on << QStringLiteral("EditSelectAll");
+    if (portfolio_->rowCount() > 0) on << QStringLiteral("EditClearAll");
+    const int selectable = tab > ExitChart ? dataTable()->model()->rowCount() : portfolio_->rowCount();
+    if (selectable > 0) on << QStringLiteral("EditSelectAll");
     if (doc_.selectedChain()) on << QStringLiteral("ToolsLoadHistorical");
     if (!assetsPage_->selectedRows().empty()) on << QStringLiteral("DataLoadChain");
-    if (!doc_.montages.empty()) on << QStringLiteral("Strategies");
+    if (doc_.chainCount() > 0) on << QStringLiteral("Strategies");
     if (tab <= ExitChart) on << QStringLiteral("ExportGraphics");
     if (tab == ExerciseChart || tab == ExitChart) {
         if (state.pzoom > 1) on << QStringLiteral("ViewZoomOut");
@@ -779,9 +548,12 @@ QStringList MainWindow::EnableMenuItems() const {
     return on;
 }
 
-void MainWindow::moveClicks(int by) {
-    state.theClick = movedClick(state.theClick, by);
-    state.timeClick = movedClick(state.timeClick, by);
+// Control with the arrows moves the marks one pixel: the marked price on the profit/loss
+// charts and the pick on the time chart.
+void MainWindow::moveMarks(int pixels) {
+    if (const std::optional<double> price = doc_.markedPrice())
+        doc_.setMarkedPrice(exercisePage_->nudged(*price, pixels));
+    timePage_->nudgePick(pixels);
 }
 
 void MainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -793,7 +565,7 @@ void MainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     const bool horizontal = key == Qt::Key_Right || key == Qt::Key_Left;
     const int sign = key == Qt::Key_Right ? 1 : -1;
     const bool profitChart = tab == ExerciseChart || tab == ExitChart;
-    const bool rows = portfolioModel_->rowCount() > 0;
+    const bool rows = portfolio_->rowCount() > 0;
 
     if (control && horizontal && profitChart)
         chartMover()->setValue(chartMover()->value() + sign * chartMover()->pageStep());
@@ -801,7 +573,7 @@ void MainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (command && horizontal) shifter_->setCurrentIndex(std::clamp(tab + sign, 0, 4));
     if (key == Qt::Key_Help || key == Qt::Key_F1) openHelp();
     if (control && horizontal && rows) {
-        moveClicks(sign);
+        moveMarks(sign);
         redrawCurrentChart();
     }
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && !control && rows) {
@@ -809,10 +581,10 @@ void MainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         redrawCurrentChart();
     }
     if (key == Qt::Key_D && !control && rows) {
-        bool ok = false;
-        const double x = state.theClick.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
-        showResults(callPGraph()->mapToGlobal(QPoint(0, 0)), ok ? x : Drafting::margin / 2.0,
-                    tab == ExitChart);
+        const ProfitLossPage* page = tab == ExitChart ? exitPage_ : exercisePage_;
+        // Without a marked price, the price at the left edge of the picture.
+        const double price = doc_.markedPrice().value_or(page->plot().price(Drafting::margin / 2.0));
+        showResults(callPGraph()->mapToGlobal(QPoint(0, 0)), price, tab == ExitChart);
     }
 }
 
@@ -851,12 +623,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (first && !typing && focus && focus->window() == this) KeyDown(key->key(), key->modifiers());
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::analyseAsOf(const DateTime& quoteTime) {
-    clock_.fix(quoteTime);
-    doc_.when = quoteTime;
-    if (const ChainPtr chain = doc_.selectedChain()) quoteBar_->showChain(*chain, true);
 }
 
 void MainWindow::beginLoad(const QString& what) {

@@ -20,11 +20,9 @@
 class QComboBox;
 class QVBoxLayout;
 class QLabel;
-class QPrinter;
 class QProgressBar;
 class QSlider;
 class QTabWidget;
-class QTableView;
 
 namespace vexa {
 
@@ -36,6 +34,7 @@ class OptionsChainPage;
 class AssetsPage;
 class TimeChartPage;
 class ProfitLossCanvas;
+class PortfolioPanel;
 class PortfolioTableModel;
 class PortfolioView;
 class QuoteBar;
@@ -70,11 +69,13 @@ inline constexpr const char* kChainHelp =
 // The online help page on the help server, when no local copy stands beside the application.
 inline constexpr const char* kOnlineHelpPath = "/vexa/VexaHelp/help.html";
 
-// A document window: it holds one document (portfolio, chains, selection, strategy) and
-// lays out the underlying pop-up (`CurrentAsset`), the quote bar, the portfolio table
-// (`SummaryBox`), the tab panel (`Shifter`) with its five pages, the strategy maker's
-// controls, the progress bar (`togo`), the busy indicator (`Arrows`) and the result
-// labels. Controls carry these names as object names.
+// A document window: it holds one document (portfolio, chains, selection, strategy, the
+// marks on its charts, its clock) and lays out the underlying pop-up (`CurrentAsset`), the
+// quote bar, the portfolio table (`SummaryBox`), the tab panel (`Shifter`) with its five
+// pages, the strategy maker's controls, the progress bar (`togo`), the busy indicator
+// (`Arrows`) and the result labels. It observes the document and shows what changed; the
+// pages and panels tell it what a gesture meant and it asks the document for the change.
+// Controls carry these names as object names.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -89,20 +90,22 @@ public:
 
     // Position in the window registry; the registry keeps it equal to that position.
     int myIndex = 0;
-    // Chart clicks, zooms and the chart text size.
+    // How the window shows its document: chart marks, zooms, text size, strategy mode.
     WindowState state;
 
-    Document& doc() { return doc_; }
+    // The document: read through its accessors, changed through its intents.
     const Document& doc() const { return doc_; }
+    Document& document() { return doc_; }
 
     QComboBox* currentAsset() const { return currentAsset_; }
     QTabWidget* shifter() const { return shifter_; }
     QProgressBar* togo() const { return togo_; }
     QProgressBar* arrows() const { return arrows_; }
     ChainTableView* dataTable() const;
-    PortfolioView* summaryBox() const { return summaryBox_; }
+    PortfolioPanel* portfolioPanel() const { return portfolio_; }
+    PortfolioView* summaryBox() const;
     ChainTableModel* chainModel() const;
-    PortfolioTableModel* portfolioModel() const { return portfolioModel_; }
+    PortfolioTableModel* portfolioModel() const;
     QuoteBar* quoteBar() const { return quoteBar_; }
     ProfitLossCanvas* callPGraph() const;
     QSlider* chartMover() const;
@@ -113,6 +116,7 @@ public:
     ProfitLossPage* exercisePage() const { return exercisePage_; }
     ProfitLossPage* exitPage() const { return exitPage_; }
     TimeChartPage* timePage() const { return timePage_; }
+    OptionsChainPage* chainPage() const { return chainPage_; }
     StrategyMakerPanel* strategyMaker() const { return strategyMaker_; }
     AssetsPage* assetsPage() const { return assetsPage_; }
     // Strategy mode: the strategy maker's controls show and the time chart takes the trend.
@@ -123,76 +127,42 @@ public:
     QLabel* genText(int n) const;
 
     const Preference& prefs() const { return prefs_; }
-    // The document's "now": the application's clock, or the quote time of a file analysed
-    // as of its quote time.
-    DateTime now() const { return clock_.now(); }
-    const Clock& clock() const { return clock_; }
-    // From now on the document values, draws and searches as of `quoteTime`.
-    void analyseAsOf(const DateTime& quoteTime);
-    bool analysedAsOfQuoteTime() const { return !clock_.fixed().isNull(); }
+    // The document's "now".
+    DateTime now() const { return doc_.now(); }
 
     // The chain chosen in CurrentAsset; null when none is loaded.
-    ChainPtr selectedChain() const { return doc_.selectedChain(); }
+    ConstChainPtr selectedChain() const { return doc_.selectedChain(); }
     // The options chain table has rows.
     bool hasChainRows() const;
-
-    // Takes a freshly read chain into the document (see Document::addChain); the
-    // underlying pop-up follows and its last row is selected.
-    void addChain(const ChainPtr& chain);
 
     // Rebuilds the chain table for the selected chain, fills the quote bar, settles the
     // underlying's kind and, when the portfolio holds positions, revalues it.
     void updateChainTable(ChainTableModel::Form form);
-    // Merges duplicate positions and rebuilds the portfolio table; with `select` every
-    // position row is selected. Warns when a held option has expired.
-    void updatePortfolioTable(bool select);
-    // Refreshes the positions from the window's chains and sets the portfolio's totals.
-    void revaluePortfolio();
     // Bid and ask of the quote bar in decimals or sixteenths; false when no chain is selected.
     bool showQuoteNotation(bool decimal);
-
-    // Records the options of the selected chain whose codes `codes` holds (separated by
-    // "____") as one-contract purchases, or sales, with a new operation's commission.
-    void addDroppedOptions(const QString& codes, bool sale);
 
     // The central update: the document builds its strategy from the selected positions
     // for the current page, which then draws it.
     void doTheUpdateThing();
-
-    // Edit commands.
-    void copyCommand();
-    void clearCommand();
-    void clearAllCommand();
-    void selectAllCommand();
-    // What Copy puts on the clipboard: the selected rows of the chain table on its page,
-    // of the portfolio table otherwise; each cell followed by a tab, each row by a CR.
-    QString selectedRowsText() const;
+    // Draws the chart of the current page again.
+    void redrawCurrentChart();
 
     // The font of the tables, the tab panel and every label.
     void setUserFont(const QString& family);
-
     // The portfolio's title as its table heads it: the file's name, or "Untitled".
     QString portfolioTitle() const;
-    // Prints the portfolio table, a row a line, onto `printer`.
-    void printPortfolio(QPrinter& printer) const;
 
-    // View commands on the chart of the current page: the zoom doubles or halves within
-    // its limits (1 to 16 on the profit/loss charts, 0.25 to 1 on the time chart).
-    void zoomIn();
-    void zoomOut();
+    // The zoom of the chart on the current page doubles (`in`) or halves within its limits
+    // (1 to 16 on the profit/loss charts, 0.25 to 1 on the time chart, whose span of days
+    // follows).
+    void zoom(bool in);
     // Redraws the charts after the background preference changed.
     void backgroundChanged();
     // The time chart's bands show results on exit (`exit`) or at exercise.
     void showExitBands(bool exit);
-    // Writes the chart of the current page to `path`, a PNG or (ending in ".svg") an SVG
-    // file, painted afresh at the chart's size times `scale`. Empty on success, else why not.
-    QString exportChart(const QString& path, int scale = 2);
-    // The Tools readings on the selected chain: 0 market volatility, 1 stock trend,
-    // 2 traded volume, 3 implied volatility of the first selected position.
-    void readingCommand(int which);
-    // Opens the result window at `global` with the figures at picture x `pictureX` of the
-    // exercise chart (`exit` false) or the exit chart.
-    void showResults(const QPoint& global, double pictureX, bool exit);
+    // Opens the result window at `global` with the figures at `price` on the exercise chart
+    // (`exit` false) or the exit chart.
+    void showResults(const QPoint& global, double price, bool exit);
 
     // The commands this window enables while it is in front, by identifier.
     QStringList EnableMenuItems() const;
@@ -230,34 +200,27 @@ protected:
 
 private:
     void buildControls();
+    void buildPages(const PageContext& ctx);
     QWidget* buildResultLabels();
     void buildStrategyMaker(QVBoxLayout* column);
     void applyOpeningSize();
-    void settleUnderlyingKind(Chain& chain);
+    void settleUnderlyingKind(const Chain& chain);
     void chainRowDoubleClicked(int row);
-    void positionPressed(int row);
-    void positionDoubleClicked(int row);
-    void deleteSelectedPositions();
     void selectionChanged();
     void documentChanged(DocumentChange change);
-    void redrawCurrentChart();
-    void moveClicks(int by);
+    void moveMarks(int pixels);
     void openHelp();
-    // The positions whose rows are selected in the portfolio table.
-    std::set<const Asset*> selectedPositions() const;
     void addLabel(int n, QLabel* label);
 
     Preference& prefs_;
     WindowServices services_;
-    DocumentClock clock_;
     Document doc_;
     QComboBox* currentAsset_ = nullptr;
     QuoteBar* quoteBar_ = nullptr;
     QTabWidget* shifter_ = nullptr;
     QProgressBar* togo_ = nullptr;
     QProgressBar* arrows_ = nullptr;
-    PortfolioView* summaryBox_ = nullptr;
-    PortfolioTableModel* portfolioModel_ = nullptr;
+    PortfolioPanel* portfolio_ = nullptr;
     ProfitLossPage* exercisePage_ = nullptr;
     TimeChartPage* timePage_ = nullptr;
     ProfitLossPage* exitPage_ = nullptr;
@@ -266,7 +229,6 @@ private:
     QPointer<DataWindow> dataWindow_;
     StrategyMakerPanel* strategyMaker_ = nullptr;
     std::array<QLabel*, 51> genText_{};
-    bool rebuildingTable_ = false;
 };
 
 } // namespace vexa

@@ -50,19 +50,16 @@ QColor PortfolioTableModel::markerColor(const Asset& a) {
     return favourable ? profitColor() : unfavourableColor();
 }
 
-void PortfolioTableModel::rebuild(Portfolio& portfolio, const std::optional<Sensitivities>& totals) {
-    // The underlyings in order of first appearance (ignoring case), each with its stock
-    // positions and then its options.
-    portfolio.tickers.clear();
+void PortfolioTableModel::rebuild(const Portfolio& portfolio, const std::optional<Sensitivities>& totals) {
+    // The underlyings as the portfolio groups them, each with its stock positions and then
+    // its options.
     std::unordered_map<std::string, std::size_t> groupOf;
-    std::vector<std::vector<AssetPtr>> groups;
+    std::vector<std::vector<AssetPtr>> groups(portfolio.tickers.size());
+    for (std::size_t g = 0; g < portfolio.tickers.size(); ++g)
+        groupOf.try_emplace(text::toLower(portfolio.tickers[g]), g);
     auto addToGroup = [&](const AssetPtr& position) {
-        const auto [it, added] = groupOf.try_emplace(text::toLower(position->asset), groups.size());
-        if (added) {
-            portfolio.tickers.push_back(position->asset);
-            groups.emplace_back();
-        }
-        groups[it->second].push_back(position);
+        const auto it = groupOf.find(text::toLower(position->asset));
+        if (it != groupOf.end()) groups[it->second].push_back(position);
     };
     for (const AssetPtr& a : portfolio.assets)
         addToGroup(a);
@@ -80,7 +77,6 @@ void PortfolioTableModel::rebuild(Portfolio& portfolio, const std::optional<Sens
                          QString::fromStdString(formatNumber(portfolio.earnings, kTotalMask)),
                      portfolio.earnings, nullptr});
     auto addPosition = [&](const AssetPtr& position) {
-        position->index = static_cast<std::int32_t>(rows_.size());
         rows_.push_back({RowKind::Position, QString::fromStdString(position->summary), 0, position});
     };
     for (std::size_t g = 0; g < groups.size(); ++g) {

@@ -31,10 +31,10 @@ public:
 
     explicit PortfolioTableModel(QObject* parent = nullptr);
 
-    // Rebuilds the ticker groups of `portfolio` and the rows from it, storing each
-    // position's row in its `index`. The positions are not merged here.
-    // With `totals`, a last row gives the sensitivities of all the positions.
-    void rebuild(Portfolio& portfolio, const std::optional<Sensitivities>& totals = std::nullopt);
+    // Rebuilds the rows from `portfolio`, grouped by its `tickers` (see
+    // Portfolio::summarize). With `totals`, a last row gives the sensitivities of all the
+    // positions.
+    void rebuild(const Portfolio& portfolio, const std::optional<Sensitivities>& totals = std::nullopt);
     // No rows at all.
     void clear();
     // The heading: the file name, or "Untitled".

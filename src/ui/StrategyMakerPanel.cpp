@@ -39,8 +39,8 @@ ChainPtr deepCopy(const Chain& chain) {
 // One search on its own thread. Progress is handed to the panel on the interface thread.
 struct StrategyMakerPanel::Job : ProgressSink {
     StrategyMakerPanel* panel = nullptr;
-    ChainPtr startedFor; // the document's chain when the search began
-    ChainPtr chain;      // the copy the search reads
+    ConstChainPtr startedFor; // the document's chain when the search began
+    ChainPtr chain;           // the copy the search reads
     std::vector<StrategyPtr> templates;
     Preference prefs;
     std::atomic<bool> stop{false};
@@ -58,10 +58,10 @@ struct StrategyMakerPanel::Job : ProgressSink {
     bool cancelled() const override { return stop.load(); }
 };
 
-StrategyMakerPanel::StrategyMakerPanel(Document& doc, WindowState& state,
-                                       const std::vector<StrategyPtr>& templates, const Clock& clock,
-                                       Messenger& messenger, Hooks hooks, QWidget* parent)
-    : QWidget(parent), doc_(doc), state_(state), templates_(templates), clock_(clock), messenger_(messenger),
+StrategyMakerPanel::StrategyMakerPanel(const Document& doc, WindowState& state,
+                                       const std::vector<StrategyPtr>& templates, Messenger& messenger,
+                                       Hooks hooks, QWidget* parent)
+    : QWidget(parent), doc_(doc), state_(state), templates_(templates), messenger_(messenger),
       hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("StrategyMaker"));
     selector_ = new QComboBox(this);
@@ -156,17 +156,20 @@ void StrategyMakerPanel::trendClicked() {
 }
 
 void StrategyMakerPanel::endPointConfirmed() {
-    QString& end = state_.stratEndPoint;
-    if (!end.isEmpty() && text::field(end.toStdString(), ' ', 3) != "Full") end += QStringLiteral(" Full");
-    if (hooks_.redrawTimeChart) hooks_.redrawTimeChart();
+    if (hooks_.confirmEndPoint) hooks_.confirmEndPoint();
 }
 
 void StrategyMakerPanel::calculate() {
-    if (!state_.clickedTrend) {
+    // "Calculate" before the timer has confirmed the click confirms it now.
+    if (timer_->isActive()) {
+        timer_->stop();
+        endPointConfirmed();
+    }
+    if (!state_.clickedTrend || !doc_.prediction()) {
         messenger_.message(kClickTrendFirst);
         return;
     }
-    const ChainPtr chain = doc_.selectedChain();
+    const ConstChainPtr chain = doc_.selectedChain();
     if (!chain || job_) return;
     bool ok = false;
     const double budget = amount_->text().toDouble(&ok);
@@ -180,17 +183,18 @@ void StrategyMakerPanel::calculate() {
     job->prefs = doc_.prefs();
     job->total = static_cast<int>(job->templates.size());
     const auto criterion = static_cast<SearchCriterion>(std::max(0, risk_->currentIndex()));
-    const DateTime now = clock_.now();
+    const Prediction prediction = *doc_.prediction();
+    const DateTime now = doc_.now();
     Job* running = job.get();
     job_ = std::move(job);
     if (hooks_.busy) hooks_.busy(true);
     if (hooks_.progress) hooks_.progress(0, running->total);
     calculate_->setEnabled(false);
     cancel_->show();
-    running->thread = std::thread([running, criterion, now, budget = ok ? budget : 0.0] {
+    running->thread = std::thread([running, prediction, criterion, now, budget = ok ? budget : 0.0] {
         SearchResult result;
         try {
-            const SearchInput input{*running->chain, criterion, running->prefs, now};
+            const SearchInput input{*running->chain, prediction, criterion, running->prefs, now};
             result = Globals::runStrategies(running->templates, input, budget, running);
         } catch (...) {
             result = {};
@@ -223,7 +227,7 @@ void StrategyMakerPanel::finish(Job* job, SearchResult result) {
 }
 
 void StrategyMakerPanel::showFound(const SearchResult& result) {
-    doc_.foundStrategies = result.foundStrategies;
+    if (hooks_.found) hooks_.found(result.foundStrategies);
     selector_->clear();
     for (const FoundRow& row : result.rows)
         selector_->addItem(QString::fromStdString(row.text), QString::fromStdString(row.tag));
@@ -235,11 +239,12 @@ void StrategyMakerPanel::showFound(const SearchResult& result) {
 }
 
 void StrategyMakerPanel::choose(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= doc_.foundStrategies.size()) return;
-    const StrategyPtr& chosen = doc_.foundStrategies[static_cast<std::size_t>(row)];
+    const std::vector<StrategyPtr>& found = doc_.foundStrategies();
+    if (row < 0 || static_cast<std::size_t>(row) >= found.size()) return;
+    const StrategyPtr chosen = found[static_cast<std::size_t>(row)];
     if (!chosen) return;
     if (doc_.isModified() && doc_.hasPositions() && hooks_.confirmReplace && !hooks_.confirmReplace()) return;
-    doc_.replacePortfolio(*chosen);
+    if (hooks_.replacePortfolio) hooks_.replacePortfolio(*chosen);
 }
 
 } // namespace vexa

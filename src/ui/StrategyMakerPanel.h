@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/Clock.h"
 #include "model/Messages.h"
 #include "model/Platform.h"
 #include "portfolio/Document.h"
@@ -31,15 +30,18 @@ class StrategyMakerPanel : public QWidget {
 public:
     struct Hooks {
         std::function<void()> showTimeChart;   // the time chart page, drawn anew
-        std::function<void()> redrawTimeChart; // its picture built again (the end point confirmed)
+        std::function<void()> confirmEndPoint; // the end point clicked becomes the prediction
         std::function<void(bool on)> busy;     // the busy indicator and the progress bar
         std::function<void(int done, int total)> progress;
         // Whether changed positions may be replaced by a found strategy.
         std::function<bool()> confirmReplace;
+        // The document's intents: the strategies found, and the one chosen as the portfolio.
+        std::function<void(std::vector<StrategyPtr> found)> found;
+        std::function<void(const Strategy& chosen)> replacePortfolio;
     };
 
-    StrategyMakerPanel(Document& doc, WindowState& state, const std::vector<StrategyPtr>& templates,
-                       const Clock& clock, Messenger& messenger, Hooks hooks, QWidget* parent = nullptr);
+    StrategyMakerPanel(const Document& doc, WindowState& state, const std::vector<StrategyPtr>& templates,
+                       Messenger& messenger, Hooks hooks, QWidget* parent = nullptr);
     ~StrategyMakerPanel() override;
 
     // Strategy mode on or off; either way a new trend click is needed before calculating.
@@ -47,8 +49,8 @@ public:
     bool mode() const { return state_.strategyMode; }
     // A click on the time chart in strategy mode: the end point is confirmed 2 seconds later.
     void trendClicked();
-    // What the timer does 2 seconds after the trend click: the end point is confirmed and
-    // the time chart drawn anew, which sets the chain's predicted price and day.
+    // What the timer does 2 seconds after the trend click: the end point becomes the
+    // document's prediction and the time chart draws its bar.
     void endPointConfirmed();
     // "Calculate".
     void calculate();
@@ -77,10 +79,9 @@ private:
     void finish(Job* job, SearchResult result);
     void showFound(const SearchResult& result);
 
-    Document& doc_;
+    const Document& doc_;
     WindowState& state_;
     const std::vector<StrategyPtr>& templates_;
-    const Clock& clock_;
     Messenger& messenger_;
     Hooks hooks_;
     QComboBox* selector_ = nullptr;

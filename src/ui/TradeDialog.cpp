@@ -108,17 +108,17 @@ void TradeDialog::buildControls() {
     grid->addWidget(total_, 6, 1);
     grid->addWidget(dollars(this), 6, 2);
 
-    ready_ = new QPushButton(QStringLiteral("Done"), this);
-    ready_->setObjectName(QStringLiteral("Ready"));
-    cool_ = new QPushButton(QStringLiteral("OK"), this);
-    cool_->setObjectName(QStringLiteral("Cool"));
+    doneButton_ = new QPushButton(QStringLiteral("Done"), this);
+    doneButton_->setObjectName(QStringLiteral("Ready"));
+    recordButton_ = new QPushButton(QStringLiteral("OK"), this);
+    recordButton_->setObjectName(QStringLiteral("Cool"));
     // Return in a field records nothing by itself.
-    for (QPushButton* button : {ready_, cool_})
+    for (QPushButton* button : {doneButton_, recordButton_})
         button->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(ready_);
-    buttons->addWidget(cool_);
+    buttons->addWidget(doneButton_);
+    buttons->addWidget(recordButton_);
     grid->addLayout(buttons, 7, 0, 1, 3);
 
     for (QLineEdit* field : {quantity_, price_, commission_}) {
@@ -133,8 +133,8 @@ void TradeDialog::buildControls() {
     connect(fresh_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) ruleChosen();
     });
-    connect(cool_, &QPushButton::clicked, this, &TradeDialog::recordOperation);
-    connect(ready_, &QPushButton::clicked, this, &QWidget::close);
+    connect(recordButton_, &QPushButton::clicked, this, &TradeDialog::recordOperation);
+    connect(doneButton_, &QPushButton::clicked, this, &QWidget::close);
 }
 
 QColor TradeDialog::backgroundFor(OpKind kind) {
@@ -283,19 +283,15 @@ void TradeDialog::recordOperation() {
         ticket.price = number(price_);
         ticket.commission = number(commission_);
         // A recorded trade reaches the portfolio table through the document.
-        if (window->doc().recordTrade(*chain_, ticket, window->now())) {
-            addedSomething_ = true;
-            return;
-        }
+        if (window->document().recordTrade(*chain_, ticket)) addedSomething_ = true;
     }
-    window->updatePortfolioTable(false);
 }
 
 void TradeDialog::settle() {
     MainWindow* window = window_.data();
     if (!addedSomething_ || !window) return;
     addedSomething_ = false;
-    window->revaluePortfolio();
+    window->document().revalue();
 }
 
 void TradeDialog::closeEvent(QCloseEvent* event) {

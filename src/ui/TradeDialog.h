@@ -79,12 +79,12 @@ private:
     QLineEdit* commission_ = nullptr;
     QLabel* totalLabel_ = nullptr;
     QLabel* total_ = nullptr;
-    QPushButton* cool_ = nullptr;
-    QPushButton* ready_ = nullptr;
+    QPushButton* recordButton_ = nullptr;
+    QPushButton* doneButton_ = nullptr;
 
     QPointer<MainWindow> window_;
     QMetaObject::Connection windowClosing_;
-    ChainPtr chain_;
+    ConstChainPtr chain_;
     int oldindex_ = 7; // the operation shown before the last change; 7 = none yet
     bool addedSomething_ = false;
     bool opened_ = false;

@@ -42,7 +42,7 @@ TEST_F(SettingsFolder, FirstStartWritesDefaultsAndQuitWritesEverything) {
     EXPECT_FALSE(first->stratTypes.empty());
     EXPECT_FALSE(first->kinds.empty());
     EXPECT_FALSE(first->expirations.empty());
-    ASSERT_EQ(first->globals.OW.size(), 1u);
+    ASSERT_EQ(first->registry.OW.size(), 1u);
 
     first->prifs.flatFee = 7.5;
     first->WarnOrNot = false;

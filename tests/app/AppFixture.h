@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/App.h"
+#include "app/WindowCommands.h"
 #include "marketdata/DataFolder.h"
 #include "marketdata/SampleQuotes.h"
 #include "ui/MainWindow.h"
+#include "ui/PortfolioPanel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <deque>
@@ -148,12 +151,12 @@ protected:
         return path;
     }
 
-    vexa::MainWindow& window(int index) { return *app->globals.OW.at(static_cast<std::size_t>(index)); }
+    vexa::MainWindow& window(int index) { return *app->registry.OW.at(static_cast<std::size_t>(index)); }
 
     // A registered window with no data action.
     vexa::MainWindow& openWindow() {
         app->OpenNewDoc();
-        return window(static_cast<int>(app->globals.OW.size()) - 1);
+        return window(static_cast<int>(app->registry.OW.size()) - 1);
     }
 
     template <class T> static T* control(QWidget& w, const char* name) {
@@ -176,6 +179,28 @@ protected:
         QDropEvent dropped(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, keys);
         QApplication::sendEvent(target, &dropped);
         return dropped.isAccepted();
+    }
+
+    // Options of the selected chain recorded as if their codes (joined by "____") were
+    // dropped on the portfolio table.
+    static void addOptions(vexa::MainWindow& w, const QString& codes, bool sale) {
+        std::vector<std::string> symbols;
+        for (const QString& code : codes.split(QStringLiteral("____"), Qt::SkipEmptyParts))
+            symbols.push_back(code.toStdString());
+        w.document().addOptionsByCode(symbols, sale);
+    }
+    static void addOptions(vexa::MainWindow* w, const QString& codes, bool sale) {
+        addOptions(*w, codes, sale);
+    }
+
+    // A quote file dropped on the window's options chain table.
+    void dropFile(vexa::MainWindow& w, const QString& path) {
+        app->loader().load(w, {vexa::QuoteRoad::Drop, path, nullptr, {}});
+    }
+    // A day folder dropped on the window's asset table.
+    void useDayFolder(vexa::MainWindow& w, const QString& folder) {
+        app->dataWindows().useDayFolder(w, folder,
+                                        vexa::dataFolderDay(QFileInfo(folder).fileName().toStdString()));
     }
 
     QStringList windowList() const {

@@ -3,6 +3,7 @@
 #include "portfolio/Strategy.h"
 #include "ui/QuoteBar.h"
 #include "ui/TableViews.h"
+#include "ui/pages/ProfitLossPage.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -19,22 +20,22 @@ protected:
 
 TEST_F(AsOfQuoteTime, CancelLeavesTheWindowAsItWas) {
     MainWindow& w = openWindow();
-    app->loadDroppedFile(&w, oldFile());
+    dropFile(w, oldFile());
     ASSERT_EQ(confirmed.size(), 1u);
     EXPECT_NE(confirmed[0].indexOf(QStringLiteral("\"old.dat\" was quoted on ")), -1)
         << confirmed[0].toStdString();
-    EXPECT_TRUE(w.doc().montages.empty());
-    EXPECT_FALSE(w.analysedAsOfQuoteTime());
+    EXPECT_TRUE(w.doc().chains().empty());
+    EXPECT_FALSE(w.doc().analysedAsOfQuoteTime());
     EXPECT_TRUE(messenger.seen.empty()) << messenger.seen.front(); // the question said it all
 }
 
 TEST_F(AsOfQuoteTime, TheDocumentValuesAndDrawsAsOfTheQuoteTime) {
     MainWindow& w = openWindow();
     confirmAnswers.push_back(true);
-    app->loadDroppedFile(&w, oldFile());
-    ASSERT_EQ(w.doc().montages.size(), 1u);
-    const ChainPtr chain = w.doc().montages[0];
-    ASSERT_TRUE(w.analysedAsOfQuoteTime());
+    dropFile(w, oldFile());
+    ASSERT_EQ(w.doc().chains().size(), 1u);
+    const ConstChainPtr chain = w.doc().chains()[0];
+    ASSERT_TRUE(w.doc().analysedAsOfQuoteTime());
     EXPECT_EQ(w.now(), chain->chainDate);
     EXPECT_EQ(hoursBetween(chain->chainDate, clock.now()), 24 * 400);
     for (const OptionPtr& o : chain->loadedOptions) {
@@ -53,31 +54,31 @@ TEST_F(AsOfQuoteTime, TheDocumentValuesAndDrawsAsOfTheQuoteTime) {
     w.shifter()->setCurrentIndex(MainWindow::ExerciseChart);
     app->menus.editSelectAll->trigger();
     QApplication::processEvents();
-    ASSERT_NE(w.doc().stratego, nullptr);
-    const std::vector<curvePoint>& points = w.doc().stratego->points;
+    ASSERT_EQ(w.doc().strategy().options.size(), 1u);
+    const std::vector<curvePoint>& points = w.exercisePage()->curve().points;
     ASSERT_FALSE(points.empty());
     const auto [low, high] =
         std::minmax_element(points.begin(), points.end(),
                             [](const curvePoint& a, const curvePoint& b) { return a.result < b.result; });
     EXPECT_GT(high->result - low->result, 100.0);
     // And valued with days left, unlike the same option taken as of today.
-    EXPECT_FALSE(w.doc().myPortfolio.options.at(0)->expired);
-    w.doc().markSaved();
+    EXPECT_FALSE(w.doc().portfolio().options.at(0)->expired);
+    w.document().markSaved();
 }
 
 TEST_F(AsOfQuoteTime, AWindowHoldingTodaysDataGetsANewWindowForTheOldFile) {
     MainWindow& w = openWindow();
-    app->loadDroppedFile(&w, writeQuotes(QStringLiteral("today.dat"), "ABC CORP (ABC)"));
-    ASSERT_EQ(w.doc().montages.size(), 1u);
+    dropFile(w, writeQuotes(QStringLiteral("today.dat"), "ABC CORP (ABC)"));
+    ASSERT_EQ(w.doc().chains().size(), 1u);
     confirmAnswers.push_back(true);
-    app->loadDroppedFile(&w, oldFile());
-    ASSERT_EQ(app->globals.OW.size(), 2u);
-    EXPECT_EQ(w.doc().montages.size(), 1u);
-    EXPECT_FALSE(w.analysedAsOfQuoteTime());
+    dropFile(w, oldFile());
+    ASSERT_EQ(app->registry.OW.size(), 2u);
+    EXPECT_EQ(w.doc().chains().size(), 1u);
+    EXPECT_FALSE(w.doc().analysedAsOfQuoteTime());
     MainWindow& old = window(1);
-    EXPECT_TRUE(old.analysedAsOfQuoteTime());
-    ASSERT_EQ(old.doc().montages.size(), 1u);
-    EXPECT_EQ(old.doc().montages[0]->asset, "XYZ CORP (XYZ)");
+    EXPECT_TRUE(old.doc().analysedAsOfQuoteTime());
+    ASSERT_EQ(old.doc().chains().size(), 1u);
+    EXPECT_EQ(old.doc().chains()[0]->asset, "XYZ CORP (XYZ)");
 }
 
 } // namespace

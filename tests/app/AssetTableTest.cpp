@@ -33,6 +33,8 @@ protected:
             data, day, {{"XYZ", "XYZ Corp", 50.0}, {"ABC", "ABC Inc", 20.0}, {"QQQ", "Nasdaq Trust", 440.0}});
     }
     void holdStocks(const std::vector<std::string>& symbols) {
+        Portfolio held;
+        held.init();
         for (const std::string& symbol : symbols) {
             auto stock = std::make_shared<Asset>();
             stock->Ticker = symbol;
@@ -40,13 +42,13 @@ protected:
             stock->op_type = "Buy";
             stock->op_amount = 100;
             stock->op_ask = 10;
-            w->doc().myPortfolio.assets.push_back(stock);
+            held.assets.push_back(stock);
         }
-        w->updatePortfolioTable(false);
+        w->document().appendPositions(held, false);
     }
     std::vector<std::string> chainAssets() const {
         std::vector<std::string> out;
-        for (const ChainPtr& c : w->doc().montages)
+        for (const ConstChainPtr& c : w->doc().chains())
             out.push_back(c->asset);
         return out;
     }
@@ -72,7 +74,7 @@ TEST_F(AssetTable, TheDataSourceFolderFillsTheTableAndLoadsThePortfoliosUnderlyi
         monger->findChild<QPushButton*>(QStringLiteral("Good"))->click();
     });
     app->menus.loadFromDisk->trigger();
-    EXPECT_EQ(w->doc().when, day);
+    EXPECT_EQ(w->doc().tradingDay(), day);
     EXPECT_EQ(app->prifs.dataPath, QFileInfo(data).absoluteFilePath().toStdString());
     EXPECT_EQ(w->shifter()->currentIndex(), MainWindow::Assets);
 
@@ -86,7 +88,7 @@ TEST_F(AssetTable, TheDataSourceFolderFillsTheTableAndLoadsThePortfoliosUnderlyi
 
     // XYZ and QQQ load; NOPE is not listed that day and loads nothing.
     EXPECT_EQ(chainAssets(), (std::vector<std::string>{"XYZ", "QQQ"}));
-    const ChainPtr qqq = w->doc().montages[1];
+    const ConstChainPtr qqq = w->doc().chains()[1];
     EXPECT_DOUBLE_EQ(qqq->bid, 440.0);
     EXPECT_EQ(qqq->chainDate, day);
     EXPECT_FALSE(qqq->loadedOptions.empty());
@@ -96,7 +98,7 @@ TEST_F(AssetTable, TheDataSourceFolderFillsTheTableAndLoadsThePortfoliosUnderlyi
 }
 
 TEST_F(AssetTable, LoadingARowTwiceKeepsOneChainAndLoadOptionsChainTakesEverySelectedRow) {
-    app->dayFolderDropped(w, writeDay());
+    useDayFolder(*w, writeDay());
     ASSERT_EQ(page().table()->model()->rowCount(), 3);
     EXPECT_FALSE(app->menus.loadChain->isEnabled());
 
@@ -113,12 +115,14 @@ TEST_F(AssetTable, LoadingARowTwiceKeepsOneChainAndLoadOptionsChainTakesEverySel
     EXPECT_EQ(w->currentAsset()->count(), 3);
     EXPECT_EQ(w->currentAsset()->currentIndex(), 2);
 
-    // Choosing a chain without daily quotes in the pop-up shows it and asks for its quotes.
-    const ChainPtr abc = w->doc().montages[0];
-    abc->historical_item.clear();
+    // Choosing a chain without daily quotes in the pop-up shows it and asks for its quotes,
+    // here from a fresh copy in the data folder.
+    const ConstChainPtr abc = w->doc().chains()[0];
+    ASSERT_TRUE(abc->quotes.empty());
+    writeFile(QDir(data).filePath(QStringLiteral("ABC.csv")), "Date\n13-Mar-24,20,21,19,20.5,1000\n");
     w->currentAsset()->setCurrentIndex(0);
     EXPECT_EQ(w->chainModel()->chain(), abc);
-    EXPECT_FALSE(abc->historical_item.empty());
+    EXPECT_EQ(abc->quotes.size(), 1u);
 }
 
 TEST_F(AssetTable, ADroppedFolderGivesTheDayAndOnlyTheFirstTwoColumnsSort) {
@@ -126,7 +130,7 @@ TEST_F(AssetTable, ADroppedFolderGivesTheDayAndOnlyTheFirstTwoColumnsSort) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(folder)});
     ASSERT_TRUE(dropMime(page().table()->viewport(), &mime, Qt::NoModifier));
-    EXPECT_EQ(w->doc().when, day);
+    EXPECT_EQ(w->doc().tradingDay(), day);
     QAbstractItemModel* model = page().table()->model();
     ASSERT_EQ(model->rowCount(), 3);
 
@@ -149,14 +153,14 @@ TEST_F(AssetTable, ADroppedFolderGivesTheDayAndOnlyTheFirstTwoColumnsSort) {
 }
 
 TEST_F(AssetTable, OpeningAPortfolioLoadsTheChainsOfItsUnderlyingsFromTheListedDay) {
-    app->dayFolderDropped(w, writeDay());
+    useDayFolder(*w, writeDay());
     holdStocks({"QQQ"});
     const QString file = dir.filePath(QStringLiteral("held.xml"));
-    ASSERT_TRUE(FileHandling::savePortfolio(file, w->doc().myPortfolio, clock.now()).ok());
-    w->doc().clearAll();
-    w->doc().markSaved();
+    ASSERT_TRUE(FileHandling::savePortfolio(file, w->doc().portfolio(), clock.now()).ok());
+    w->document().clearAll();
+    w->document().markSaved();
     dialogAnswers.push_back(file);
-    app->openPortfolioCommand(*w);
+    App::commandsOf(*w)->openPortfolio();
     EXPECT_EQ(chainAssets(), (std::vector<std::string>{"QQQ"}));
 }
 
@@ -165,29 +169,33 @@ TEST_F(AssetTable, ActivationRefreshesFromTheQuoteFolderOnlyWithTheDataOption) {
     QDir().mkpath(quotes);
     app->prifs.maxLapse = 48;
     writeQuotes(quotes + QStringLiteral("/fresh.dat"), "XYZ CORP (XYZ)", 1);
-    writeQuotes(quotes + QStringLiteral("/old.dat"), "OLD CORP (OLD)", 48); // exactly the limit: skipped
+    writeQuotes(quotes + QStringLiteral("/old.dat"), "OLD CORP (OLD)", 49); // past the limit: asked about
     writeQuotes(quotes + QStringLiteral("/notes.txt"), "TXT CORP (TXT)", 1);
     writeQuotes(quotes + QStringLiteral("/recent.DAT"), "ABC CORP (ABC)", 2);
 
-    app->bringData(w); // dataOptions 3: only a direct call refreshes
+    app->loader().refreshFromFolder(*w); // dataOptions 3: only a direct call refreshes
     EXPECT_EQ(chainAssets(), (std::vector<std::string>{"XYZ CORP (XYZ)", "ABC CORP (ABC)"}));
     EXPECT_TRUE(w->togo()->isHidden());
+    // The old file is asked about as on every other road, once; the fixture cancels.
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_NE(confirmed[0].indexOf(QStringLiteral("\"old.dat\" was quoted on ")), -1);
 
     // With data option 0 every activation of a window refreshes it.
     app->prifs.dataOptions = 0;
     MainWindow& second = openWindow();
-    EXPECT_TRUE(second.doc().montages.empty());
+    EXPECT_TRUE(second.doc().chains().empty());
     app->windowActivated(&second);
-    EXPECT_EQ(second.doc().montages.size(), 2u);
-    // Again: the same files replace nothing.
+    EXPECT_EQ(second.doc().chains().size(), 2u);
+    // Again: the same files replace nothing, and the old one is not asked about again.
     app->windowActivated(w);
-    EXPECT_EQ(w->doc().montages.size(), 2u);
+    EXPECT_EQ(w->doc().chains().size(), 2u);
     EXPECT_TRUE(messenger.seen.empty());
+    EXPECT_EQ(confirmed.size(), 2u); // once for each window
 
     // No quote folder at all: the bars only flash.
     QDir(quotes).removeRecursively();
     app->windowActivated(w);
-    EXPECT_EQ(w->doc().montages.size(), 2u);
+    EXPECT_EQ(w->doc().chains().size(), 2u);
     EXPECT_TRUE(w->togo()->isHidden());
 }
 
@@ -198,17 +206,17 @@ TEST_F(AssetTable, ARefreshUnderWayIsNotStartedAgain) {
     writeQuotes(quotes + QStringLiteral("/b.dat"), "ABC CORP (ABC)", 1);
     // The window is activated again while the first file is read.
     int reads = 0;
-    const QuoteReader real = app->readQuotes;
-    app->readQuotes = [&](std::istream& in, const MarketContext& market, ProgressSink* progress) {
+    const QuoteReader real = app->loader().readQuotes;
+    app->loader().readQuotes = [&](std::istream& in, const MarketContext& market, ProgressSink* progress) {
         ++reads;
-        app->bringData(w);
+        app->loader().refreshFromFolder(*w);
         return real(in, market, progress);
     };
-    app->bringData(w);
+    app->loader().refreshFromFolder(*w);
     EXPECT_EQ(reads, 2); // each file once
-    EXPECT_EQ(w->doc().montages.size(), 2u);
+    EXPECT_EQ(w->doc().chains().size(), 2u);
     // Once it ended, the next activation refreshes again.
-    app->bringData(w);
+    app->loader().refreshFromFolder(*w);
     EXPECT_EQ(reads, 4);
 }
 

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
-#include "TinyChain.h"
 #include "model/Text.h"
+#include "support/TinyChain.h"
 #include "ui/ColumnWidths.h"
 #include "ui/DefineUnderlyingDialog.h"
 #include "ui/Fractions.h"
@@ -92,7 +92,7 @@ TEST_F(ChainTable, ShowsEveryOptionInAbsoluteAndRelativeForm) {
     QAbstractItemModelTester tester(w->chainModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const ChainPtr chain = tinyChain();
     chain->loadedOptions[5]->volume = -1; // no volume known
-    w->addChain(chain);
+    w->document().addChain(chain);
     ChainTableModel& model = *w->chainModel();
     ASSERT_EQ(model.rowCount(), 6);
     ASSERT_EQ(model.columnCount(), 16);
@@ -145,7 +145,7 @@ TEST_F(ChainTable, ShowsEveryOptionInAbsoluteAndRelativeForm) {
     EXPECT_EQ(rowTexts(0)[ChainTableModel::Bid], QStringLiteral("3.10"));
 
     // Another underlying is shown in absolute form; the mark stays as it is.
-    w->addChain(tinyChain("ABC INC (ABC)", 20, 20.2));
+    w->document().addChain(tinyChain("ABC INC (ABC)", 20, 20.2));
     EXPECT_EQ(model.form(), ChainTableModel::Absolute);
     EXPECT_FALSE(absolutes->isChecked());
     absolutes->trigger();
@@ -162,7 +162,7 @@ TEST_F(ChainTable, QuoteBarInDecimalsOrSixteenths) {
     decimal->trigger(); // no chain yet: nothing changes
     EXPECT_FALSE(decimal->isChecked());
 
-    w->addChain(tinyChain());
+    w->document().addChain(tinyChain());
     EXPECT_EQ(label("BidValue"), QStringLiteral("US$ 49.90"));
     EXPECT_EQ(label("AskValue"), QStringLiteral("US$ 50.10"));
     EXPECT_EQ(label("VolumeValue"), QStringLiteral("65"));
@@ -204,7 +204,7 @@ TEST_F(ChainTable, AnUnknownUnderlyingIsAskedForOnceAndKept) {
         };
         const ChainPtr chain = tinyChain();
         chain->chainDate.setHour(chain->chainDate.hour() + 1 + c.shares); // newer each time
-        w->addChain(chain);
+        w->document().addChain(chain);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(chain->multiple, c.shares);
         EXPECT_EQ(chain->underlying->assetType, c.word);
@@ -250,7 +250,7 @@ TEST_F(ChainTable, TheUnderlyingsKindSetsTheContractSizeAndTitle) {
         const ChainPtr chain = tinyChain();
         chain->chainDate.setHour(chain->chainDate.hour() + static_cast<int>(&c - cases.data()) +
                                  1); // newer each time
-        w->addChain(chain);
+        w->document().addChain(chain);
         ASSERT_EQ(w->selectedChain(), chain);
         EXPECT_EQ(chain->underlying->assetType, c.type);
         EXPECT_EQ(chain->multiple, c.multiple);
@@ -277,14 +277,14 @@ TEST_F(ChainTable, ColumnWidthsComeFromAndGoBackToThePreferences) {
 
     // Percentages follow the table's width, also across a new chain.
     w->resize(1400, 600);
-    w->addChain(tinyChain());
+    w->document().addChain(tinyChain());
     QCoreApplication::processEvents();
     EXPECT_GT(table.columnWidth(0), width0 + 30);
     EXPECT_LE(totalWidth(), table.viewport()->width());
 
     // A column the user sized keeps its width and is saved in pixels.
     table.setColumnWidth(0, 123);
-    w->addChain(tinyChain("ABC INC (ABC)", 20, 20.2));
+    w->document().addChain(tinyChain("ABC INC (ABC)", 20, 20.2));
     EXPECT_EQ(table.columnWidth(0), 123);
     const int width1Now = table.columnWidth(1);
     w->close();
@@ -324,13 +324,13 @@ TEST_F(ChainTable, AQuoteFileDroppedOnTheTableLoadsAsAChain) {
     text->setText(QStringLiteral("XYZ AJ____"));
     EXPECT_FALSE(drop(target, text));
     delete text;
-    EXPECT_TRUE(w->doc().montages.empty());
+    EXPECT_TRUE(w->doc().chains().empty());
 
     auto* quotes = new QMimeData;
     quotes->setUrls({QUrl::fromLocalFile(writeQuotes(QStringLiteral("drop.dat"), "AAA INC (AAA)", 1))});
     EXPECT_TRUE(drop(target, quotes));
     delete quotes;
-    ASSERT_EQ(w->doc().montages.size(), 1u);
+    ASSERT_EQ(w->doc().chains().size(), 1u);
     EXPECT_EQ(w->currentAsset()->currentText(), QStringLiteral("AAA INC (AAA)"));
     EXPECT_GT(w->chainModel()->rowCount(), 0);
     EXPECT_FALSE(control<QProgressBar>(*w, "togo")->isVisible());
@@ -340,7 +340,7 @@ TEST_F(ChainTable, AQuoteFileDroppedOnTheTableLoadsAsAChain) {
 }
 
 TEST_F(ChainTable, CopyAndSelectAllActOnTheChainTableOnItsPage) {
-    w->addChain(tinyChain());
+    w->document().addChain(tinyChain());
     w->shifter()->setCurrentIndex(MainWindow::OptionsChain);
     ChainTableView& table = *w->dataTable();
     table.selectRow(3);

@@ -10,6 +10,7 @@
 #include "ui/PortfolioTableModel.h"
 #include "ui/ProfitLossCanvas.h"
 #include "ui/TableViews.h"
+#include "ui/WindowExporter.h"
 #include "ui/pages/ProfitLossPage.h"
 #include "ui/pages/TimeChartPage.h"
 
@@ -74,10 +75,12 @@ protected:
         quotes = writeQuotes(QStringLiteral("XYZ.dat"), "XYZ CORP (XYZ)", 1, 3, 7);
         w = &openWindow();
         app->LoadData(w->myIndex, 2, quotes);
-        ASSERT_EQ(w->doc().montages.size(), 1u);
-        Chain& chain = *w->doc().montages.front();
-        std::istringstream history(historyCsv());
-        readHistorical(chain, history, clock.now());
+        ASSERT_EQ(w->doc().chains().size(), 1u);
+        setHistory([&](Chain& copy) {
+            std::istringstream history(historyCsv());
+            EXPECT_TRUE(readHistorical(copy, history, clock.now()).warnings().empty());
+        });
+        const Chain& chain = *w->selectedChain();
         ASSERT_GT(chain.quotes.size(), 200u);
 
         std::vector<OptionPtr> calls;
@@ -89,16 +92,24 @@ protected:
         ASSERT_GE(calls.size(), 3u);
         bought = calls[0];
         sold = calls[2];
-        w->addDroppedOptions(QString::fromStdString(bought->Ticker) + QStringLiteral("____"), false);
-        w->addDroppedOptions(QString::fromStdString(sold->Ticker) + QStringLiteral("____"), true);
-        ASSERT_EQ(w->doc().myPortfolio.options.size(), 2u);
+        addOptions(w, QString::fromStdString(bought->Ticker) + QStringLiteral("____"), false);
+        addOptions(w, QString::fromStdString(sold->Ticker) + QStringLiteral("____"), true);
+        ASSERT_EQ(w->doc().portfolio().options.size(), 2u);
         w->show();
         selectAll();
     }
 
     void TearDown() override {
-        if (w) w->doc().markSaved();
+        if (w) w->document().markSaved();
         AppFixture::TearDown();
+    }
+
+    // The selected chain's price history as `edit` makes it, handed to the document.
+    void setHistory(const std::function<void(Chain&)>& edit) {
+        const ConstChainPtr chain = w->selectedChain();
+        Chain copy = *chain;
+        edit(copy);
+        ASSERT_TRUE(w->document().setChainHistory(chain.get(), copy));
     }
 
     void selectAll() {
@@ -166,12 +177,12 @@ TEST_F(ChartPages, PicksInTheFutureSetTheChartDateAndInThePastReadTheClose) {
     const double x0 = 1.5 * w->timeChart()->width();
 
     // Ten days ahead: the chart date, with the break-even between the strikes.
-    page.pick(x0 + 10.25 * scaleX, 100);
-    ASSERT_TRUE(w->state.chartDate.has_value());
+    page.pick(x0 + 10.25 * scaleX);
+    ASSERT_TRUE(w->doc().chartDate().has_value());
 
     DateTime expected = clock.now();
     expected.setDay(expected.day() + 10);
-    EXPECT_EQ(w->state.chartDate->day(), expected.day());
+    EXPECT_EQ(w->doc().chartDate()->day(), expected.day());
     const std::vector<QString>& texts = page.lastBuild().pickTexts;
     const bool breakEven = std::any_of(texts.begin(), texts.end(), [](const QString& t) {
         return t.startsWith(QStringLiteral("Breakeven #1 : US$ "));
@@ -181,7 +192,7 @@ TEST_F(ChartPages, PicksInTheFutureSetTheChartDateAndInThePastReadTheClose) {
     // The exit chart values the spread on that day.
     showPage(MainWindow::ExitChart);
     const QImage tenDays = w->valuePrice()->grab().toImage();
-    page.pick(x0 + 30.25 * scaleX, 100);
+    page.pick(x0 + 30.25 * scaleX);
     showPage(MainWindow::ExitChart);
     const QImage thirtyDays = w->valuePrice()->grab().toImage();
     EXPECT_NE(tenDays, thirtyDays);
@@ -198,8 +209,8 @@ TEST_F(ChartPages, PicksInTheFutureSetTheChartDateAndInThePastReadTheClose) {
     const double halfway =
         0.5 * static_cast<double>((*newer)->fecha.totalSeconds() + (*std::next(newer))->fecha.totalSeconds());
     const double daysBack = (static_cast<double>(clock.now().totalSeconds()) - halfway) / 86400;
-    page.pick(1.5 * w->timeChart()->width() - daysBack * page.lastBuild().tScaleX, 100);
-    EXPECT_EQ(*w->state.chartDate, clock.now());
+    page.pick(1.5 * w->timeChart()->width() - daysBack * page.lastBuild().tScaleX);
+    EXPECT_EQ(*w->doc().chartDate(), clock.now());
     const std::vector<QString>& past = page.lastBuild().pickTexts;
     EXPECT_NE(std::find(past.begin(), past.end(), QStringLiteral("US$ 47.50")), past.end())
         << (past.empty() ? std::string() : past.back().toStdString());
@@ -217,22 +228,22 @@ TEST_F(ChartPages, ZoomStaysWithinItsLimits) {
         SCOPED_TRACE(c.tab);
         showPage(c.tab);
         for (int i = 0; i < 8; ++i)
-            w->zoomIn();
+            w->zoom(true);
         EXPECT_DOUBLE_EQ(*c.zoom, c.high);
         EXPECT_FALSE(w->EnableMenuItems().contains(QStringLiteral("ViewZoomIn")));
         for (int i = 0; i < 8; ++i)
-            w->zoomOut();
+            w->zoom(false);
         EXPECT_DOUBLE_EQ(*c.zoom, c.low);
         EXPECT_FALSE(w->EnableMenuItems().contains(QStringLiteral("ViewZoomOut")));
         EXPECT_TRUE(w->EnableMenuItems().contains(QStringLiteral("ViewZoomIn")));
     }
     // Out twice and in twice on the time chart: the span goes 730, 365, 182, 364, 728.
     w->state.tzoom = 1;
-    w->selectedChain()->span = 730;
+    w->document().setChainSpan(w->doc().selectedChainRow(), 730);
     showPage(MainWindow::TimeChart);
     std::vector<int> spans;
-    for (auto step : {&MainWindow::zoomOut, &MainWindow::zoomOut, &MainWindow::zoomIn, &MainWindow::zoomIn}) {
-        (w->*step)();
+    for (const bool in : {false, false, true, true}) {
+        w->zoom(in);
         spans.push_back(w->selectedChain()->span);
     }
     EXPECT_EQ(spans, (std::vector<int>{365, 182, 364, 728}));
@@ -259,7 +270,7 @@ TEST_F(ChartPages, ExportWritesPngAndSvgWithTheCurveColours) {
 
     // The time chart exports its bands as well; the chain page has nothing to export.
     showPage(MainWindow::TimeChart);
-    EXPECT_TRUE(w->exportChart(svg).isEmpty());
+    EXPECT_TRUE(WindowExporter(*w).exportChart(svg).ok());
     EXPECT_TRUE(QSvgRenderer(svg).isValid());
     w->shifter()->setCurrentIndex(MainWindow::OptionsChain);
     EXPECT_FALSE(w->EnableMenuItems().contains(QStringLiteral("ExportGraphics")));
@@ -317,13 +328,15 @@ TEST_F(ChartPages, ReadingsAnswerOnAChainAndWithoutOne) {
     app->menus.readings[2]->trigger();
     EXPECT_EQ(messenger.seen.back(), readTradedVolume(w->selectedChain().get()));
     app->menus.readings[1]->trigger();
-    EXPECT_EQ(messenger.seen.back(), readStockTrend(w->selectedChain().get(), asset));
+    Chain fresh = *w->selectedChain();
+    fresh.trend.clear();
+    EXPECT_EQ(messenger.seen.back(), readStockTrend(&fresh, asset));
     w->summaryBox()->clearSelection();
     app->menus.readings[3]->trigger();
     EXPECT_EQ(messenger.seen.back(), kSelectAnOption);
 
     MainWindow& empty = openWindow();
-    app->globals.aw = empty.myIndex;
+    app->registry.aw = empty.myIndex;
     for (QAction* reading : app->menus.readings) {
         messenger.seen.clear();
         reading->trigger();
@@ -335,9 +348,10 @@ TEST_F(ChartPages, ReadingsAnswerOnAChainAndWithoutOne) {
 // vexa-cli draws each chart with the page's own painting: the same pixels.
 TEST_F(ChartPages, CommandLineChartsMatchThePages) {
     // The command line reads no price history: neither does the page here.
-    Chain& chain = *w->selectedChain();
-    chain.quotes.clear();
-    chain.close_min = chain.close_max = chain.histVol = 0;
+    setHistory([](Chain& chain) {
+        chain.quotes.clear();
+        chain.close_min = chain.close_max = chain.histVol = 0;
+    });
     const QString portfolio = dir.filePath(QStringLiteral("spread.xml"));
     saveAnswers = {portfolio};
     app->menus.savePort->trigger();
@@ -375,9 +389,9 @@ TEST_F(ChartPages, TheChartsWriteTheSpreadsSensitivitiesAsOfTheChartDate) {
     showPage(MainWindow::ExerciseChart);
     const Drafting::ChartInput in = w->exercisePage()->chartInput();
     ASSERT_TRUE(in.sensitivities.has_value());
-    const CurveContext ctx = w->exercisePage()->curveContext();
+    const CurveContext ctx = valuationOf(w->doc());
     Sensitivities sum;
-    for (const OptionPtr& o : w->doc().stratego->options)
+    for (const OptionPtr& o : w->doc().strategy().options)
         sum += positionSensitivities(*o, clock.now(), ctx.rfRate, ctx.aveVol());
     EXPECT_NEAR(in.sensitivities->delta, sum.delta, 1e-9);
     EXPECT_GT(in.sensitivities->delta, 0); // a bull spread gains with the stock
@@ -386,11 +400,11 @@ TEST_F(ChartPages, TheChartsWriteTheSpreadsSensitivitiesAsOfTheChartDate) {
     // On the exit chart they are taken on the chart date.
     DateTime later = clock.now();
     later.setDay(later.day() + 20);
-    w->state.chartDate = later;
+    w->document().setChartDate(later);
     const Drafting::ChartInput exit = w->exitPage()->chartInput();
     ASSERT_TRUE(exit.sensitivities.has_value());
     Sensitivities onDate;
-    for (const OptionPtr& o : w->doc().stratego->options)
+    for (const OptionPtr& o : w->doc().strategy().options)
         onDate += positionSensitivities(*o, later, ctx.rfRate, ctx.aveVol());
     EXPECT_NEAR(exit.sensitivities->theta, onDate.theta, 1e-9);
     EXPECT_NE(exit.sensitivities->theta, in.sensitivities->theta);

@@ -28,8 +28,8 @@ TEST_F(AppFixture, LoadFromDiskMergesIntoTheFrontWindow) {
         monger->findChild<QPushButton*>(QStringLiteral("Good"))->click();
     });
     app->menus.loadFromDisk->trigger();
-    ASSERT_EQ(w.doc().montages.size(), 1u);
-    EXPECT_EQ(w.doc().montages[0]->asset, "XYZ CORP (XYZ)");
+    ASSERT_EQ(w.doc().chains().size(), 1u);
+    EXPECT_EQ(w.doc().chains()[0]->asset, "XYZ CORP (XYZ)");
     EXPECT_EQ(w.shifter()->currentIndex(), MainWindow::OptionsChain);
     EXPECT_EQ(dialogTypes.back(), QStringLiteral("CBOE File 3"));
 }

@@ -3,6 +3,7 @@
 #include "ui/ProfitLossCanvas.h"
 #include "ui/TableViews.h"
 #include "ui/pages/AssetsPage.h"
+#include "ui/pages/ProfitLossPage.h"
 
 #include <QAction>
 #include <QDir>
@@ -47,14 +48,14 @@ protected:
     MainWindow& loadedWindow() {
         MainWindow& window = openWindow();
         app->LoadData(window.myIndex, 2, quotes);
-        EXPECT_EQ(window.doc().montages.size(), 1u);
+        EXPECT_EQ(window.doc().chains().size(), 1u);
         return window;
     }
 
     // The codes of the chain's `n`th call and put, as a drag from the chain table hands them.
     static QString codes(MainWindow& window, int n) {
         std::vector<QString> calls, puts;
-        for (const OptionPtr& o : window.doc().montages.front()->loadedOptions)
+        for (const OptionPtr& o : window.doc().chains().front()->loadedOptions)
             (o->type == "Call" ? calls : puts).push_back(QString::fromStdString(o->Ticker));
         return calls.at(static_cast<std::size_t>(n)) + QStringLiteral("____") +
                puts.at(static_cast<std::size_t>(n)) + QStringLiteral("____");
@@ -69,7 +70,7 @@ protected:
         QApplication::processEvents();
     }
 
-    int windows() const { return static_cast<int>(app->globals.OW.size()); }
+    int windows() const { return static_cast<int>(app->registry.OW.size()); }
 
     static std::vector<std::string> tickers(const Portfolio& p) {
         std::vector<std::string> out;
@@ -85,9 +86,9 @@ protected:
 // close, reopen the file and find the same positions and totals.
 TEST_F(DocumentWindow, TypicalEventFromLoadToReopen) {
     tradeTwoAndSelect(*w);
-    ASSERT_EQ(w->doc().myPortfolio.options.size(), 2u);
+    ASSERT_EQ(w->doc().portfolio().options.size(), 2u);
     EXPECT_TRUE(w->doc().isModified());
-    ASSERT_EQ(w->doc().stratego->options.size(), 2u);
+    ASSERT_EQ(w->doc().strategy().options.size(), 2u);
     EXPECT_GT(curvePixels(w->callPGraph()->grab().toImage()), 50);
 
     const QString file = dir.filePath(QStringLiteral("two options.xml"));
@@ -96,8 +97,8 @@ TEST_F(DocumentWindow, TypicalEventFromLoadToReopen) {
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(dialogTypes.back(), QStringLiteral("Vexa Portfolio"));
     EXPECT_FALSE(w->doc().isModified());
-    const std::vector<std::string> held = tickers(w->doc().myPortfolio);
-    const double value = w->doc().myPortfolio.value, earnings = w->doc().myPortfolio.earnings;
+    const std::vector<std::string> held = tickers(w->doc().portfolio());
+    const double value = w->doc().portfolio().value, earnings = w->doc().portfolio().earnings;
 
     w->close();
     flushDeletes();
@@ -108,9 +109,9 @@ TEST_F(DocumentWindow, TypicalEventFromLoadToReopen) {
     dialogAnswers.push_back(file);
     app->menus.openPort->trigger();
     EXPECT_EQ(dialogTypes.back(), QStringLiteral("Vexa Portfolio"));
-    EXPECT_EQ(tickers(again.doc().myPortfolio), held);
-    EXPECT_NEAR(again.doc().myPortfolio.value, value, 1e-9);
-    EXPECT_NEAR(again.doc().myPortfolio.earnings, earnings, 1e-9);
+    EXPECT_EQ(tickers(again.doc().portfolio()), held);
+    EXPECT_NEAR(again.doc().portfolio().value, value, 1e-9);
+    EXPECT_NEAR(again.doc().portfolio().earnings, earnings, 1e-9);
     EXPECT_FALSE(again.doc().isModified());
     // Value, profit, the group, two positions and the sensitivities of the whole.
     ASSERT_EQ(again.portfolioModel()->rowCount(), 6);
@@ -170,8 +171,8 @@ TEST_F(DocumentWindow, ClearAndDeleteTakeRemovedPositionsOffTheChartAtOnce) {
     ASSERT_GT(curvePixels(w->callPGraph()->grab().toImage()), 50);
     app->menus.editClear->trigger();
     QApplication::processEvents();
-    EXPECT_TRUE(w->doc().myPortfolio.options.empty());
-    EXPECT_TRUE(w->doc().stratego->options.empty());
+    EXPECT_TRUE(w->doc().portfolio().options.empty());
+    EXPECT_TRUE(w->doc().strategy().options.empty());
     EXPECT_EQ(curvePixels(w->callPGraph()->grab().toImage()), 0);
     EXPECT_EQ(w->genText(42)->text(), QStringLiteral(".00"));
 
@@ -179,7 +180,7 @@ TEST_F(DocumentWindow, ClearAndDeleteTakeRemovedPositionsOffTheChartAtOnce) {
     w->summaryBox()->setFocus();
     QTest::keyClick(w->summaryBox(), Qt::Key_Delete);
     QApplication::processEvents();
-    EXPECT_TRUE(w->doc().stratego->options.empty());
+    EXPECT_TRUE(w->doc().strategy().options.empty());
     EXPECT_EQ(curvePixels(w->callPGraph()->grab().toImage()), 0);
 }
 
@@ -190,31 +191,36 @@ TEST_F(DocumentWindow, KeyDownCommands) {
         int tab, key;
         Qt::KeyboardModifiers modifiers;
         int chartMover, dayMover, tabAfter;
-        const char* click; // theClick afterwards
+        int markMoved; // pixels the marked price moved on the exercise chart
     };
     const Case cases[] = {
-        {"control right on the exercise chart", 0, Qt::Key_Right, Qt::ControlModifier, +5, 0, 0, "101 40"},
-        {"control left on the exercise chart", 0, Qt::Key_Left, Qt::ControlModifier, -5, 0, 0, "99 40"},
-        {"control right on the chain moves the click only", 3, Qt::Key_Right, Qt::ControlModifier, 0, 0, 3,
-         "101 40"},
-        {"command right: next page", 2, Qt::Key_Right, Qt::AltModifier, 0, 0, 3, "100 40"},
-        {"command left: previous page", 0, Qt::Key_Left, Qt::AltModifier, 0, 0, 0, "100 40"},
-        {"command right on the last page", 4, Qt::Key_Right, Qt::AltModifier, 0, 0, 4, "100 40"},
-        {"up", 1, Qt::Key_Up, Qt::NoModifier, 0, -1, 1, "100 40"},
-        {"down", 1, Qt::Key_Down, Qt::NoModifier, 0, +1, 1, "100 40"},
-        {"plain right does nothing", 0, Qt::Key_Right, Qt::NoModifier, 0, 0, 0, "100 40"},
+        {"control right on the exercise chart", 0, Qt::Key_Right, Qt::ControlModifier, +5, 0, 0, +1},
+        {"control left on the exercise chart", 0, Qt::Key_Left, Qt::ControlModifier, -5, 0, 0, -1},
+        {"control right on the chain moves the mark only", 3, Qt::Key_Right, Qt::ControlModifier, 0, 0, 3,
+         +1},
+        {"command right: next page", 2, Qt::Key_Right, Qt::AltModifier, 0, 0, 3, 0},
+        {"command left: previous page", 0, Qt::Key_Left, Qt::AltModifier, 0, 0, 0, 0},
+        {"command right on the last page", 4, Qt::Key_Right, Qt::AltModifier, 0, 0, 4, 0},
+        {"up", 1, Qt::Key_Up, Qt::NoModifier, 0, -1, 1, 0},
+        {"down", 1, Qt::Key_Down, Qt::NoModifier, 0, +1, 1, 0},
+        {"plain right does nothing", 0, Qt::Key_Right, Qt::NoModifier, 0, 0, 0, 0},
     };
+    w->shifter()->setCurrentIndex(MainWindow::ExerciseChart);
+    const ProfitLossPage& exercise = *w->exercisePage();
+    ASSERT_TRUE(exercise.plot().valid());
+    // The price at picture x 100 of the exercise chart.
+    const double marked = exercise.plot().price(100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         w->shifter()->setCurrentIndex(c.tab);
-        w->state.theClick = QStringLiteral("100 40");
+        w->document().setMarkedPrice(marked);
         w->chartMover()->setValue(100);
         w->dayMover()->setValue(50);
         w->KeyDown(c.key, c.modifiers);
         EXPECT_EQ(w->chartMover()->value(), 100 + c.chartMover);
         EXPECT_EQ(w->dayMover()->value(), 50 + c.dayMover);
         EXPECT_EQ(w->shifter()->currentIndex(), c.tabAfter);
-        EXPECT_EQ(w->state.theClick, QString::fromLatin1(c.click));
+        EXPECT_NEAR(exercise.plot().pictureX(*w->doc().markedPrice()), 100 + c.markMoved, 1e-9);
     }
 
     // The keys reach the window from whichever control has the focus.
@@ -235,12 +241,12 @@ TEST_F(DocumentWindow, KeyDownCommands) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), QStringLiteral("https://help.example/vexa/VexaHelp/help.html"));
 
-    // Without positions the click and the day stay put.
+    // Without positions the mark and the day stay put.
     app->menus.editClearAll->trigger();
-    w->state.theClick = QStringLiteral("100 40");
+    w->document().setMarkedPrice(marked);
     w->KeyDown(Qt::Key_Right, Qt::ControlModifier);
     w->KeyDown(Qt::Key_Up, {});
-    EXPECT_EQ(w->state.theClick, QStringLiteral("100 40"));
+    EXPECT_EQ(w->doc().markedPrice(), marked);
     EXPECT_EQ(w->dayMover()->value(), 50);
 }
 
@@ -288,7 +294,7 @@ TEST_F(DocumentWindow, EnableMenuItemsFollowsChainPositionsAndSelection) {
         window.activateWindow();
         QApplication::setActiveWindow(&window);
         QApplication::processEvents();
-        ASSERT_EQ(app->globals.aw, window.myIndex);
+        ASSERT_EQ(app->registry.aw, window.myIndex);
         const QStringList enabled = window.EnableMenuItems();
         for (const QString& id : c.on)
             EXPECT_TRUE(enabled.contains(id)) << id.toStdString();
@@ -312,7 +318,7 @@ TEST_F(DocumentWindow, EnableMenuItemsFollowsChainPositionsAndSelection) {
 
     // With no window in front only the application's commands can be chosen.
     empty.close();
-    w->doc().markSaved();
+    w->document().markSaved();
     w->close();
     flushDeletes();
     app->updateMenus();
@@ -323,15 +329,15 @@ TEST_F(DocumentWindow, EnableMenuItemsFollowsChainPositionsAndSelection) {
 }
 
 TEST_F(DocumentWindow, AFileGivenAtStartUpOpensInTheOnlyWindow) {
-    app->globals.OW.front()->doc().markSaved();
-    app->globals.OW.front()->close();
+    app->registry.OW.front()->document().markSaved();
+    app->registry.OW.front()->close();
     flushDeletes();
     // A first start: the data action would open the end-of-day download window.
     auto fresh = makeApp<App>();
     fresh->Open(quotes);
-    ASSERT_EQ(fresh->globals.OW.size(), 1u);
-    EXPECT_EQ(fresh->globals.OW.front()->doc().montages.size(), 1u);
-    EXPECT_FALSE(fresh->globals.brindle);
+    ASSERT_EQ(fresh->registry.OW.size(), 1u);
+    EXPECT_EQ(fresh->registry.OW.front()->doc().chains().size(), 1u);
+    EXPECT_FALSE(fresh->registry.brindle);
     EXPECT_EQ(fresh->prifs.dataOptions, 2);
     EXPECT_EQ(fresh->menus.fileName.count(), 2); // item 0 and the one window
     fresh.reset();
@@ -339,8 +345,8 @@ TEST_F(DocumentWindow, AFileGivenAtStartUpOpensInTheOnlyWindow) {
 
     auto plain = makeApp<App>();
     plain->Open();
-    EXPECT_EQ(plain->globals.OW.size(), 1u);
-    EXPECT_TRUE(plain->globals.brindle);
+    EXPECT_EQ(plain->registry.OW.size(), 1u);
+    EXPECT_TRUE(plain->registry.brindle);
 }
 
 TEST_F(DocumentWindow, TheUserFontReachesEveryLabelAndTableAtOpening) {
@@ -397,9 +403,9 @@ TEST_F(DocumentWindow, PrintPageSetupAndAbout) {
     printing.prifs.setFirstStartValues({});
     printing.prifs.dataOptions = 3;
     printing.OpenNewDoc();
-    MainWindow& window = *printing.globals.OW.front();
-    window.addChain(w->doc().montages.front());
-    window.addDroppedOptions(codes(*w, 3), false);
+    MainWindow& window = *printing.registry.OW.front();
+    window.document().addChain(std::make_shared<Chain>(*w->doc().chains().front()));
+    addOptions(window, codes(*w, 3), false);
     printing.menus.filePrint->trigger();
     QFile out(pdf);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
@@ -422,7 +428,7 @@ TEST_F(DocumentWindow, PrintPageSetupAndAbout) {
     EXPECT_EQ(about->text(), QStringLiteral("Options Vexa"));
     EXPECT_TRUE(about->informativeText().startsWith(QStringLiteral("Version ")));
     about->close();
-    window.doc().markSaved();
+    window.document().markSaved();
 }
 
 // Every page of a window holding two selected positions, for a person to look at.
@@ -434,7 +440,7 @@ TEST_F(DocumentWindow, ScreenshotsOfEveryPage) {
                                      {"QQQ", "Nasdaq-100 Trust", 440.5},
                                      {"XYZ", "XYZ Corp", 50.25},
                                      {"ZZZ", "Zeta Holdings", 112.8}});
-    app->dayFolderDropped(w, day);
+    useDayFolder(*w, day);
     ASSERT_EQ(w->assetsPage()->table()->model()->rowCount(), 4);
     QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
     const std::pair<int, const char*> pages[] = {{MainWindow::ExerciseChart, "exercise-chart.png"},
@@ -451,5 +457,5 @@ TEST_F(DocumentWindow, ScreenshotsOfEveryPage) {
         ASSERT_TRUE(picture.save(file)) << name;
         EXPECT_GT(QFileInfo(file).size(), 1000) << name;
     }
-    w->doc().markSaved();
+    w->document().markSaved();
 }

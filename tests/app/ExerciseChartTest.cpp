@@ -1,9 +1,10 @@
 #include "AppFixture.h"
-#include "TinyChain.h"
 #include "portfolio/Trade.h"
+#include "support/TinyChain.h"
 #include "ui/PortfolioTableModel.h"
 #include "ui/ProfitLossCanvas.h"
 #include "ui/TableViews.h"
+#include "ui/pages/ProfitLossPage.h"
 
 #include <QSlider>
 #include <QTabWidget>
@@ -25,11 +26,10 @@ protected:
         w->resize(900, 560);
         w->show();
         xyz = tinyChain();
-        w->addChain(xyz);
+        w->document().addChain(xyz);
         TradeTicket t{OpKind::BuyCalls, 0, 1, 0, newCommission(app->prifs, 1)};
         t.price = proposedPrice(*xyz, t);
-        ASSERT_NE(recordTrade(w->doc().myPortfolio, *xyz, t, clock.now()), nullptr);
-        w->updatePortfolioTable(false);
+        ASSERT_NE(w->document().recordTrade(*xyz, t), nullptr);
         w->shifter()->setCurrentIndex(MainWindow::ExerciseChart);
         QApplication::processEvents();
     }
@@ -54,13 +54,12 @@ QRgb rgb(const QImage& img, int x, int y) {
 } // namespace
 
 TEST_F(ExerciseChart, SelectingAPositionBuildsAndDrawsItsStrategy) {
-    EXPECT_TRUE(!w->doc().stratego || w->doc().stratego->options.empty());
+    EXPECT_TRUE(w->doc().strategy().options.empty());
     selectPosition();
-    ASSERT_TRUE(w->doc().stratego);
-    ASSERT_EQ(w->doc().stratego->options.size(), 1u);
+    ASSERT_EQ(w->doc().strategy().options.size(), 1u);
     const double width = w->callPGraph()->width();
-    EXPECT_NEAR(w->doc().stratego->scaleX, 0.5 * (width - 100) / 49.9, 1e-9);
-    EXPECT_FALSE(w->doc().stratego->points.empty());
+    EXPECT_NEAR(w->exercisePage()->plot().scaleX(), 0.5 * (width - 100) / 49.9, 1e-9);
+    EXPECT_FALSE(w->exercisePage()->curve().points.empty());
     const QImage img = canvas();
     // The picture is drawn 25 pixels left and up: the current-price line stands at the
     // plot's centre, m + PW / 2 − 25 on the canvas.
@@ -75,7 +74,9 @@ TEST_F(ExerciseChart, AClickSetsThePredictedPriceAndTheStatusStrip) {
     selectPosition();
     const int x = w->callPGraph()->width() * 3 / 4;
     QTest::mouseClick(w->callPGraph(), Qt::LeftButton, {}, QPoint(x, 100));
-    EXPECT_EQ(w->state.theClick, QString::number(x + 25) + QStringLiteral(" 100"));
+    // The picture x of the canvas x (the picture is drawn 25 pixels to the left), as a price.
+    ASSERT_TRUE(w->doc().markedPrice().has_value());
+    EXPECT_NEAR(*w->doc().markedPrice(), w->exercisePage()->plot().price(x + 25), 1e-9);
     const QImage img = canvas();
     bool blue = false;
     for (int y = 40; y < 200 && !blue; ++y)
@@ -87,10 +88,10 @@ TEST_F(ExerciseChart, NothingSelectedLeavesTheCanvasBlankAndTheSliderRescales) {
     const QImage blank = canvas();
     EXPECT_EQ(rgb(blank, blank.width() / 2, blank.height() / 2), 0xFFFFFFu);
     selectPosition();
-    const double before = w->doc().stratego->scaleY;
+    const double before = w->exercisePage()->plot().scaleY();
     w->chartMover()->setValue(199); // slid down: zoomed out
-    EXPECT_LT(w->doc().stratego->scaleY, before);
+    EXPECT_LT(w->exercisePage()->plot().scaleY(), before);
     // With no chain for the selected position nothing is drawn.
     w->summaryBox()->clearSelection();
-    EXPECT_TRUE(w->doc().stratego->options.empty());
+    EXPECT_TRUE(w->doc().strategy().options.empty());
 }

@@ -98,9 +98,9 @@ TEST_F(FindQuote, DownloadsTheLatestDayWithTheLoginUnpacksItAndListsTheAssets) {
     EXPECT_EQ(server.lastPath(), path);
     EXPECT_EQ(server.lastLogin(), "trader:s3cret");
     EXPECT_FALSE(downloadWindowShown());
-    EXPECT_FALSE(app->globals.brindle);
+    EXPECT_FALSE(app->registry.brindle);
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/data_20240314/Equitiesm3d14y24.txt")));
-    EXPECT_EQ(w->doc().when.day(), 14);
+    EXPECT_EQ(w->doc().tradingDay().day(), 14);
     EXPECT_EQ(w->shifter()->currentIndex(), MainWindow::Assets);
     EXPECT_EQ(w->assetsPage()->table()->model()->rowCount(), 2);
     EXPECT_TRUE(messenger.seen.empty()) << messenger.seen.front();
@@ -151,7 +151,7 @@ TEST_F(FindQuote, FailuresKeepTheWindowTheLoginAndTheDataFolderAsTheyWere) {
         EXPECT_EQ(dataFolderState(), before);
         EXPECT_EQ(control<QLineEdit>(*window, "NameSlot")->text(), QStringLiteral("typed"));
         EXPECT_TRUE(control<QPushButton>(*window, "Download")->isEnabled());
-        EXPECT_TRUE(app->globals.brindle);
+        EXPECT_TRUE(app->registry.brindle);
     }
     EXPECT_EQ(app->prifs.brindle_login, "trader"); // kept until a download succeeds
     // The window after a refused archive, for a person to look at.
@@ -184,7 +184,7 @@ TEST_F(FindQuote, ANewWindowWithTheDownloadDataOptionOpensIt) {
     app->prifs.dataOptions = 2;
     app->OpenNewDoc();
     ASSERT_NE(app->findQuote(), nullptr);
-    EXPECT_TRUE(app->globals.brindle);
+    EXPECT_TRUE(app->registry.brindle);
     EXPECT_EQ(control<QLineEdit>(*app->findQuote(), "PasswordSlot")->text(), QStringLiteral("s3cret"));
 }
 

@@ -28,9 +28,9 @@ protected:
 
     // The window's chains and rows agree, one row per chain in the same order.
     void expectRowsMatchChains(MainWindow& w) {
-        ASSERT_EQ(rows(w).count(), static_cast<int>(w.doc().montages.size()));
-        for (std::size_t i = 0; i < w.doc().montages.size(); ++i)
-            EXPECT_EQ(rows(w).itemText(static_cast<int>(i)).toStdString(), w.doc().montages[i]->asset) << i;
+        ASSERT_EQ(rows(w).count(), static_cast<int>(w.doc().chains().size()));
+        for (std::size_t i = 0; i < w.doc().chains().size(); ++i)
+            EXPECT_EQ(rows(w).itemText(static_cast<int>(i)).toStdString(), w.doc().chains()[i]->asset) << i;
     }
 
     void expectIdle(MainWindow& w) {
@@ -80,8 +80,8 @@ TEST_F(LoadData, MergesEachChainIntoTheWindowByUnderlyingAndDate) {
         MainWindow& w = openWindow();
         for (const Quote& q : c.before)
             load(w, fileFor(q));
-        ASSERT_EQ(w.doc().montages.size(), c.before.size());
-        const std::vector<ChainPtr> previous = w.doc().montages;
+        ASSERT_EQ(w.doc().chains().size(), c.before.size());
+        const std::vector<ConstChainPtr> previous = w.doc().chains();
         tabs(w).setCurrentIndex(0);
 
         load(w, fileFor(c.loaded));
@@ -89,9 +89,9 @@ TEST_F(LoadData, MergesEachChainIntoTheWindowByUnderlyingAndDate) {
         EXPECT_TRUE(messenger.seen.empty());
         EXPECT_EQ(rowTexts(w), c.rows);
         expectRowsMatchChains(w);
-        for (std::size_t i = 0; i < w.doc().montages.size(); ++i) {
+        for (std::size_t i = 0; i < w.doc().chains().size(); ++i) {
             const bool isNew = static_cast<int>(i) == c.newAt;
-            const bool wasThere = i < previous.size() && w.doc().montages[i] == previous[i];
+            const bool wasThere = i < previous.size() && w.doc().chains()[i] == previous[i];
             EXPECT_EQ(wasThere, !isNew) << i;
         }
         EXPECT_EQ(rows(w).currentIndex(), rows(w).count() - 1);
@@ -135,14 +135,14 @@ TEST_F(LoadData, RejectedFileKeepsEveryWindowsChainsAndTheApplicationRuns) {
     load(other, writeQuotes(QStringLiteral("other.dat"), kBbb, 1));
     MainWindow& w = openWindow();
     load(w, writeQuotes(QStringLiteral("mine.dat"), kAaa, 1));
-    const std::vector<ChainPtr> otherChains = other.doc().montages;
-    const std::vector<ChainPtr> myChains = w.doc().montages;
-    const QuoteReader realReader = app->readQuotes;
+    const std::vector<ConstChainPtr> otherChains = other.doc().chains();
+    const std::vector<ConstChainPtr> myChains = w.doc().chains();
+    const QuoteReader realReader = app->loader().readQuotes;
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messenger.seen.clear();
-        app->readQuotes = c.reader ? c.reader : realReader;
+        app->loader().readQuotes = c.reader ? c.reader : realReader;
         tabs(w).setCurrentIndex(1);
 
         const std::size_t questions = confirmed.size();
@@ -157,14 +157,14 @@ TEST_F(LoadData, RejectedFileKeepsEveryWindowsChainsAndTheApplicationRuns) {
             ASSERT_EQ(messenger.seen.size(), 1u);
             EXPECT_EQ(messenger.seen[0].rfind(c.message, 0), 0u) << messenger.seen[0];
         }
-        EXPECT_EQ(w.doc().montages, myChains);
+        EXPECT_EQ(w.doc().chains(), myChains);
         EXPECT_EQ(rowTexts(w), std::vector<std::string>{kAaa});
-        EXPECT_EQ(other.doc().montages, otherChains);
+        EXPECT_EQ(other.doc().chains(), otherChains);
         EXPECT_EQ(rowTexts(other), std::vector<std::string>{kBbb});
         EXPECT_EQ(tabs(w).currentIndex(), 3); // a file was read, if in vain
         expectIdle(w);
         EXPECT_EQ(quits, 0);
-        EXPECT_EQ(app->globals.OW.size(), 2u);
+        EXPECT_EQ(app->registry.OW.size(), 2u);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(LoadData, SourcesAndMissingFiles) {
         app->LoadData(w.myIndex, c.source, c.source == 2 ? given : QString());
 
         const bool loaded = c.dialogGivesFile.empty() || c.dialogGivesFile.back();
-        EXPECT_EQ(w.doc().montages.size(), loaded ? 1u : 0u);
+        EXPECT_EQ(w.doc().chains().size(), loaded ? 1u : 0u);
         EXPECT_EQ(tabs(w).currentIndex(), loaded ? 3 : 0);
         EXPECT_EQ(dialogTypes, std::vector<QString>(c.dialogGivesFile.size(), QStringLiteral("CBOE File 1")));
         const std::vector<std::string> expected =
@@ -223,7 +223,7 @@ TEST_F(LoadData, ProgressBarSpansTheFileWhileItIsRead) {
     auto* arrows = control<QProgressBar>(w, "Arrows");
     bool busyShown = false, barShown = false;
     int maximum = -1, valueAtEnd = -1;
-    app->readQuotes = [&](std::istream& in, const MarketContext& context, ProgressSink* progress) {
+    app->loader().readQuotes = [&](std::istream& in, const MarketContext& context, ProgressSink* progress) {
         busyShown = arrows->isVisible();
         barShown = togo->isVisible();
         maximum = togo->maximum();
@@ -247,7 +247,7 @@ TEST_F(LoadData, WindowClosedWhileItsFileIsReadIsLeftAlone) {
     MainWindow& stays = openWindow();
     QPointer<MainWindow> closes = &openWindow();
     const QString path = writeQuotes(QStringLiteral("q.dat"), kAaa, 1);
-    app->readQuotes = [&](std::istream& in, const MarketContext& context, ProgressSink* progress) {
+    app->loader().readQuotes = [&](std::istream& in, const MarketContext& context, ProgressSink* progress) {
         closes->close(); // as if the user closed it while events ran
         flushDeletes();
         return Globals::writeoptions(in, context, progress);
@@ -256,8 +256,8 @@ TEST_F(LoadData, WindowClosedWhileItsFileIsReadIsLeftAlone) {
     app->LoadData(1, 2, path);
 
     EXPECT_TRUE(closes.isNull());
-    ASSERT_EQ(app->globals.OW.size(), 1u);
-    EXPECT_TRUE(stays.doc().montages.empty());
+    ASSERT_EQ(app->registry.OW.size(), 1u);
+    EXPECT_TRUE(stays.doc().chains().empty());
     EXPECT_EQ(rows(stays).count(), 0);
     EXPECT_TRUE(messenger.seen.empty());
 }
@@ -267,19 +267,19 @@ TEST_F(LoadData, OpenDocumentNeverRunsTheDataActionAndRestoresIt) {
     for (int dataOptions = 0; dataOptions <= 3; ++dataOptions) {
         SCOPED_TRACE(dataOptions);
         app->prifs.dataOptions = dataOptions;
-        app->globals.brindle = false;
+        app->registry.brindle = false;
         messenger.seen.clear();
         dialogTypes.clear();
 
         app->OpenDocument(path);
 
         EXPECT_EQ(app->prifs.dataOptions, dataOptions);
-        EXPECT_FALSE(app->globals.brindle);
+        EXPECT_FALSE(app->registry.brindle);
         EXPECT_TRUE(dialogTypes.empty());
         EXPECT_TRUE(messenger.seen.empty());
-        MainWindow& w = window(static_cast<int>(app->globals.OW.size()) - 1);
-        ASSERT_EQ(w.doc().montages.size(), 1u);
-        EXPECT_EQ(w.doc().montages[0]->asset, kAaa);
+        MainWindow& w = window(static_cast<int>(app->registry.OW.size()) - 1);
+        ASSERT_EQ(w.doc().chains().size(), 1u);
+        EXPECT_EQ(w.doc().chains()[0]->asset, kAaa);
         EXPECT_EQ(tabs(w).currentIndex(), 3);
         EXPECT_EQ(windowList().back(), QStringLiteral("Options Vexa - Untitled %1").arg(dataOptions + 1));
     }
@@ -296,7 +296,7 @@ TEST_F(LoadData, NewWindowPerformsTheDataActionOfThePreferences) {
          {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{3, false, false}}) {
         SCOPED_TRACE(c.dataOptions);
         app->prifs.dataOptions = c.dataOptions;
-        app->globals.brindle = false;
+        app->registry.brindle = false;
         messenger.seen.clear();
         dialogTypes.clear();
         dialogAnswers = {path};
@@ -304,10 +304,10 @@ TEST_F(LoadData, NewWindowPerformsTheDataActionOfThePreferences) {
         MainWindow& w = openWindow();
 
         EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(app->globals.brindle, c.brindle);
+        EXPECT_EQ(app->registry.brindle, c.brindle);
         EXPECT_EQ(messenger.seen, c.asksForAFile ? std::vector<std::string>{kFindQuoteFilePrompt}
                                                  : std::vector<std::string>{});
         EXPECT_EQ(dialogTypes.size(), c.asksForAFile ? 1u : 0u);
-        EXPECT_EQ(w.doc().montages.size(), c.asksForAFile ? 1u : 0u);
+        EXPECT_EQ(w.doc().chains().size(), c.asksForAFile ? 1u : 0u);
     }
 }

@@ -1,8 +1,8 @@
 #include "AppFixture.h"
-#include "TinyChain.h"
 #include "portfolio/Trade.h"
 #include "storage/PortfolioFile.h"
 #include "storage/XmlDocument.h"
+#include "support/TinyChain.h"
 #include "ui/PortfolioTableModel.h"
 #include "ui/TableViews.h"
 
@@ -32,7 +32,7 @@ protected:
         AppFixture::SetUp();
         w = &openWindow();
         xyz = tinyChain();
-        w->addChain(xyz);
+        w->document().addChain(xyz);
         w->shifter()->setCurrentIndex(MainWindow::ExerciseChart);
     }
 
@@ -48,11 +48,17 @@ protected:
         return texts;
     }
 
-    // Records a trade from `chain` as the trade dialog's "OK" would, without a refresh.
+    // Records a trade from `chain` as the trade dialog's "OK" does.
     void trade(const Chain& chain, OpKind kind, int option, double quantity) {
         TradeTicket t{kind, option, quantity, 0, newCommission(app->prifs, quantity)};
         t.price = proposedPrice(chain, t);
-        ASSERT_NE(recordTrade(w->doc().myPortfolio, chain, t, clock.now()), nullptr);
+        ASSERT_NE(w->document().recordTrade(chain, t), nullptr);
+    }
+    // The row that shows `position`; -1 when none does.
+    int rowOf(const Asset* position) {
+        for (int row = 0; row < model().rowCount(); ++row)
+            if (model().positionAt(row).get() == position) return row;
+        return -1;
     }
 
     void selectRows(std::initializer_list<int> chosen) {
@@ -85,7 +91,7 @@ TEST_F(PortfolioTable, DraggingTwoChainRowsRecordsPurchasesOrWithControlSales) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opType);
-        w->clearAllCommand();
+        App::commandsOf(*w)->clearAll();
         // What the chain table hands to a drag of its selected rows 0 and 3.
         ChainTableView& chainView = *w->dataTable();
         chainView.clearSelection();
@@ -98,8 +104,8 @@ TEST_F(PortfolioTable, DraggingTwoChainRowsRecordsPurchasesOrWithControlSales) {
 
         ASSERT_TRUE(dropMime(view().viewport(), mime.get(), c.keys));
 
-        ASSERT_EQ(w->doc().myPortfolio.options.size(), 2u);
-        for (const OptionPtr& o : w->doc().myPortfolio.options) {
+        ASSERT_EQ(w->doc().portfolio().options.size(), 2u);
+        for (const OptionPtr& o : w->doc().portfolio().options) {
             const OptionPtr& quoted = o->Ticker == "XYZ AJ" ? xyz->loadedOptions[0] : xyz->loadedOptions[3];
             EXPECT_EQ(o->op_type, c.opType);
             EXPECT_EQ(o->op_amount, 1);
@@ -109,25 +115,27 @@ TEST_F(PortfolioTable, DraggingTwoChainRowsRecordsPurchasesOrWithControlSales) {
             EXPECT_EQ(o->operation, clock.now());
         }
         // Each position loses its spread (10 and 20 US$) and its commission (12 US$).
-        EXPECT_DOUBLE_EQ(w->doc().myPortfolio.value, -(10 + 12) - (20 + 12));
+        EXPECT_DOUBLE_EQ(w->doc().portfolio().value, -(10 + 12) - (20 + 12));
         EXPECT_EQ(rows(), c.rows);
     }
     // Codes the selected chain does not list add nothing.
-    w->clearAllCommand();
+    App::commandsOf(*w)->clearAll();
     EXPECT_TRUE(dropText(view().viewport(), QStringLiteral("QQQ ZZ____"), Qt::NoModifier));
-    EXPECT_TRUE(w->doc().myPortfolio.options.empty());
+    EXPECT_TRUE(w->doc().portfolio().options.empty());
 }
 
 TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
     QAbstractItemModelTester tester(&model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Portfolio named; // read from a file of that name
+    named.init();
+    named.filename = "/somewhere/My Plan.xml";
+    w->document().appendPositions(named, false);
     const ChainPtr abc = tinyChain("ABC INC (ABC)", 20, 20.2);
-    w->addChain(abc);
+    w->document().addChain(abc);
     trade(*abc, OpKind::BuyPuts, 1, 1);
     trade(*xyz, OpKind::BuyCalls, 0, 2);
     trade(*xyz, OpKind::BuyStock, -1, 100);
     trade(*xyz, OpKind::SellPuts, 3, 1);
-    w->doc().myPortfolio.filename = "/somewhere/My Plan.xml";
-    w->updatePortfolioTable(false);
 
     EXPECT_EQ(rows(), QStringList({QStringLiteral("Value = US$ .00"), QStringLiteral("Profit/Loss = US$ .00"),
                                    QStringLiteral("XYZ CORP (XYZ)"), QStringLiteral("Buy 100 @ 50.10"),
@@ -135,7 +143,7 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
                                    QStringLiteral("Sell 1 Apr 24 55.00 Put"), QStringLiteral("ABC INC (ABC)"),
                                    QStringLiteral("Buy 1 Apr 24 50.00 Put")}));
     EXPECT_EQ(model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("My Plan.xml"));
-    EXPECT_EQ(w->doc().myPortfolio.tickers, (std::vector<std::string>{"XYZ CORP (XYZ)", "ABC INC (ABC)"}));
+    EXPECT_EQ(w->doc().portfolio().tickers, (std::vector<std::string>{"XYZ CORP (XYZ)", "ABC INC (ABC)"}));
     const std::vector<Kind> kinds = {Kind::Value,    Kind::Earnings, Kind::Group,
                                      Kind::Position, Kind::Position, Kind::Position,
                                      Kind::Group,    Kind::Position, Kind::Sensitivities};
@@ -146,15 +154,15 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
             EXPECT_EQ(p->index, row);
         }
     }
-    EXPECT_EQ(w->doc().myPortfolio.assets.front()->index, 3);
-    EXPECT_EQ(w->doc().myPortfolio.options.front()->index, 7);
+    EXPECT_EQ(w->doc().portfolio().assets.front()->index, 3);
+    EXPECT_EQ(w->doc().portfolio().options.front()->index, 7);
     EXPECT_EQ(model().index(3, 0).data(Qt::ToolTipRole).toString().toStdString(),
-              w->doc().myPortfolio.assets.front()->description);
+              w->doc().portfolio().assets.front()->description);
 
     // Totals in red for a loss and green for a profit, once revalued.
-    w->revaluePortfolio();
-    w->updatePortfolioTable(false);
-    const double value = w->doc().myPortfolio.value, earnings = w->doc().myPortfolio.earnings;
+    w->document().revalue();
+    w->portfolioPanel()->rebuild(false);
+    const double value = w->doc().portfolio().value, earnings = w->doc().portfolio().earnings;
     EXPECT_DOUBLE_EQ(model().index(0, 0).data(PortfolioTableModel::RawValueRole).toDouble(), value);
     EXPECT_DOUBLE_EQ(model().index(1, 0).data(PortfolioTableModel::RawValueRole).toDouble(), earnings);
     EXPECT_GT(value, 0);    // the stock is worth its bid
@@ -164,13 +172,13 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
     EXPECT_TRUE(rows()[1].startsWith(QStringLiteral("Profit/Loss = (")));
 
     // Markers: stock bought above the bid is not (yet) favourable; an in-the-money option is.
-    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.assets.front()), QColor(255, 133, 35));
-    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.options[1]), QColor(0, 169, 0));
-    w->doc().myPortfolio.options[1]->expired = true;
-    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.options[1]), QColor(217, 0, 0));
-    w->doc().myPortfolio.options[1]->expired = false;
-    w->doc().myPortfolio.assets.front()->bid = 51;
-    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.assets.front()), QColor(0, 169, 0));
+    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().portfolio().assets.front()), QColor(255, 133, 35));
+    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().portfolio().options[1]), QColor(0, 169, 0));
+    w->doc().portfolio().options[1]->expired = true;
+    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().portfolio().options[1]), QColor(217, 0, 0));
+    w->doc().portfolio().options[1]->expired = false;
+    w->doc().portfolio().assets.front()->bid = 51;
+    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().portfolio().assets.front()), QColor(0, 169, 0));
 
     // A double click marks a position as saved (a filled marker) and back.
     auto markerCentre = [&](int row) {
@@ -180,18 +188,18 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
     EXPECT_EQ(markerCentre(4), 0);
     const QRect cell = view().visualRect(model().index(4, 0));
     QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_TRUE(w->doc().myPortfolio.options[1]->saved);
+    EXPECT_TRUE(w->doc().portfolio().options[1]->saved);
     EXPECT_GT(markerCentre(4), 200);
     QTest::mouseDClick(view().viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_FALSE(w->doc().myPortfolio.options[1]->saved);
+    EXPECT_FALSE(w->doc().portfolio().options[1]->saved);
 }
 
 TEST_F(PortfolioTable, DeleteClearAndClearAllRemovePositions) {
     trade(*xyz, OpKind::BuyCalls, 0, 1);
     trade(*xyz, OpKind::BuyPuts, 1, 1);
     trade(*xyz, OpKind::BuyPuts, 3, 1);
-    w->revaluePortfolio();
-    w->updatePortfolioTable(false);
+    w->document().revalue();
+    w->portfolioPanel()->rebuild(false);
     ASSERT_EQ(model().rowCount(), 7); // the totals, the group, three positions, the sensitivities
 
     // Delete without a selection beeps and keeps everything.
@@ -199,31 +207,31 @@ TEST_F(PortfolioTable, DeleteClearAndClearAllRemovePositions) {
     view().setFocus();
     QTest::keyClick(&view(), Qt::Key_Delete);
     EXPECT_EQ(messenger.beeps, 1);
-    EXPECT_EQ(w->doc().myPortfolio.options.size(), 3u);
+    EXPECT_EQ(w->doc().portfolio().options.size(), 3u);
 
     // Clear with the second and third positions selected leaves the first.
     selectRows({4, 5});
     app->menus.editClear->trigger();
-    ASSERT_EQ(w->doc().myPortfolio.options.size(), 1u);
-    EXPECT_EQ(w->doc().myPortfolio.options.front()->Ticker, "XYZ AJ");
+    ASSERT_EQ(w->doc().portfolio().options.size(), 1u);
+    EXPECT_EQ(w->doc().portfolio().options.front()->Ticker, "XYZ AJ");
     EXPECT_EQ(rows().mid(2),
               QStringList({QStringLiteral("XYZ CORP (XYZ)"), QStringLiteral("Buy 1 Apr 24 50.00 Call")}));
     EXPECT_EQ(rows().front(), QStringLiteral("Value = (22.00)")); // the totals follow
 
     // Backspace deletes as Delete does.
     trade(*xyz, OpKind::SellCalls, 0, 1);
-    w->updatePortfolioTable(false);
+    w->portfolioPanel()->rebuild(false);
     selectRows({3});
     QTest::keyClick(&view(), Qt::Key_Backspace);
-    ASSERT_EQ(w->doc().myPortfolio.options.size(), 1u);
-    EXPECT_EQ(w->doc().myPortfolio.options.front()->op_type, "Sell");
+    ASSERT_EQ(w->doc().portfolio().options.size(), 1u);
+    EXPECT_EQ(w->doc().portfolio().options.front()->op_type, "Sell");
     EXPECT_EQ(messenger.beeps, 1);
 
     app->menus.editClearAll->trigger();
     EXPECT_EQ(model().rowCount(), 0);
-    EXPECT_TRUE(w->doc().myPortfolio.options.empty());
-    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.value, 0);
-    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.earnings, 0);
+    EXPECT_TRUE(w->doc().portfolio().options.empty());
+    EXPECT_DOUBLE_EQ(w->doc().portfolio().value, 0);
+    EXPECT_DOUBLE_EQ(w->doc().portfolio().earnings, 0);
     app->menus.editClearAll->trigger(); // nothing left: nothing happens
     EXPECT_EQ(model().rowCount(), 0);
 }
@@ -231,7 +239,7 @@ TEST_F(PortfolioTable, DeleteClearAndClearAllRemovePositions) {
 TEST_F(PortfolioTable, CopyTakesTheSelectedRowsOffTheChainPage) {
     trade(*xyz, OpKind::BuyCalls, 0, 1);
     trade(*xyz, OpKind::BuyStock, -1, 100);
-    w->updatePortfolioTable(false);
+    w->portfolioPanel()->rebuild(false);
     selectRows({3, 0});
     app->menus.editCopy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Value = US$ .00\t\rBuy 100 @ 50.10\t\r"));
@@ -243,7 +251,7 @@ TEST_F(PortfolioTable, WarnsAboutExpiredOptionsAndMissingChains) {
     const ChainPtr abc = tinyChain("ABC INC (ABC)", 20, 20.2);
     trade(*abc, OpKind::BuyCalls, 0, 1); // its chain is not in the window
     trade(*xyz, OpKind::BuyCalls, 0, 1);
-    w->updatePortfolioTable(false);
+    w->portfolioPanel()->rebuild(false);
     EXPECT_TRUE(messenger.seen.empty());
 
     // Clicking the position whose chain is missing asks for it; the update that follows the
@@ -251,20 +259,18 @@ TEST_F(PortfolioTable, WarnsAboutExpiredOptionsAndMissingChains) {
     const QRect abcRow = view().visualRect(model().index(3, 0));
     ASSERT_EQ(model().index(3, 0).data().toString(), QStringLiteral("Buy 1 Apr 24 50.00 Call"));
     ASSERT_EQ(model().positionAt(3)->asset, "ABC INC (ABC)");
-    w->doc().change = true;
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, abcRow.center());
     EXPECT_EQ(messenger.seen,
               std::vector<std::string>{
                   "Please load the ABC INC (ABC) data into Options Vexa to update your Portfolio "
                   "values and charts."});
-    ASSERT_TRUE(w->doc().stratego);
-    EXPECT_TRUE(w->doc().stratego->options.empty() && w->doc().stratego->assets.empty());
+    EXPECT_TRUE(w->doc().strategy().options.empty() && w->doc().strategy().assets.empty());
 
     // Clicking a position of a loaded chain that is not the selected one selects it.
     messenger.seen.clear();
-    w->addChain(tinyChain("ABC INC (ABC)", 20, 20.2));
+    w->document().addChain(tinyChain("ABC INC (ABC)", 20, 20.2));
     ASSERT_EQ(w->currentAsset()->currentIndex(), 1);
-    const int xyzRow = w->doc().myPortfolio.options.back()->index;
+    const int xyzRow = rowOf(w->doc().portfolio().options.back().get());
     QTest::mouseClick(view().viewport(), Qt::LeftButton, {},
                       view().visualRect(model().index(xyzRow, 0)).center());
     EXPECT_EQ(w->currentAsset()->currentIndex(), 0);
@@ -274,16 +280,16 @@ TEST_F(PortfolioTable, WarnsAboutExpiredOptionsAndMissingChains) {
     // An option past its expiration at the chain's quote date brings the warning.
     const ChainPtr later = tinyChain();
     later->chainDate = DateTime::fromFields(2024, 4, 22, 10, 0, 0);
-    w->addChain(later);
+    w->document().addChain(later);
     EXPECT_EQ(messenger.seen, std::vector<std::string>{kExpiredWarning});
-    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().myPortfolio.options.back()), QColor(217, 0, 0));
+    EXPECT_EQ(PortfolioTableModel::markerColor(*w->doc().portfolio().options.back()), QColor(217, 0, 0));
 }
 
 TEST_F(PortfolioTable, OpeningAPortfolioSaysWhichPositionsWereLeftOutAndShowsTheRest) {
     trade(*xyz, OpKind::BuyStock, -1, 100);
     trade(*xyz, OpKind::BuyCalls, 0, 2);
     const QString file = dir.filePath(QStringLiteral("held.xml"));
-    ASSERT_TRUE(FileHandling::savePortfolio(file, w->doc().myPortfolio, clock.now()).ok());
+    ASSERT_TRUE(FileHandling::savePortfolio(file, w->doc().portfolio(), clock.now()).ok());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray text = f.readAll();
@@ -293,12 +299,12 @@ TEST_F(PortfolioTable, OpeningAPortfolioSaysWhichPositionsWereLeftOutAndShowsThe
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
     f.close();
-    w->doc().clearAll();
-    w->doc().markSaved();
+    w->document().clearAll();
+    w->document().markSaved();
     messenger.seen.clear();
 
     dialogAnswers.push_back(file);
-    app->openPortfolioCommand(*w);
+    App::commandsOf(*w)->openPortfolio();
     EXPECT_EQ(
         messenger.seen,
         (std::vector<std::string>{xmlfile::inFile(
@@ -307,5 +313,5 @@ TEST_F(PortfolioTable, OpeningAPortfolioSaysWhichPositionsWereLeftOutAndShowsThe
     EXPECT_EQ(rows().mid(2),
               QStringList({QStringLiteral("XYZ CORP (XYZ)"), QStringLiteral("Buy 100 @ 50.10")}));
     // "Save Portfolio" asks for a file rather than write the positions read over it.
-    EXPECT_TRUE(FileHandling::portfolioSaveTarget(w->doc().myPortfolio).isEmpty());
+    EXPECT_TRUE(FileHandling::portfolioSaveTarget(w->doc().portfolio()).isEmpty());
 }

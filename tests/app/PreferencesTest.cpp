@@ -84,13 +84,13 @@ TEST_F(Preferences, ARaisedMaximumLapseLetsTheNextQuoteFileLoad) {
     MainWindow& w = openWindow();
     const QString old = writeQuotes(QStringLiteral("old.dat"), "XYZ CORP (XYZ)", 300); // 300 hours old
     app->LoadData(w.myIndex, 2, old);
-    EXPECT_TRUE(w.doc().montages.empty());
+    EXPECT_TRUE(w.doc().chains().empty());
     editPreferences([](PreferencesDialog& d) {
         d.field("MaxDataLapse")->setText(QStringLiteral("400"));
         return ok(d);
     });
     app->LoadData(w.myIndex, 2, old);
-    EXPECT_EQ(w.doc().montages.size(), 1u);
+    EXPECT_EQ(w.doc().chains().size(), 1u);
 }
 
 TEST_F(Preferences, SavedAtOnceIntoTheSettingsFolder) {
@@ -178,7 +178,7 @@ TEST_F(AppFixture, TheDisclaimerQuitsUnansweredAndDontShowStopsIt) {
         modal = nullptr;
         EXPECT_EQ(fresh->declined, c.declined);
         EXPECT_EQ(quits, c.declined ? 1 : 0);
-        EXPECT_EQ(fresh->globals.OW.size(), c.declined ? 0u : 1u);
+        EXPECT_EQ(fresh->registry.OW.size(), c.declined ? 0u : 1u);
         if (!c.declined) {
             EXPECT_EQ(fresh->WarnOrNot, c.warnNextTime);
         }
@@ -194,17 +194,17 @@ TEST_F(AppFixture, TheSensitivitiesColumnsChoiceSurvivesARestart) {
     {
         App first(clock, messenger, hooks);
         first.Open();
-        ASSERT_EQ(first.globals.OW.size(), 1u);
+        ASSERT_EQ(first.registry.OW.size(), 1u);
         EXPECT_FALSE(first.menus.viewSensitivities->isChecked());
-        EXPECT_TRUE(first.globals.OW.front()->dataTable()->isColumnHidden(ChainTableModel::Delta));
+        EXPECT_TRUE(first.registry.OW.front()->dataTable()->isColumnHidden(ChainTableModel::Delta));
         first.menus.viewSensitivities->trigger();
-        EXPECT_FALSE(first.globals.OW.front()->dataTable()->isColumnHidden(ChainTableModel::Delta));
+        EXPECT_FALSE(first.registry.OW.front()->dataTable()->isColumnHidden(ChainTableModel::Delta));
         first.Close();
     }
     flushDeletes();
     App second(clock, messenger, hooks);
     second.Open();
-    ASSERT_EQ(second.globals.OW.size(), 1u);
+    ASSERT_EQ(second.registry.OW.size(), 1u);
     EXPECT_TRUE(second.menus.viewSensitivities->isChecked());
-    EXPECT_FALSE(second.globals.OW.front()->dataTable()->isColumnHidden(ChainTableModel::Rho));
+    EXPECT_FALSE(second.registry.OW.front()->dataTable()->isColumnHidden(ChainTableModel::Rho));
 }

@@ -37,7 +37,7 @@ TEST_F(QuoteFileMessages, FilesThatAreNoQuoteFilesAreNamedWithTheReason) {
         messenger.seen.clear();
         load(w, path);
         EXPECT_EQ(messenger.seen, std::vector<std::string>{message});
-        EXPECT_TRUE(w.doc().montages.empty());
+        EXPECT_TRUE(w.doc().chains().empty());
         EXPECT_EQ(quits, 0);
     }
 }
@@ -51,9 +51,9 @@ TEST_F(QuoteFileMessages, CutOffFileLoadsItsCompleteLinesAndSaysSo) {
 
     load(w, writeFile(QStringLiteral("cut.dat"), body));
 
-    ASSERT_EQ(w.doc().montages.size(), 1u);
+    ASSERT_EQ(w.doc().chains().size(), 1u);
     EXPECT_EQ(rows(w), 1);
-    const std::size_t read = w.doc().montages[0]->loadedOptions.size();
+    const std::size_t read = w.doc().chains()[0]->loadedOptions.size();
     EXPECT_GT(read, 0u);
     EXPECT_EQ(messenger.seen,
               std::vector<std::string>{"This quote file is incomplete: its last line is cut off. " +
@@ -75,9 +75,9 @@ TEST_F(QuoteFileMessages, IndexWithoutBidAndAskIsLoadedAtItsLastPriceAndSaysSo) 
 
     load(w, writeFile(QStringLiteral("spx.dat"), body));
 
-    ASSERT_EQ(w.doc().montages.size(), 1u);
-    EXPECT_DOUBLE_EQ(w.doc().montages[0]->bid, 5117.09);
-    EXPECT_EQ(w.doc().montages[0]->loadedOptions.size(), 2u);
+    ASSERT_EQ(w.doc().chains().size(), 1u);
+    EXPECT_DOUBLE_EQ(w.doc().chains()[0]->bid, 5117.09);
+    EXPECT_EQ(w.doc().chains()[0]->loadedOptions.size(), 2u);
     EXPECT_EQ(messenger.seen,
               std::vector<std::string>{"The underlying's bid or ask is missing from this file; its "
                                        "last price, 5117.09, stands for both."});

@@ -23,42 +23,42 @@ TEST_F(Registry, ThreeWindowsThenClosingTheSecond) {
     MainWindow& first = openWindow();
     QPointer<MainWindow> second = &openWindow();
     MainWindow& third = openWindow();
-    EXPECT_EQ(app->globals.aw, 2);
+    EXPECT_EQ(app->registry.aw, 2);
     EXPECT_EQ(app->menus.fileName.checkedIndex(), 3);
 
     second->close();
     flushDeletes();
 
     EXPECT_TRUE(second.isNull());
-    ASSERT_EQ(app->globals.OW.size(), 2u);
-    EXPECT_EQ(app->globals.OW[0], &first);
-    EXPECT_EQ(app->globals.OW[1], &third);
+    ASSERT_EQ(app->registry.OW.size(), 2u);
+    EXPECT_EQ(app->registry.OW[0], &first);
+    EXPECT_EQ(app->registry.OW[1], &third);
     EXPECT_EQ(first.myIndex, 0);
     EXPECT_EQ(third.myIndex, 1);
     EXPECT_EQ(windowList(), QStringList({QStringLiteral("Untitled Portfolio"), untitled(1), untitled(3)}));
-    EXPECT_EQ(app->globals.WinNum, 2);
-    EXPECT_EQ(app->globals.aw, 1);
+    EXPECT_EQ(app->registry.WinNum, 2);
+    EXPECT_EQ(app->registry.aw, 1);
 
     // The count went down, so the next window takes a number already in the list.
     MainWindow& fourth = openWindow();
     EXPECT_EQ(fourth.myIndex, 2);
     EXPECT_EQ(windowList(),
               QStringList({QStringLiteral("Untitled Portfolio"), untitled(1), untitled(3), untitled(3)}));
-    EXPECT_EQ(app->globals.WinNum, 3);
+    EXPECT_EQ(app->registry.WinNum, 3);
 }
 
 TEST_F(Registry, ClosingTheOnlyWindowLeavesTextReportAndNewPortfolioOpensAgain) {
     openWindow().close();
     flushDeletes();
 
-    EXPECT_TRUE(app->globals.OW.empty());
-    EXPECT_EQ(app->globals.aw, -1);
-    EXPECT_EQ(app->globals.WinNum, 0);
+    EXPECT_TRUE(app->registry.OW.empty());
+    EXPECT_EQ(app->registry.aw, -1);
+    EXPECT_EQ(app->registry.WinNum, 0);
     EXPECT_EQ(windowList(), QStringList{QStringLiteral("Text Report")});
     EXPECT_EQ(quits, 0);
 
     app->menus.newPort->trigger();
-    ASSERT_EQ(app->globals.OW.size(), 1u);
+    ASSERT_EQ(app->registry.OW.size(), 1u);
     EXPECT_EQ(windowList(), QStringList({QStringLiteral("Text Report"), untitled(1)}));
 }
 
@@ -80,7 +80,7 @@ TEST_F(Registry, WindowListCommandChecksItsItemAndSetsThePrintCaption) {
     app->menus.fileName.at(1)->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &window(0));
-    EXPECT_EQ(app->globals.aw, 0);
+    EXPECT_EQ(app->registry.aw, 0);
 }
 
 TEST_F(Registry, FontCommandSetsEveryWindowAndThePreference) {
@@ -94,7 +94,7 @@ TEST_F(Registry, FontCommandSetsEveryWindowAndThePreference) {
 
     EXPECT_EQ(app->prifs.userFont, family.toStdString());
     EXPECT_EQ(app->menus.fontName.checkedIndex(), k);
-    for (MainWindow* w : app->globals.OW) {
+    for (MainWindow* w : app->registry.OW) {
         EXPECT_EQ(control<QTabWidget>(*w, "Shifter")->font().family(), family);
         EXPECT_EQ(control<QTableView>(*w, "DataTable")->font().family(), family);
         EXPECT_EQ(control<QTableView>(*w, "SummaryBox")->font().family(), family);
@@ -107,7 +107,7 @@ TEST_F(Registry, QuitClosesEveryWindowThenQuits) {
     openWindow().resize(850, 480);
     openWindow().resize(850, 480);
     app->menus.fileQuit->trigger();
-    EXPECT_TRUE(app->globals.OW.empty());
+    EXPECT_TRUE(app->registry.OW.empty());
     EXPECT_EQ(quits, 1);
     // Each closing window leaves its size in the preferences.
     EXPECT_EQ(app->prifs.winWidth, 850);

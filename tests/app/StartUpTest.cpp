@@ -39,9 +39,9 @@ TEST_F(StartUp, FirstWindowIsListedAsUntitledOne) {
     EXPECT_EQ(app->prifs.defaultAsset, "(enter ticker name)");
     EXPECT_TRUE(app->WarnOrNot);
 
-    ASSERT_EQ(app->globals.OW.size(), 1u);
-    EXPECT_EQ(app->globals.aw, 0);
-    EXPECT_EQ(app->globals.WinNum, 1);
+    ASSERT_EQ(app->registry.OW.size(), 1u);
+    EXPECT_EQ(app->registry.aw, 0);
+    EXPECT_EQ(app->registry.WinNum, 1);
     EXPECT_EQ(window(0).myIndex, 0);
     EXPECT_EQ(windowList(), QStringList({QStringLiteral("Untitled Portfolio"),
                                          QStringLiteral("Options Vexa - Untitled 1")}));
@@ -50,7 +50,7 @@ TEST_F(StartUp, FirstWindowIsListedAsUntitledOne) {
 
     // dataOptions 2: the window shows, ready for the end-of-day download.
     MainWindow& w = window(0);
-    EXPECT_TRUE(app->globals.brindle);
+    EXPECT_TRUE(app->registry.brindle);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Options Vexa - Untitled 1"));
     EXPECT_EQ(w.pos(), QPoint(30, 70)); // opened while window 0 counts as the active one
@@ -84,11 +84,11 @@ TEST_F(StartUp, AnErrorShowsErrorOneSkipsTheRestAndTheApplicationGoesOn) {
     scripted->Open();
 
     EXPECT_EQ(messenger.seen, std::vector<std::string>{kStartUpFailed});
-    EXPECT_TRUE(scripted->globals.OW.empty());
+    EXPECT_TRUE(scripted->registry.OW.empty());
     EXPECT_EQ(scripted->menus.fontName.count(), 1); // the font menu was never built
     EXPECT_EQ(scripted->menus.fontName.caption(0), QStringLiteral("(none)"));
     EXPECT_EQ(quits, 0);
 
     scripted->menus.newPort->trigger();
-    EXPECT_EQ(scripted->globals.OW.size(), 1u);
+    EXPECT_EQ(scripted->registry.OW.size(), 1u);
 }

@@ -40,7 +40,7 @@ protected:
         ASSERT_GT(app->stratTypes.size(), 10u);
         w = &openWindow();
         app->LoadData(w->myIndex, 2, writeQuotes(QStringLiteral("XYZ.dat"), "XYZ CORP (XYZ)", 1, 6, 15));
-        ASSERT_EQ(w->doc().montages.size(), 1u);
+        ASSERT_EQ(w->doc().chains().size(), 1u);
         w->show();
         panel = w->strategyMaker();
         app->menus.strategies->trigger(); // strategy mode on
@@ -48,7 +48,7 @@ protected:
     }
 
     void TearDown() override {
-        if (w) w->doc().markSaved();
+        if (w) w->document().markSaved();
         AppFixture::TearDown();
     }
 
@@ -68,7 +68,7 @@ protected:
         EXPECT_EQ(panel->stratTimer()->interval(), 2000);
         panel->stratTimer()->stop();
         panel->endPointConfirmed();
-        w->timeChart()->grab(); // drawing the bar sets the predicted price and day
+        w->timeChart()->grab(); // the bar drawn to the prediction
     }
 
     bool waitForSearch() {
@@ -88,9 +88,10 @@ TEST_F(StrategyMaker, CalculateNeedsATrendClickAfterEveryModeChange) {
     EXPECT_EQ(messenger.seen.back(), kClickTrendFirst);
 
     clickTrend();
-    EXPECT_TRUE(w->state.stratEndPoint.endsWith(QStringLiteral(" Full")));
-    EXPECT_EQ(w->selectedChain()->stratExpiration, 1);
-    EXPECT_NEAR(w->selectedChain()->stratPrice, w->selectedChain()->ask + 8, 0.5);
+    EXPECT_FALSE(w->state.pendingEnd.has_value()); // confirmed
+    ASSERT_TRUE(w->doc().prediction().has_value());
+    EXPECT_EQ(expirationOn(*w->selectedChain(), w->doc().prediction()->day), 1);
+    EXPECT_NEAR(w->doc().prediction()->price, w->selectedChain()->ask + 8, 0.5);
 
     // Off and on again: the click is forgotten.
     app->menus.strategies->trigger();
@@ -127,13 +128,13 @@ TEST_F(StrategyMaker, TheBestStrategyBecomesThePortfolio) {
     ASSERT_GT(found.count(), 1);
     EXPECT_TRUE(found.itemText(0).endsWith(QStringLiteral(" (Best)")));
     EXPECT_FALSE(found.itemData(0).toString().isEmpty()); // the description as help tag
-    ASSERT_EQ(w->doc().foundStrategies.size(), static_cast<std::size_t>(found.count()));
-    const Strategy& best = *w->doc().foundStrategies.front();
-    EXPECT_EQ(w->doc().myPortfolio.options.size(), best.options.size());
-    EXPECT_EQ(w->doc().myPortfolio.assets.size(), best.assets.size());
-    ASSERT_FALSE(w->doc().myPortfolio.options.empty());
-    EXPECT_NE(w->doc().myPortfolio.options.front(), best.options.front()); // copies
-    EXPECT_EQ(w->doc().myPortfolio.options.front()->Ticker, best.options.front()->Ticker);
+    ASSERT_EQ(w->doc().foundStrategies().size(), static_cast<std::size_t>(found.count()));
+    const Strategy& best = *w->doc().foundStrategies().front();
+    EXPECT_EQ(w->doc().portfolio().options.size(), best.options.size());
+    EXPECT_EQ(w->doc().portfolio().assets.size(), best.assets.size());
+    ASSERT_FALSE(w->doc().portfolio().options.empty());
+    EXPECT_NE(w->doc().portfolio().options.front(), best.options.front()); // copies
+    EXPECT_EQ(w->doc().portfolio().options.front()->Ticker, best.options.front()->Ticker);
     // The positions show in the portfolio table.
     int positions = 0;
     for (int row = 0; row < w->portfolioModel()->rowCount(); ++row)
@@ -142,21 +143,21 @@ TEST_F(StrategyMaker, TheBestStrategyBecomesThePortfolio) {
     EXPECT_EQ(replaceQuestions, 0); // nothing to lose
 
     // Another row replaces changed positions only when the user agrees.
-    w->addDroppedOptions(QString::fromStdString(w->selectedChain()->loadedOptions.front()->Ticker), false);
-    const std::size_t held = w->doc().myPortfolio.options.size();
+    addOptions(w, QString::fromStdString(w->selectedChain()->loadedOptions.front()->Ticker), false);
+    const std::size_t held = w->doc().portfolio().options.size();
     replaceAnswer = false;
     panel->choose(1);
     EXPECT_EQ(replaceQuestions, 1);
-    EXPECT_EQ(w->doc().myPortfolio.options.size(), held);
+    EXPECT_EQ(w->doc().portfolio().options.size(), held);
     replaceAnswer = true;
     panel->choose(1);
     EXPECT_EQ(replaceQuestions, 2);
-    EXPECT_EQ(w->doc().myPortfolio.options.size(), w->doc().foundStrategies[1]->options.size());
+    EXPECT_EQ(w->doc().portfolio().options.size(), w->doc().foundStrategies()[1]->options.size());
 }
 
 TEST_F(StrategyMaker, CancelStopsTheSearchAndLeavesThePortfolio) {
-    w->addDroppedOptions(QString::fromStdString(w->selectedChain()->loadedOptions.front()->Ticker), false);
-    const std::string held = w->doc().myPortfolio.options.front()->Ticker;
+    addOptions(w, QString::fromStdString(w->selectedChain()->loadedOptions.front()->Ticker), false);
+    const std::string held = w->doc().portfolio().options.front()->Ticker;
     clickTrend();
     panel->calculateButton()->click();
     ASSERT_TRUE(panel->searching());
@@ -165,8 +166,8 @@ TEST_F(StrategyMaker, CancelStopsTheSearchAndLeavesThePortfolio) {
     ASSERT_TRUE(waitForSearch());
     EXPECT_FALSE(panel->searching());
     EXPECT_EQ(panel->stratSelector()->count(), 0);
-    ASSERT_EQ(w->doc().myPortfolio.options.size(), 1u);
-    EXPECT_EQ(w->doc().myPortfolio.options.front()->Ticker, held);
+    ASSERT_EQ(w->doc().portfolio().options.size(), 1u);
+    EXPECT_EQ(w->doc().portfolio().options.front()->Ticker, held);
     EXPECT_TRUE(panel->calculateButton()->isEnabled());
 }
 
@@ -181,7 +182,7 @@ TEST_F(StrategyMaker, ScreenshotAfterASearch) {
     // The found strategies' names do not widen the column: the end point keeps its day.
     w->timeChart()->grab();
     EXPECT_EQ(w->timeChart()->width(), clickedWidth);
-    EXPECT_EQ(w->selectedChain()->stratExpiration, 1);
+    EXPECT_EQ(expirationOn(*w->selectedChain(), w->doc().prediction()->day), 1);
     QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
     const QString file =
         QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("strategy-maker.png"));

@@ -1,7 +1,7 @@
 #include "ui/TradeDialog.h"
 
 #include "AppFixture.h"
-#include "TinyChain.h"
+#include "support/TinyChain.h"
 #include "ui/PortfolioTableModel.h"
 #include "ui/TableViews.h"
 
@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         w = &openWindow();
-        w->addChain(tinyChain());
+        w->document().addChain(tinyChain());
     }
 
     TradeDialog& open(OpKind kind) {
@@ -218,8 +218,8 @@ TEST_F(TradeDialogTest, OkRecordsEachOperationAndDoneRevaluesThePortfolio) {
     click(d, "Cool");
 
     // Both purchases were entered from the same chain: one position of two contracts.
-    ASSERT_EQ(w->doc().myPortfolio.options.size(), 1u);
-    const Option& held = *w->doc().myPortfolio.options.front();
+    ASSERT_EQ(w->doc().portfolio().options.size(), 1u);
+    const Option& held = *w->doc().portfolio().options.front();
     EXPECT_EQ(held.op_type, "Buy");
     EXPECT_EQ(held.op_amount, 2);
     EXPECT_DOUBLE_EQ(held.op_ask, 3.20);
@@ -235,8 +235,8 @@ TEST_F(TradeDialogTest, OkRecordsEachOperationAndDoneRevaluesThePortfolio) {
     click(d, "Ready");
     flushDeletes();
     EXPECT_EQ(app->tradeDialog(), nullptr);
-    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.value, 2 * 100 * (3.10 - 3.20) - 24);
-    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.earnings, w->doc().myPortfolio.value);
+    EXPECT_DOUBLE_EQ(w->doc().portfolio().value, 2 * 100 * (3.10 - 3.20) - 24);
+    EXPECT_DOUBLE_EQ(w->doc().portfolio().earnings, w->doc().portfolio().value);
     EXPECT_EQ(table.index(0, 0).data().toString(), QStringLiteral("Value = (44.00)"));
     EXPECT_EQ(table.index(1, 0).data().toString(), QStringLiteral("Profit/Loss = (44.00)"));
 }
@@ -246,27 +246,28 @@ TEST_F(TradeDialogTest, ATypedPriceIsTheOneRecorded) {
     QTest::keyClick(&field(d, "Quantity"), Qt::Key_Down);
     retype(field(d, "Price"), "1.25");
     click(d, "Cool");
-    ASSERT_EQ(w->doc().myPortfolio.options.size(), 1u);
-    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.options.front()->op_ask, 1.25);
-    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.options.front()->op_bid, 1.50);
-    EXPECT_EQ(w->doc().myPortfolio.options.front()->Ticker, "XYZ MJ");
+    ASSERT_EQ(w->doc().portfolio().options.size(), 1u);
+    EXPECT_DOUBLE_EQ(w->doc().portfolio().options.front()->op_ask, 1.25);
+    EXPECT_DOUBLE_EQ(w->doc().portfolio().options.front()->op_bid, 1.50);
+    EXPECT_EQ(w->doc().portfolio().options.front()->Ticker, "XYZ MJ");
 }
 
 TEST_F(TradeDialogTest, NothingIsRecordedWithoutAQuantityOrAnOption) {
-    w->doc().myPortfolio.value = 123; // stays as long as nothing revalues the portfolio
+    // Nothing recorded: the positions are neither changed nor valued afresh.
+    int positionChanges = 0;
+    w->document().observe([&](DocumentChange what) { positionChanges += what == DocumentChange::Positions; });
     TradeDialog& d = open(OpKind::BuyCalls);
     click(d, "Cool"); // no option chosen
     QTest::keyClick(&field(d, "Quantity"), Qt::Key_Down);
     retype(field(d, "Quantity"), "0");
     click(d, "Cool");
-    EXPECT_TRUE(w->doc().myPortfolio.options.empty());
+    EXPECT_TRUE(w->doc().portfolio().options.empty());
     EXPECT_FALSE(d.addedSomething());
-    // The table was refreshed all the same.
-    EXPECT_EQ(w->portfolioModel()->index(0, 0).data().toString(), QStringLiteral("Value = US$ 123.00"));
     click(d, "Ready");
     flushDeletes();
     EXPECT_EQ(app->tradeDialog(), nullptr);
-    EXPECT_DOUBLE_EQ(w->doc().myPortfolio.value, 123);
+    EXPECT_EQ(positionChanges, 0);
+    EXPECT_FALSE(w->doc().isModified());
 }
 
 TEST_F(TradeDialogTest, DHidesTheDialogAndTheCommandBringsItBack) {
@@ -274,7 +275,7 @@ TEST_F(TradeDialogTest, DHidesTheDialogAndTheCommandBringsItBack) {
     click(d, "Cool");
     QTest::keyClick(&field(d, "Quantity"), Qt::Key_D);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(w->doc().myPortfolio.assets.size(), 1u);
+    EXPECT_EQ(w->doc().portfolio().assets.size(), 1u);
     EXPECT_EQ(open(OpKind::SellStock).isVisible(), true);
     EXPECT_EQ(app->tradeDialog(), &d);
     EXPECT_TRUE(d.addedSomething());

@@ -40,21 +40,20 @@ TEST_F(WindowPicture, ChainPageAndPortfolioShowReadableRightAlignedFigures) {
     const QString quotes = writeQuotes(QStringLiteral("XYZ.dat"), "XYZ CORP (XYZ)", 1, 3, 7);
     MainWindow& w = openWindow();
     app->LoadData(w.myIndex, 2, quotes);
-    ASSERT_EQ(w.doc().montages.size(), 1u);
-    const ChainPtr chain = w.doc().montages.front();
+    ASSERT_EQ(w.doc().chains().size(), 1u);
+    const ConstChainPtr chain = w.doc().chains().front();
 
     // Two calls bought and a put sold by dropping their codes, and 100 shares.
     std::vector<QString> calls, puts;
     for (const OptionPtr& o : chain->loadedOptions)
         (o->type == "Call" ? calls : puts).push_back(QString::fromStdString(o->Ticker));
     ASSERT_GE(calls.size(), 4u);
-    w.addDroppedOptions(calls[2] + QStringLiteral("____") + calls[3] + QStringLiteral("____"), false);
-    w.addDroppedOptions(puts[3] + QStringLiteral("____"), true);
+    addOptions(w, calls[2] + QStringLiteral("____") + calls[3] + QStringLiteral("____"), false);
+    addOptions(w, puts[3] + QStringLiteral("____"), true);
     TradeTicket stock{OpKind::BuyStock, -1, 100, 0, newCommission(app->prifs, 100)};
     stock.price = proposedPrice(*chain, stock);
-    recordTrade(w.doc().myPortfolio, *chain, stock, clock.now());
-    w.revaluePortfolio();
-    w.updatePortfolioTable(false);
+    ASSERT_NE(w.document().recordTrade(*chain, stock), nullptr);
+    w.document().revalue();
     ASSERT_EQ(w.portfolioModel()->rowCount(), 8); // the totals, the group, four positions, the sensitivities
     w.summaryBox()->selectRow(4);
     w.shifter()->setCurrentIndex(MainWindow::OptionsChain);
@@ -84,7 +83,7 @@ TEST_F(WindowPicture, TradeDialogShowsItsFiguresOnTheOperationsColour) {
     MainWindow& w = openWindow();
     app->LoadData(w.myIndex, 2, writeQuotes(QStringLiteral("XYZ.dat"), "XYZ CORP (XYZ)", 1));
     ASSERT_TRUE(w.hasChainRows());
-    app->tradeCommand(OpKind::BuyCalls);
+    App::commandsOf(w)->trade(OpKind::BuyCalls);
     TradeDialog* dialog = app->tradeDialog();
     ASSERT_NE(dialog, nullptr);
     control<QComboBox>(*dialog, "OptionName")->setCurrentIndex(1);

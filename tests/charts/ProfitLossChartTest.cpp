@@ -35,9 +35,7 @@ struct Chart : ::testing::Test {
         o->op_ask = 2;
         o->op_commission = 12;
         strategy.options.push_back(o);
-        strategy.scaleX = 0.5 * (ctx.width - 2 * margin) / chain.bid;
-        ctx.height = 340;
-        strategy.getScaleY(0, ctx);
+        input.plot = PlotTransform::forStrategy(strategy, 0, ctx, 564, 340, {});
         strategy.findPoints(0, kNow, ctx);
         input.strategy = &strategy;
         input.bid = 50;
@@ -77,8 +75,8 @@ TEST_F(Chart, CurveColoursChangeAtTheBreakEven) {
             if (px(img, x, y) == colour) return true;
         return false;
     };
-    const double xLoss = 50 + 0.5 * 464 + (40 - 50) * strategy.scaleX;   // price 40
-    const double xProfit = 50 + 0.5 * 464 + (70 - 50) * strategy.scaleX; // price 70
+    const double xLoss = input.plot.x(40);   // price 40
+    const double xProfit = input.plot.x(70); // price 70
     EXPECT_TRUE(columnHas(static_cast<int>(xLoss), 0xD90000u));
     EXPECT_FALSE(columnHas(static_cast<int>(xLoss), 0x00A900u));
     EXPECT_TRUE(columnHas(static_cast<int>(xProfit), 0x00A900u));
@@ -87,10 +85,38 @@ TEST_F(Chart, CurveColoursChangeAtTheBreakEven) {
 TEST_F(Chart, PredictedPriceLineAfterAClickOnly) {
     const int x = 400;
     EXPECT_NE(px(draw(), x, 60), 0x0000FFu);
-    input.clickX = x;
+    input.markedPrice = input.plot.price(x);
     EXPECT_EQ(px(draw(), x, 60), 0x0000FFu);
-    input.clickX = 50; // on the plot's edge: not drawn
+    input.markedPrice = 0; // on the plot's edge: not drawn
     EXPECT_NE(px(draw(), 50, 60), 0x0000FFu);
+}
+
+// Prices run from 0 at the plot's left edge to twice the bid at its right edge; results
+// fill the plot's height, times the zoom slider's factor; a click's picture x is a price.
+TEST_F(Chart, ThePlotTransformMapsPricesAndResultsOntoTheCanvas) {
+    const PlotTransform& t = input.plot;
+    ASSERT_TRUE(t.valid());
+    EXPECT_DOUBLE_EQ(t.scaleX(), 0.5 * 464 / 50);
+    EXPECT_DOUBLE_EQ(t.x(50), 50 + 464 / 2.0); // the bid in the middle
+    EXPECT_NEAR(t.x(0), 50, 1e-9);             // price 0 at the left edge
+    EXPECT_NEAR(t.x(100), 514, 1e-9);          // twice the bid at the right edge
+    EXPECT_NEAR(t.price(t.pictureX(61.25)), 61.25, 1e-12);
+    EXPECT_NEAR(t.price(t.x(42)), 42, 1e-9);
+    // Results: zero on the middle row of the picture above the status strip.
+    EXPECT_DOUBLE_EQ(t.y(0), 50 + 0.5 * (340 - 100 - 25));
+    // The long call loses its premium and commission (212) at most, and over the prices
+    // shown (up to 100) gains up to 100 × (100 − 50) − 212: the range fills 240 pixels.
+    const ResultRange range = strategy.resultRange(0, 50 / t.scaleX(), 514 / t.scaleX(), ctx);
+    EXPECT_DOUBLE_EQ(range.lo, -212);
+    EXPECT_DOUBLE_EQ(t.scaleY(), 240 / (range.hi - range.lo));
+    // The slider at 1 nearly doubles the scale, at 199 shrinks it to a hundredth.
+    EXPECT_DOUBLE_EQ(PlotTransform::forStrategy(strategy, 0, ctx, 564, 340, {1, 199, 1}).scaleY(),
+                     t.scaleY() * 199 / 100);
+    EXPECT_DOUBLE_EQ(PlotTransform::forStrategy(strategy, 0, ctx, 564, 340, {1, 199, 199}).scaleY(),
+                     t.scaleY() / 100);
+    // A flat curve takes the slider's value over its maximum.
+    Strategy flat;
+    EXPECT_DOUBLE_EQ(PlotTransform::forStrategy(flat, 0, ctx, 564, 340, {}).scaleY(), 100.0 / 199);
 }
 
 TEST_F(Chart, NoStrategyGivesABlankPicture) {
@@ -132,7 +158,7 @@ TEST_F(Chart, StatusStripLabelsAfterAClickAndABlankCanvasWithoutPositions) {
     for (const double at : {0.2, 0.5, 0.8})
         EXPECT_EQ(inkAround(canvas, static_cast<int>(at * 564)), 0) << at;
 
-    input.clickX = 400; // a predicted price: price, probability and total are written
+    input.markedPrice = input.plot.price(400); // price, probability and total are written
     {
         QPainter p(&canvas);
         paintCanvas(p, canvas.rect(), input, true, kNow);

@@ -218,40 +218,39 @@ TEST_F(TimeChart, PickTextsAndChartDate) {
     fourCrossings = "4 " + fourCrossings.insert(0, 15 - fourCrossings.size(), '0') +
                     " 40&&&b_r 45&&&r_g 55&&&g_r 60&&&r_b";
     struct Case {
-        const char* click;
-        bool computedBands; // else no positions and the hand-made day line above
+        std::optional<int> x; // the picture x picked; none: no pick
+        bool computedBands;   // else no positions and the hand-made day line above
         std::vector<const char*> texts;
         std::optional<DateTime> chartDate;
     } cases[] = {
-        {"330 100", true, {"25 Dec 06", "Breakeven #1 : US$ 51.80"}, daysFromNow(10)},
-        {"330 100",
-         false,
-         {"25 Dec 06", "Breakeven #1 : US$ 45.00", "Breakeven #2 : US$ 55.00"},
-         daysFromNow(10)},
-        {"230 100", true, {"30 Nov 06", "US$ 49.00"}, kNow}, // halfway between 46 and 52
-        {"240 100", true, {"2 Dec 06", "US$ 50.50"}, kNow},  // a quarter of the way back from 52
-        {"150 100", true, {"10 Nov 06"}, kNow},              // before the oldest close
-        {"", true, {}, std::nullopt},
-        {"abc 100", true, {}, std::nullopt}, // not a coordinate
+        {330, true, {"25 Dec 06", "Breakeven #1 : US$ 51.80"}, daysFromNow(10)},
+        {330, false, {"25 Dec 06", "Breakeven #1 : US$ 45.00", "Breakeven #2 : US$ 55.00"}, daysFromNow(10)},
+        {230, true, {"30 Nov 06", "US$ 49.00"}, kNow}, // halfway between 46 and 52
+        {240, true, {"2 Dec 06", "US$ 50.50"}, kNow},  // a quarter of the way back from 52
+        {150, true, {"10 Nov 06"}, kNow},              // before the oldest close
+        {std::nullopt, true, {}, std::nullopt},
     };
+    const TimeFrame frame = timeFrame(kW, kH, chain, kNow);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.x.value_or(-1));
         Strategy empty;
         empty.bliks = {fourCrossings};
         input.strategy = c.computedBands ? &spread : &empty;
-        input.timeClick = QString::fromLatin1(c.click);
+        input.pick = c.x ? frame.momentAt(*c.x) : std::nullopt;
         TimeChartState state;
         const QImage img = draw(&state);
         std::vector<QString> expected;
         for (const char* t : c.texts)
             expected.push_back(QString::fromLatin1(t));
-        EXPECT_EQ(state.pickTexts, expected) << c.click;
-        EXPECT_EQ(state.chartDate, c.chartDate) << c.click;
-        const int x = std::atoi(c.click);
-        if (!c.texts.empty())
-            EXPECT_EQ(px(img, x, 280), kBlue) << c.click;
+        EXPECT_EQ(state.pickTexts, expected);
+        EXPECT_EQ(state.chartDate, c.chartDate);
+        if (c.x)
+            EXPECT_EQ(px(img, *c.x, 280), kBlue); // the pick stands where it was made
         else
-            EXPECT_FALSE(columnHas(img, 330, 50, 290, kBlue)) << c.click;
+            EXPECT_FALSE(columnHas(img, 330, 50, 290, kBlue));
     }
+    // A moment past any calendar names no day.
+    EXPECT_FALSE(frame.momentAt(1e15).has_value());
 }
 
 TEST_F(TimeChart, ExpirationArrowsStandOverTheirDays) {
@@ -270,34 +269,35 @@ TEST_F(TimeChart, ExpirationArrowsStandOverTheirDays) {
     }
 }
 
-TEST_F(TimeChart, ConfirmedEndPointChoosesTheNearestExpirationAndPrice) {
+TEST_F(TimeChart, AnEndPointPredictsTheNearestExpirationAndThePriceAtItsHeight) {
     chain.expirations = {kExpiry, kLaterExpiry}; // markers at x 410 and 490
     struct Case {
-        const char* point;
+        double x, y;
         bool withExpirations;
-        int expiration; // −1: left alone
+        int expiration; // −1: no prediction
         double price;
     } cases[] = {
-        {"450 110 Full", true, 0, 50.2 + 60.0 / 12}, // equally near both: the first
-        {"480 146 full", true, 1, 50.2 + 24.0 / 12},
-        {"300 170 Full", true, 0, 50.2},
-        {"480 146", true, -1, -1},       // not confirmed yet
-        {"480 146 Full", false, -1, -1}, // nothing to aim at
+        {450, 110, true, 0, 50.2 + 60.0 / 12}, // equally near both: the first
+        {480, 146, true, 1, 50.2 + 24.0 / 12},
+        {300, 170, true, 0, 50.2},
+        {480, 146, false, -1, -1}, // nothing to aim at
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
         chain.expirations =
             c.withExpirations ? std::vector<DateTime>{kExpiry, kLaterExpiry} : std::vector<DateTime>{};
-        chain.stratExpiration = -1;
-        chain.stratPrice = -1;
-        input.stratEndPoint = QString::fromLatin1(c.point);
+        const std::optional<Prediction> made = timeFrame(kW, kH, chain, kNow).predictionAt(chain, c.x, c.y);
+        input.prediction = made;
         const QImage img = draw();
-        EXPECT_EQ(chain.stratExpiration, c.expiration) << c.point;
-        EXPECT_NEAR(chain.stratPrice, c.price, 1e-9) << c.point;
-        if (c.expiration < 0) continue;
-        const int x = dayX(c.expiration == 0 ? 30 : 50), y = std::atoi(std::strchr(c.point, ' ') + 1);
-        EXPECT_EQ(px(img, x - 4, y), kEndPointColour) << c.point;
-        EXPECT_EQ(px(img, x, y), kWhite) << c.point;
-        EXPECT_EQ(px(img, (290 + x) / 2, (170 + y) / 2), kEndPointColour) << c.point; // the bar
+        ASSERT_EQ(made.has_value(), c.expiration >= 0);
+        if (!made) continue;
+        EXPECT_EQ(expirationOn(chain, made->day), c.expiration);
+        EXPECT_NEAR(made->price, c.price, 1e-9);
+        // The bar runs from today at the bid to the marker at the height of the price.
+        const int x = dayX(c.expiration == 0 ? 30 : 50), y = static_cast<int>(c.y);
+        EXPECT_EQ(px(img, x - 4, y), kEndPointColour);
+        EXPECT_EQ(px(img, x, y), kWhite);
+        EXPECT_EQ(px(img, (290 + x) / 2, (170 + y) / 2), kEndPointColour); // the bar
     }
 }
 
@@ -342,7 +342,7 @@ TEST(TimeChartParts, CanvasScrollsThePictureAndAddsScaleAndPendingEndPoint) {
     QImage picture(900, 340, QImage::Format_RGB32);
     picture.fill(Qt::magenta);
     picture.setPixel(150, 10, 0x123456);
-    auto paint = [&](double scaleY, const char* endPoint) {
+    auto paint = [&](double scaleY, std::optional<QPointF> pending) {
         QImage img(300, 340, QImage::Format_RGB32);
         QPainter p(&img);
         TimeCanvas in;
@@ -350,7 +350,7 @@ TEST(TimeChartParts, CanvasScrollsThePictureAndAddsScaleAndPendingEndPoint) {
         in.offset = 100;
         in.bid = 50;
         in.tScaleY = scaleY;
-        in.stratEndPoint = QString::fromLatin1(endPoint);
+        in.pendingEnd = pending;
         paintTimeCanvas(p, img.rect(), in);
         return img;
     };
@@ -360,22 +360,22 @@ TEST(TimeChartParts, CanvasScrollsThePictureAndAddsScaleAndPendingEndPoint) {
                 if (qGray(img.pixel(x, y)) < 128) return true;
         return false;
     };
-    QImage img = paint(12, "");
+    QImage img = paint(12, std::nullopt);
     EXPECT_EQ(px(img, 50, 10), 0x123456u); // picture x 150, scrolled by 100
     EXPECT_EQ(px(img, 249, 5), 0xFF00FFu);
-    EXPECT_EQ(px(img, 250, 5), kWhite);      // the scale's strip
-    EXPECT_TRUE(stripHasInk(img));           // "50.00" on the bid's row, 170
-    EXPECT_FALSE(stripHasInk(paint(0, ""))); // no scale without a build
+    EXPECT_EQ(px(img, 250, 5), kWhite);                // the scale's strip
+    EXPECT_TRUE(stripHasInk(img));                     // "50.00" on the bid's row, 170
+    EXPECT_FALSE(stripHasInk(paint(0, std::nullopt))); // no scale without a build
 
-    img = paint(12, "300 100"); // picture x 300 is canvas x 200
+    img = paint(12, QPointF(300, 100)); // an end point not yet confirmed: picture x 300 is canvas x 200
     EXPECT_EQ(px(img, 196, 100), kEndPointColour);
     EXPECT_EQ(px(img, 200, 100), kWhite);
-    img = paint(12, "300 100 Full"); // confirmed: part of the picture
+    img = paint(12, std::nullopt); // confirmed: the picture draws its bar
     EXPECT_EQ(px(img, 196, 100), 0xFF00FFu);
 }
 
 TEST_F(TimeChart, ExportPaintsWhatTheCachedPictureShows) {
-    input.timeClick = QStringLiteral("330 100");
+    input.pick = timeFrame(kW, kH, chain, kNow).momentAt(330);
     TimeChartState state;
     const QImage picture = draw(&state);
     // The canvas lies 20 pixels from the left of its surface, which it leaves alone.

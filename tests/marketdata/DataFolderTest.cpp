@@ -44,11 +44,11 @@ TEST(DataFolder, StockFileRowsAndTheirLookup) {
                           "QQQ TRUST,Nasdaq 100,x,40,41,39,40.5,9e8\n"
                           "bad\n");
     const DateTime day = DateTime::fromFields(2006, 10, 13);
-    std::string warning;
-    const auto rows = readStockFile(in, day, nullptr, &warning);
+    const Result<std::vector<StockQuotePtr>> read = readStockFile(in, day, nullptr);
+    const std::vector<StockQuotePtr>& rows = read.value();
     ASSERT_EQ(rows.size(), 3u);
     // A volume beyond 32 bits cannot be right: the line is left out, and said so.
-    EXPECT_EQ(warning, "1 line skipped: line 3 (the volume \u201C4e9\u201D is out of range).");
+    EXPECT_EQ(read.warningText(), "1 line skipped: line 3 (the volume \u201C4e9\u201D is out of range).");
     EXPECT_EQ(rows[0]->asset, "XYZ");
     EXPECT_EQ(rows[0]->description, "XYZ Corp");
     EXPECT_DOUBLE_EQ(rows[0]->open, 10.5);

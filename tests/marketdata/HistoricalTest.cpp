@@ -40,8 +40,7 @@ struct FakeDownloader : Downloader {
     int calls = 0;
     std::string url;
     QString file;
-    void fetch(const std::string& u, const QString& f,
-               std::function<void(bool, const std::string&)>) override {
+    void fetch(const std::string& u, const QString& f, std::function<void(const Status&)>) override {
         ++calls;
         url = u;
         file = f;
@@ -115,7 +114,7 @@ TEST(Historical, OneYearWindowLineCapAndStatistics) {
     Chain c;
     c.asset = "XYZ";
     std::istringstream twoYears(history(kNow, 730));
-    readHistorical(c, twoYears, kNow);
+    EXPECT_TRUE(readHistorical(c, twoYears, kNow).ok());
     // Only days after a year ago count: 15 December 2005 at 16:30 is still inside.
     EXPECT_EQ(c.quotes.size(), 366u);
     EXPECT_DOUBLE_EQ(c.close_min, 50);
@@ -128,15 +127,15 @@ TEST(Historical, OneYearWindowLineCapAndStatistics) {
                         quoteLine(DateTime::fromFields(2006, 12, 13), 53, 49, 50) +
                         quoteLine(DateTime::fromFields(2006, 12, 12), 55, 49, 50);
     std::istringstream small(three);
-    readHistorical(c, small, kNow);
+    EXPECT_TRUE(readHistorical(c, small, kNow).ok());
     ASSERT_EQ(c.quotes.size(), 3u);
     EXPECT_NEAR(c.histVol, 1.0 / 51.0, 1e-15);
 
     std::istringstream one("Date\n" + quoteLine(DateTime::fromFields(2006, 12, 14), 51, 49, 50));
-    readHistorical(c, one, kNow);
+    EXPECT_TRUE(readHistorical(c, one, kNow).ok());
     EXPECT_EQ(c.histVol, 0.0); // one quote: no deviation to speak of
     std::istringstream none("");
-    readHistorical(c, none, kNow);
+    EXPECT_TRUE(readHistorical(c, none, kNow).ok());
     EXPECT_EQ(c.histVol, 0.0);
     // No quotes: no range of closes either, rather than the search's starting values.
     EXPECT_TRUE(c.quotes.empty());
@@ -154,7 +153,7 @@ TEST(Historical, TwoYearsOfTradingDaysKeepAboutAYearsWorth) {
     }
     Chain c;
     std::istringstream in(body);
-    readHistorical(c, in, kNow);
+    EXPECT_TRUE(readHistorical(c, in, kNow).ok());
     EXPECT_GE(c.quotes.size(), 250u);
     EXPECT_LE(c.quotes.size(), 262u);
 }
@@ -165,7 +164,7 @@ TEST(Historical, LineCapCountsTheHeading) {
         body += quoteLine(DateTime::fromFields(2006, 12, 14), 51, 49, 50);
     Chain c;
     std::istringstream in(body);
-    readHistorical(c, in, kNow);
+    EXPECT_TRUE(readHistorical(c, in, kNow).ok());
     EXPECT_EQ(c.quotes.size(), 1999u);
 }
 
@@ -185,7 +184,7 @@ TEST(Historical, GetHistoricalUsesAFreshCacheAndFetchesAStaleOne) {
         c.init();
         c.asset = "XYZ CORP (XYZ)";
         FakeDownloader fetcher;
-        const HistoryState state = getHistorical(c, prefs, kNow, fetcher, nullptr);
+        const HistoryState state = getHistorical(c, prefs, kNow, fetcher, nullptr).value();
         EXPECT_EQ(state, download ? HistoryState::Downloading : HistoryState::Loaded) << age;
         EXPECT_EQ(fetcher.calls, download ? 1 : 0);
         EXPECT_EQ(c.quotes.empty(), download);
@@ -203,14 +202,14 @@ TEST(Historical, DottedNamesAreCutBeforeTheFileIsLookedUp) {
     Chain c;
     c.asset = "XYZ.A";
     FakeDownloader fetcher;
-    EXPECT_EQ(getHistorical(c, prefs, kNow, fetcher, nullptr), HistoryState::Downloading);
+    EXPECT_EQ(getHistorical(c, prefs, kNow, fetcher, nullptr).value(), HistoryState::Downloading);
     EXPECT_EQ(c.asset, "A");
     EXPECT_NE(fetcher.url.find("s=XYZ.A&"), std::string::npos); // the request used the old name
     EXPECT_EQ(QFileInfo(fetcher.file).fileName(), QStringLiteral("A.csv"));
 
     Chain refused;
     refused.asset = "";
-    EXPECT_EQ(getHistorical(refused, prefs, kNow, fetcher, nullptr), HistoryState::Refused);
+    EXPECT_EQ(getHistorical(refused, prefs, kNow, fetcher, nullptr).value(), HistoryState::Refused);
 }
 
 TEST(Historical, WriteHistoricalDropsAFileOlderThanAYearAndThreeDays) {
@@ -228,24 +227,12 @@ TEST(Historical, WriteHistoricalDropsAFileOlderThanAYearAndThreeDays) {
     }
     Chain c;
     c.historical_item = path.toStdString();
-    writeHistorical(c, kNow);
+    EXPECT_TRUE(writeHistorical(c, kNow).ok());
     EXPECT_EQ(c.quotes.size(), 5u);
     EXPECT_TRUE(QFile::exists(path)); // just written
 
     DateTime muchLater = kNow;
     muchLater.setYear(kNow.year() + 2);
-    writeHistorical(c, muchLater);
+    EXPECT_TRUE(writeHistorical(c, muchLater).ok());
     EXPECT_FALSE(QFile::exists(path));
-}
-
-TEST(Historical, LocationsOnTheTimeChart) {
-    Chain c;
-    c.bid = 50;
-    auto q = std::make_shared<stockQuote>();
-    q->fecha = DateTime::fromFields(2006, 12, 13, 11, 20, 5);
-    q->close = 52;
-    c.quotes = {q, nullptr};
-    addLocation(c, 564, 340, 3, 10, kNow);
-    EXPECT_DOUBLE_EQ(q->x, 282 - 3 * 2);
-    EXPECT_DOUBLE_EQ(q->y, 170 - 10 * 2);
 }

@@ -246,7 +246,7 @@ TEST_F(Hostile, HistoryWithImpossibleFiguresOrNothingReadableHasNoSentinels) {
     std::istringstream bad("Date,Open,High,Low,Close,Volume\n" + day(14) + ",1,1e308,1e308,50,10\n" +
                            day(13) + ",1,nan,49,50,10\n" + day(12) + ",1,51,49,50,10\n" + day(11) +
                            ",1,53,49,51,10\n");
-    const std::string warning = readHistorical(c, bad, now);
+    const std::string warning = readHistorical(c, bad, now).warningText();
     EXPECT_EQ(c.quotes.size(), 2u);
     EXPECT_EQ(warning,
               "2 lines skipped: line 2 (the high \u201C1e308\u201D is out of range), line 3 (the high "
@@ -256,12 +256,12 @@ TEST_F(Hostile, HistoryWithImpossibleFiguresOrNothingReadableHasNoSentinels) {
 
     // A mark before a first line that is a quote does not cost that quote.
     std::istringstream marked("\xEF\xBB\xBF" + day(14) + ",1,51,49,50,10\n" + day(13) + ",1,51,49,50,10\n");
-    readHistorical(c, marked, now);
+    EXPECT_TRUE(readHistorical(c, marked, now).ok());
     EXPECT_EQ(c.quotes.size(), 2u);
 
     for (const std::string& nothing : {std::string(), std::string("\xFF\xFE"), std::string("Date,Open\n")}) {
         std::istringstream in(nothing);
-        readHistorical(c, in, now);
+        EXPECT_TRUE(readHistorical(c, in, now).ok());
         EXPECT_TRUE(c.quotes.empty());
         EXPECT_EQ(c.close_min, 0.0);
         EXPECT_EQ(c.close_max, 0.0);

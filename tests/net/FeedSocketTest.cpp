@@ -102,12 +102,12 @@ TEST_F(Fetch, HistoricalDownloadThroughTheDownloaderInterface) {
     chain.init();
     chain.asset = "XYZ CORP (XYZ)";
     bool finished = false, succeeded = false;
-    const HistoryState state = getHistorical(chain, prefs, now, socket, [&](bool ok, const std::string&) {
+    const Result<HistoryState> state = getHistorical(chain, prefs, now, socket, [&](const Status& done) {
         finished = true;
-        succeeded = ok;
-        writeHistorical(chain, now);
+        succeeded = done.ok();
+        EXPECT_TRUE(writeHistorical(chain, now).ok());
     });
-    EXPECT_EQ(state, HistoryState::Downloading);
+    EXPECT_EQ(state.value(), HistoryState::Downloading);
     for (int i = 0; i < 200 && !finished; ++i)
         QTest::qWait(25);
     ASSERT_TRUE(finished);
@@ -121,7 +121,7 @@ TEST_F(Fetch, HistoricalDownloadThroughTheDownloaderInterface) {
     Chain again;
     again.init();
     again.asset = "XYZ CORP (XYZ)";
-    EXPECT_EQ(getHistorical(again, prefs, now, socket, nullptr), HistoryState::Loaded);
+    EXPECT_EQ(getHistorical(again, prefs, now, socket, nullptr).value(), HistoryState::Loaded);
     EXPECT_EQ(server.requests(), asked);
     EXPECT_EQ(again.quotes.size(), 2u);
 }

@@ -1,8 +1,8 @@
 #include "portfolio/Document.h"
 
-#include "app/TinyChain.h"
 #include "portfolio/ResultFigures.h"
 #include "support/OptionLeg.h"
+#include "support/TinyChain.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,13 @@ const DateTime kNow = DateTime::fromFields(2024, 3, 15, 12, 0, 0);
 // A document on the tiny chain of "XYZ CORP (XYZ)", recording what it tells its observers.
 struct DocumentFixture : ::testing::Test {
     Preference prefs;
+    FixedClock clock{kNow};
     std::unique_ptr<Document> doc;
     std::vector<DocumentChange> told;
 
     void SetUp() override {
         prefs.setFirstStartValues({});
-        doc = std::make_unique<Document>(prefs, kNow);
+        doc = std::make_unique<Document>(prefs, clock);
         doc->observe([this](DocumentChange c) { told.push_back(c); });
     }
 
@@ -31,11 +32,12 @@ struct DocumentFixture : ::testing::Test {
     }
 
     AssetPtr buy(OpKind kind, int option, double quantity = 1) {
-        const ChainPtr chain = doc->selectedChain();
+        const ConstChainPtr chain = doc->selectedChain();
         TradeTicket t{kind, option, quantity, 0, newCommission(prefs, quantity)};
         t.price = proposedPrice(*chain, t);
-        return doc->recordTrade(*chain, t, kNow);
+        return doc->recordTrade(*chain, t);
     }
+    const Portfolio& portfolio() const { return doc->portfolio(); }
 };
 
 } // namespace
@@ -55,20 +57,20 @@ TEST_F(DocumentFixture, ChainsReplaceOlderOnesInPlaceAndTheLastIsSelected) {
     for (const Case c : {Case{"xyz corp (xyz)", 10, false}, Case{"XYZ CORP (XYZ)", 9, false},
                          Case{"XYZ Corp (XYZ)", 11, true}}) {
         SCOPED_TRACE(c.hour);
-        const ChainPtr before = doc->montages[0];
+        const ConstChainPtr before = doc->chain(0);
         const ChainPtr fresh = chainOn(c.asset, c.hour);
         const Document::ChainMerge merge = doc->addChain(fresh);
         EXPECT_FALSE(merge.appended);
         EXPECT_EQ(merge.kept, !c.replaces);
-        ASSERT_EQ(doc->montages.size(), 2u);
-        EXPECT_EQ(doc->montages[0], c.replaces ? fresh : before);
-        EXPECT_EQ(doc->montages[1], abc);
+        ASSERT_EQ(doc->chainCount(), 2u);
+        EXPECT_EQ(doc->chain(0), c.replaces ? fresh : before);
+        EXPECT_EQ(doc->chain(1), abc);
         EXPECT_EQ(doc->selectedChainRow(), 1); // the last row, in all cases
     }
     EXPECT_EQ(told.back(), DocumentChange::Chains);
 
     doc->selectChain(0);
-    EXPECT_EQ(doc->selectedChain(), doc->montages[0]);
+    EXPECT_EQ(doc->selectedChain(), doc->chain(0));
     doc->selectChain(7);
     EXPECT_EQ(doc->selectedChain(), nullptr);
 }
@@ -97,39 +99,128 @@ TEST_F(DocumentFixture, ChangesSinceTheLastSaveAreTracked) {
     doc->markSaved();
     EXPECT_FALSE(doc->isModified());
 
-    EXPECT_EQ(doc->addOptionsByCode({"XYZ MJ", "NOPE", "xyz mk"}, true, kNow), 2);
+    EXPECT_EQ(doc->addOptionsByCode({"XYZ MJ", "NOPE", "xyz mk"}, true), 2);
     EXPECT_TRUE(doc->isModified());
-    ASSERT_EQ(doc->myPortfolio.options.size(), 3u);
-    EXPECT_EQ(doc->myPortfolio.options[1]->op_type, "Sell");
-    EXPECT_DOUBLE_EQ(doc->myPortfolio.options[1]->op_commission, prefs.flatFee + prefs.CperT);
+    ASSERT_EQ(portfolio().options.size(), 3u);
+    EXPECT_EQ(portfolio().options[1]->op_type, "Sell");
+    EXPECT_DOUBLE_EQ(portfolio().options[1]->op_commission, prefs.flatFee + prefs.CperT);
     doc->markSaved();
+    EXPECT_EQ(told.back(), DocumentChange::Saved);
 
     EXPECT_FALSE(doc->removePositions({}));
     EXPECT_FALSE(doc->isModified());
-    EXPECT_TRUE(doc->removePositions({doc->myPortfolio.options[0].get()}));
+    EXPECT_TRUE(doc->removePositions({portfolio().options[0].get()}));
     EXPECT_TRUE(doc->isModified());
-    EXPECT_EQ(doc->myPortfolio.options.size(), 2u);
+    EXPECT_EQ(portfolio().options.size(), 2u);
     doc->markSaved();
+
+    // A position's mark is no part of the file: toggling it changes nothing to save.
+    const Asset* marked = portfolio().options[0].get();
+    doc->toggleSavedMark(marked);
+    EXPECT_TRUE(portfolio().options[0]->saved);
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_EQ(told.back(), DocumentChange::Positions);
 
     doc->clearAll();
     EXPECT_TRUE(doc->isModified());
     EXPECT_FALSE(doc->hasPositions());
-    EXPECT_DOUBLE_EQ(doc->myPortfolio.value, 0);
+    EXPECT_DOUBLE_EQ(portfolio().value, 0);
     EXPECT_EQ(told.back(), DocumentChange::Cleared);
 }
 
 TEST_F(DocumentFixture, PositionsReadFromAFileCountAsSavedOnlyInAnEmptyPortfolio) {
     doc->addChain(chainOn("XYZ CORP (XYZ)", 10));
-    buy(OpKind::BuyCalls, 0);
-    EXPECT_DOUBLE_EQ(doc->myPortfolio.value, 0); // a trade alone does not revalue
+    const AssetPtr call = buy(OpKind::BuyCalls, 0);
+    EXPECT_DOUBLE_EQ(portfolio().value, 0); // a trade alone does not revalue
+    Portfolio file;
+    file.init();
+    file.options = {std::static_pointer_cast<Option>(call->clone())};
+    file.filename = "/portfolios/held.xml";
+
+    // Read whole into an empty portfolio: what its file holds, nothing to save.
+    Document fresh(prefs, clock);
+    fresh.addChain(chainOn("XYZ CORP (XYZ)", 10));
+    fresh.appendPositions(file, true);
+    EXPECT_FALSE(fresh.isModified());
+    EXPECT_EQ(fresh.portfolio().filename, "/portfolios/held.xml");
+    // With positions left out of it, saving must ask for a new file.
+    Document partly(prefs, clock);
+    Portfolio leftOut = file;
+    leftOut.filename.clear();
+    partly.appendPositions(leftOut, true);
+    EXPECT_TRUE(partly.portfolio().filename.empty());
+
     doc->markSaved();
-    doc->positionsRead(true);
-    EXPECT_FALSE(doc->isModified());
-    doc->positionsRead(false); // added to positions the file does not hold
+    doc->appendPositions(file, true); // added to positions the file does not hold
     EXPECT_TRUE(doc->isModified());
-    // Revalued from the chain: one call bought at the ask of 3.20 and quoted 3.10 bid,
-    // 100 shares a contract, less the commission of 12.
-    EXPECT_NEAR(doc->myPortfolio.value, -22, 1e-9);
+    ASSERT_EQ(portfolio().options.size(), 1u); // the same operation at the same price: merged
+    EXPECT_EQ(portfolio().options[0]->op_amount, 2);
+    // Revalued from the chain: two calls bought at the ask of 3.20 and quoted 3.10 bid, 100
+    // shares a contract, less the commissions of 12 each.
+    EXPECT_NEAR(portfolio().value, -44, 1e-9);
+}
+
+TEST_F(DocumentFixture, AFoundStrategyReplacesThePortfolioWithCopiesOfItsPositions) {
+    doc->addChain(chainOn("XYZ CORP (XYZ)", 10));
+    buy(OpKind::BuyStock, -1, 100);
+    Strategy found;
+    found.init();
+    found.options = {optionLeg("Call", 50, "Buy", 3.2, tinyChain()->loadedOptions[0]->expiration)};
+    found.options[0]->asset = "XYZ CORP (XYZ)";
+    doc->setFoundStrategies({std::make_shared<Strategy>(found)});
+    EXPECT_EQ(told.back(), DocumentChange::Found);
+    ASSERT_EQ(doc->foundStrategies().size(), 1u);
+    doc->replacePortfolio(*doc->foundStrategies()[0]);
+    EXPECT_TRUE(portfolio().assets.empty());
+    ASSERT_EQ(portfolio().options.size(), 1u);
+    EXPECT_NE(portfolio().options[0], found.options[0]); // a copy
+    EXPECT_TRUE(doc->isModified());
+}
+
+// What the window, the charts and the strategy maker set through the document, and the
+// one "now" it keeps.
+TEST_F(DocumentFixture, ClockChartMarksPredictionAndChainFigures) {
+    EXPECT_EQ(doc->now(), kNow);
+    EXPECT_FALSE(doc->analysedAsOfQuoteTime());
+    const DateTime quoted = DateTime::fromFields(2023, 1, 6, 15, 30, 0);
+    doc->analyseAsOf(quoted);
+    EXPECT_EQ(doc->now(), quoted);
+    EXPECT_EQ(doc->clock().now(), quoted);
+    EXPECT_EQ(doc->tradingDay(), quoted);
+    EXPECT_TRUE(doc->analysedAsOfQuoteTime());
+    EXPECT_EQ(told.back(), DocumentChange::Clock);
+    doc->setTradingDay(DateTime::fromFields(2023, 1, 5));
+    EXPECT_EQ(doc->tradingDay(), DateTime::fromFields(2023, 1, 5));
+
+    EXPECT_EQ(doc->valuationDate(), quoted); // without a chart date: now
+    const DateTime later = DateTime::fromFields(2023, 2, 1, 12, 0, 0);
+    doc->setChartDate(later);
+    EXPECT_EQ(doc->valuationDate(), later);
+    EXPECT_EQ(told.back(), DocumentChange::ChartDate);
+    doc->setMarkedPrice(51.25);
+    EXPECT_EQ(doc->markedPrice(), 51.25);
+    doc->setPrediction(Prediction{later, 57.5});
+    ASSERT_TRUE(doc->prediction().has_value());
+    EXPECT_EQ(doc->prediction()->day, later);
+    EXPECT_EQ(told.back(), DocumentChange::Prediction);
+
+    const ChainPtr xyz = chainOn("XYZ CORP (XYZ)", 10);
+    doc->addChain(xyz);
+    doc->setChainKind(0, "index", 10);
+    EXPECT_EQ(xyz->multiple, 10);
+    EXPECT_EQ(xyz->underlying->assetType, "index");
+    doc->setChainSpan(0, 365);
+    EXPECT_EQ(xyz->span, 365);
+    EXPECT_EQ(told.back(), DocumentChange::ChainFigures);
+    // History goes to the chain it was read for, as long as the document holds it.
+    Chain read = *xyz;
+    read.histVol = 0.21;
+    read.quotes = {std::make_shared<stockQuote>()};
+    EXPECT_TRUE(doc->setChainHistory(xyz.get(), read));
+    EXPECT_DOUBLE_EQ(xyz->histVol, 0.21);
+    EXPECT_EQ(xyz->quotes.size(), 1u);
+    const Chain stranger = *xyz;
+    EXPECT_FALSE(doc->setChainHistory(&stranger, read));
 }
 
 TEST_F(DocumentFixture, TheStrategyHoldsTheSelectionOnChartPagesOnly) {
@@ -139,28 +230,29 @@ TEST_F(DocumentFixture, TheStrategyHoldsTheSelectionOnChartPagesOnly) {
     const AssetPtr call = buy(OpKind::BuyCalls, 0);
 
     EXPECT_FALSE(doc->buildStrategy(0)); // nothing selected
-    EXPECT_TRUE(doc->stratego->options.empty() && doc->stratego->assets.empty());
+    EXPECT_TRUE(doc->strategy().options.empty() && doc->strategy().assets.empty());
 
     doc->setSelection({call.get(), put.get(), stock.get()});
     for (const int tab : {0, 1, 2}) {
         SCOPED_TRACE(tab);
-        doc->change = false;
+        doc->holdCharts();
+        EXPECT_FALSE(doc->chartsReady());
         EXPECT_TRUE(doc->buildStrategy(tab));
-        EXPECT_TRUE(doc->change);
-        ASSERT_EQ(doc->stratego->options.size(), 2u);
-        EXPECT_EQ(doc->stratego->options[0].get(), put.get()); // portfolio order
-        EXPECT_EQ(doc->stratego->options[1].get(), call.get());
-        ASSERT_EQ(doc->stratego->assets.size(), 1u);
+        EXPECT_TRUE(doc->chartsReady());
+        ASSERT_EQ(doc->strategy().options.size(), 2u);
+        EXPECT_EQ(doc->strategy().options[0].get(), put.get()); // portfolio order
+        EXPECT_EQ(doc->strategy().options[1].get(), call.get());
+        ASSERT_EQ(doc->strategy().assets.size(), 1u);
     }
     for (const int tab : {3, 4}) {
         EXPECT_FALSE(doc->buildStrategy(tab));
-        EXPECT_TRUE(doc->stratego->options.empty());
+        EXPECT_TRUE(doc->strategy().options.empty());
     }
     // A selected position whose chain is not loaded leaves the strategy empty.
     put->asset = "ABC INC (ABC)";
     EXPECT_FALSE(doc->selectionHasChains());
     EXPECT_FALSE(doc->buildStrategy(0));
-    EXPECT_TRUE(doc->stratego->options.empty() && doc->stratego->assets.empty());
+    EXPECT_TRUE(doc->strategy().options.empty() && doc->strategy().assets.empty());
     EXPECT_EQ(told.back(), DocumentChange::Strategy);
 
     // Removed positions leave the selection.
@@ -168,15 +260,16 @@ TEST_F(DocumentFixture, TheStrategyHoldsTheSelectionOnChartPagesOnly) {
     doc->removePositions({put.get()});
     EXPECT_EQ(doc->selection().count(put.get()), 0u);
     EXPECT_TRUE(doc->buildStrategy(0));
-    EXPECT_EQ(doc->stratego->options.size(), 1u);
+    EXPECT_EQ(doc->strategy().options.size(), 1u);
 }
 
 TEST(Document, ThePredictionDateIsNowMovedOnByTheWholeHoursOfTheLag) {
     Preference prefs;
     for (const auto& [lag, hour] : {std::pair{0.0, 12}, {1.5, 13}, {14.0, 26}}) {
         prefs.lag = lag;
-        const Document doc(prefs, kNow);
-        EXPECT_EQ(doc.preddate, DateTime::fromFields(2024, 3, 15, hour, 0, 0)) << lag;
+        const FixedClock clock(kNow);
+        const Document doc(prefs, clock);
+        EXPECT_EQ(doc.preddate(), DateTime::fromFields(2024, 3, 15, hour, 0, 0)) << lag;
     }
 }
 

@@ -39,7 +39,6 @@ struct Curves : ::testing::Test {
         ctx.CperT = 2;
         ctx.now = kNow;
     }
-    void scale(Strategy& s) const { s.scaleX = 0.5 * (ctx.width - 2 * ctx.margin) / chain.bid; }
 };
 
 } // namespace
@@ -47,8 +46,6 @@ struct Curves : ::testing::Test {
 TEST_F(Curves, LongCallKeepsOnlyTheCornersOfItsCurve) {
     Strategy s;
     s.options.push_back(call(50, "Buy", 1, 2.0, 12));
-    scale(s);
-    s.getScaleY(0, ctx);
     s.findPoints(0, kNow, ctx);
     ASSERT_EQ(s.points.size(), 4u);
     const auto& p = s.points;
@@ -58,23 +55,16 @@ TEST_F(Curves, LongCallKeepsOnlyTheCornersOfItsCurve) {
     EXPECT_DOUBLE_EQ(p[1].result, -212);
     EXPECT_NEAR(p[2].assetValue, 52.11, 0.011); // the last loss
     EXPECT_LT(p[2].result, 0);
-    EXPECT_EQ(p[2].colour, 0xD90000u);
+    EXPECT_TRUE(p[2].loss());
     EXPECT_NEAR(p[3].assetValue, 87.5, 0.011);
-    EXPECT_EQ(p[3].colour, 0x00A900u);
-    EXPECT_EQ(p[3].fill, p[3].colour);
+    EXPECT_FALSE(p[3].loss());
     EXPECT_DOUBLE_EQ(s.minValue, -212);
     EXPECT_NEAR(s.maxValue, 100 * (87.5 - 52) - 12, 1.01);
-    // Pixels: the bid sits in the middle of the plot; results go up the screen.
-    EXPECT_NEAR(p[1].x, 50 + 0.5 * 464 + (p[1].assetValue - 50) * s.scaleX, 1e-9);
-    EXPECT_NEAR(p[0].y, 50 + 0.5 * (340 - 100 - 25) + 212 * s.scaleY, 1e-9);
-    EXPECT_GT(s.scaleY, 0);
 }
 
 TEST_F(Curves, SamplingStepsOfTheTwoModes) {
     Strategy s;
     s.options.push_back(call(50, "Buy", 1, 2.0, 12));
-    scale(s);
-    s.scaleY = 1;
     s.findPoints(2, kNow, ctx); // an unknown mode samples zeros every 0.03: one flat line
     EXPECT_EQ(s.points.size(), 2u);
     EXPECT_GT(s.points.back().assetValue, 87.5 - 0.031);
@@ -204,15 +194,19 @@ TEST_F(Curves, BudgetScalesADebitSpreadAndLeavesACreditSpread) {
     EXPECT_EQ(empty.options[0]->op_amount, 0);
 }
 
-TEST_F(Curves, FlatCurveTakesTheSliderScale) {
+// The lowest and highest result over a range of prices, every 5 cents, rounded to the tenth of
+// a cent: at exercise, and on exit as of now.
+TEST_F(Curves, ResultRangeOverThePricesShown) {
     Strategy s;
-    scale(s);
-    s.getScaleY(0, ctx);
-    EXPECT_DOUBLE_EQ(s.scaleY, 100.0 / 199.0);
+    const ResultRange none = s.resultRange(0, 10, 90, ctx);
+    EXPECT_DOUBLE_EQ(none.lo, 0); // no positions: 0 everywhere
+    EXPECT_DOUBLE_EQ(none.hi, 0);
+    EXPECT_LT(s.resultRange(0, 90, 10, ctx).hi, s.resultRange(0, 90, 10, ctx).lo); // nothing sampled
     s.options.push_back(call(50, "Buy", 1, 2.0, 12));
-    s.getScaleY(0, ctx);
-    const double mid = s.scaleY;
-    ctx.chartMover.value = 199; // slid down: zoomed out
-    s.getScaleY(0, ctx);
-    EXPECT_NEAR(s.scaleY, mid / 100.0, 1e-12);
+    const ResultRange exercise = s.resultRange(0, 10, 90, ctx);
+    EXPECT_DOUBLE_EQ(exercise.lo, -212);
+    EXPECT_NEAR(exercise.hi, 100 * (90 - 50) - 212, 5.01); // the last price sampled below 90
+    const ResultRange exit = s.resultRange(2, 10, 90, ctx);
+    EXPECT_DOUBLE_EQ(exit.lo, -212); // far out of the money the call is worth nothing on exit either
+    EXPECT_GT(exit.hi, exercise.hi); // time value is left on exit
 }

@@ -20,8 +20,9 @@ OptionPtr call(double strike, const char* op, double price) {
 struct Bands : ::testing::Test {
     Chain chain;
     CurveContext ctx;
-    TimeChartGeometry geometry; // 340 high, margin 50, 10 pixels a dollar: bid ± 12
-    Strategy spread;            // bull call spread 50/55: break-even 51.74 at exercise
+    double halfRange = 12; // prices within 12 dollars of the bid
+    bool exitMode = false;
+    Strategy spread; // bull call spread 50/55: break-even 51.74 at exercise
     Bands() {
         chain.init();
         chain.bid = 50;
@@ -30,7 +31,6 @@ struct Bands : ::testing::Test {
         ctx.chain = &chain;
         ctx.rfRate = 0.03;
         ctx.now = kNow;
-        geometry.tScaleY = 10;
         spread.options = {call(50, "Buy", 2.0), call(55, "Sell", 0.5)};
     }
     static double price(const std::string& line, int crossing) {
@@ -45,7 +45,7 @@ struct Bands : ::testing::Test {
 } // namespace
 
 TEST_F(Bands, BullCallSpreadAtExercise) {
-    spread.makeTimeBlocks(ctx, geometry);
+    spread.makeTimeBlocks(ctx, halfRange, exitMode);
     ASSERT_EQ(spread.bliks.size(), 31u);
     for (std::size_t k = 0; k < 31; ++k) {
         const std::string& line = spread.bliks[k];
@@ -77,8 +77,8 @@ TEST_F(Bands, BullCallSpreadAtExercise) {
 }
 
 TEST_F(Bands, BullCallSpreadOnExitUsesTheBreakEvenSearch) {
-    geometry.exitMode = true;
-    spread.makeTimeBlocks(ctx, geometry);
+    exitMode = true;
+    spread.makeTimeBlocks(ctx, halfRange, exitMode);
     ASSERT_EQ(spread.bliks.size(), 31u);
     for (const std::string& line : spread.bliks) {
         ASSERT_EQ(text::field(line, ' ', 1), "3") << line;
@@ -95,12 +95,12 @@ TEST_F(Bands, BullCallSpreadOnExitUsesTheBreakEvenSearch) {
 
 TEST_F(Bands, PriceStepTurnsAtABidAboveFifty) {
     chain.bid = 50.01;
-    spread.makeTimeBlocks(ctx, geometry);
+    spread.makeTimeBlocks(ctx, halfRange, exitMode);
     ASSERT_FALSE(spread.bliks.empty());
     EXPECT_NEAR(price(spread.bliks[0], 1), 38.01, 1e-9);
     EXPECT_NEAR(price(spread.bliks[0], 2), 52.01, 1e-6); // 0.5 dollars a step
     chain.bid = 50;
-    spread.makeTimeBlocks(ctx, geometry);
+    spread.makeTimeBlocks(ctx, halfRange, exitMode);
     EXPECT_NEAR(price(spread.bliks[0], 2), 51.8, 1e-6); // 0.1 dollars a step
 }
 
@@ -109,7 +109,7 @@ TEST_F(Bands, NothingOpenAfterTodayLeavesTheBandsAlone) {
     spread.bliks = {"kept"};
     chain.expirations = {kNow};
     spread.options = {};
-    spread.makeTimeBlocks(ctx, geometry);
+    spread.makeTimeBlocks(ctx, halfRange, exitMode);
     EXPECT_EQ(spread.breeks.size(), 1u);
     EXPECT_EQ(spread.bliks.front(), "kept");
 }

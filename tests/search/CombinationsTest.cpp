@@ -84,7 +84,7 @@ TEST_F(SearchFixture, OneLegTemplateKeepsOnlyOptionsOfTheTargetDay) {
     EXPECT_EQ(december->options[0]->strike, 45);
     EXPECT_TRUE(Globals::sameDate(december->options[0]->expiration, target));
     // With January as the target its single call is the only candidate left.
-    chain.stratExpiration = 1;
+    targetIndex = 1;
     const StrategyPtr january = Globals::getStratFromStrings({"Buy,Call,-1,,,"}, later, 1, input(), slope());
     ASSERT_EQ(january->options.size(), 1u);
     EXPECT_EQ(january->options[0].get()->Ticker, chain.loadedOptions[3]->Ticker);

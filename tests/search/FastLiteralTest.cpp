@@ -126,12 +126,12 @@ TEST(FastSearch, RanksTheDeliveredLibraryAsTheWrittenOutSearch) {
         {61, 1, 1000, 1},     // a budget below every unit
     };
     for (const auto& sc : scenarios) {
-        g.chain->stratPrice = sc.price;
-        g.chain->stratExpiration = sc.expiration;
+        const Prediction prediction{g.chain->expirations.at(static_cast<std::size_t>(sc.expiration)),
+                                    sc.price};
         g.prefs.maxLoss = sc.maxLoss;
         for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
                                           SearchCriterion::BestAverageProfits}) {
-            const SearchInput in{*g.chain, criterion, g.prefs, g.now};
+            const SearchInput in{*g.chain, prediction, criterion, g.prefs, g.now};
             const std::string where = std::string(criterionName(criterion)) + " to " +
                                       std::to_string(sc.price) + " budget " + std::to_string(sc.budget);
             const SearchResult fast = Globals::runStrategies(library, in, sc.budget);
@@ -151,7 +151,7 @@ TEST_F(SearchFixture, TwoCallChainFindsTheScaledBearCallSpreadAsTheWrittenOutSea
     chain.loadedOptions.clear();
     add("Call", 55, target, 0.29, 0.35);
     add("Call", 60, target, 0.15, 0.20);
-    chain.stratPrice = 45;
+    predictedPrice = 45;
     for (bool asDelivered : {true, false}) {
         const std::vector<StrategyPtr> library = deliveredLibrary(asDelivered);
         ASSERT_EQ(library.size(), 26u);
@@ -181,10 +181,9 @@ TEST(FastSearch, SearchOnTwoThreadsRanksAsTheWrittenOutSearch) {
     ASSERT_TRUE(g.chain);
     const std::vector<StrategyPtr> library = deliveredLibrary();
     ASSERT_FALSE(library.empty());
-    g.chain->stratPrice = 47;
-    g.chain->stratExpiration = 0;
+    const Prediction prediction{g.chain->expirations.at(0), 47};
     for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::BestAverageProfits}) {
-        const SearchInput in{*g.chain, criterion, g.prefs, g.now};
+        const SearchInput in{*g.chain, prediction, criterion, g.prefs, g.now};
         const SearchResult fast = Globals::runStrategies(library, in, 3000);
         EXPECT_GT(fast.rows.size(), 5u);
         expectSameResult(fast, literal::runStrategies(library, in, 3000), criterionName(criterion));
@@ -206,8 +205,8 @@ TEST_F(SearchFixture, UnusualTemplatesMatchTheWrittenOutSearch) {
         {"Hold,Call,-1,,,"},
         {"Buy,Call,-1,,2 0,"},
     };
-    chain.stratExpiration = 1; // January: December options stop counting on the way
-    const Prediction p = predictionOf(chain, now);
+    targetIndex = 1; // January: December options stop counting on the way
+    const PricePathSpec p = pathTo(chain, prediction(), now);
     for (double budget : {1.0, 700.0, 4000.0})
         for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
                                           SearchCriterion::BestAverageProfits})

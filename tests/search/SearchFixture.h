@@ -17,6 +17,8 @@ struct SearchFixture : ::testing::Test {
     const vexa::DateTime target = vexa::DateTime::fromFields(2026, 12, 19, 23, 59);
     const vexa::DateTime later = vexa::DateTime::fromFields(2027, 1, 16, 23, 59);
     vexa::Chain chain;
+    int targetIndex = 0;        // the expiration the prediction is for
+    double predictedPrice = 60; // US$
     vexa::Preference prefs;
 
     SearchFixture() {
@@ -33,8 +35,6 @@ struct SearchFixture : ::testing::Test {
         u->ask = chain.ask;
         chain.underlying = u;
         chain.expirations = {target, later};
-        chain.stratExpiration = 0;
-        chain.stratPrice = 60;
         add("Call", 45, target, 5.9, 6.0);
         add("Call", 50, target, 1.9, 2.0);
         add("Call", 55, target, 0.45, 0.5);
@@ -67,11 +67,20 @@ struct SearchFixture : ::testing::Test {
         return o;
     }
 
-    vexa::SearchInput input(vexa::SearchCriterion criterion = vexa::SearchCriterion::MaximumProfit) const {
-        return {chain, criterion, prefs, now};
+    // The prediction: `predictedPrice` on the day of the chain's expiration `targetIndex`
+    // (no day when there is no such expiration).
+    vexa::Prediction prediction() const {
+        const bool listed =
+            targetIndex >= 0 && static_cast<std::size_t>(targetIndex) < chain.expirations.size();
+        return {listed ? chain.expirations[static_cast<std::size_t>(targetIndex)] : vexa::DateTime(),
+                predictedPrice};
     }
 
-    double slope() const { return vexa::predictionOf(chain, now).slope; }
+    vexa::SearchInput input(vexa::SearchCriterion criterion = vexa::SearchCriterion::MaximumProfit) const {
+        return {chain, prediction(), criterion, prefs, now};
+    }
+
+    double slope() const { return vexa::pathTo(chain, prediction(), now).slope; }
 
     vexa::StrategyPtr best(const std::vector<std::string>& legs, double budget = 1,
                            vexa::SearchCriterion criterion = vexa::SearchCriterion::MaximumProfit) const {

@@ -91,7 +91,7 @@ TEST_F(SearchFixture, EachCriterionKeepsItsOwnCombination) {
     // To January, with a cheap December 45 call that stops counting after its expiration:
     // it reaches the highest profit (903 on 19 December), but the January 50 call earns
     // more on average over the 59 days (385 against 340).
-    chain.stratExpiration = 1;
+    targetIndex = 1;
     chain.loadedOptions[0]->ask = 1.0;
     chain.loadedOptions[3]->ask = 1.0;
     const std::vector<std::string> anyMonth = {"Buy,Call,-1,,,Any 0"};
@@ -106,8 +106,8 @@ TEST_F(SearchFixture, EachCriterionKeepsItsOwnCombination) {
 
 TEST_F(SearchFixture, TargetLessThanADayAwayAveragesDayZero) {
     const DateTime evening = DateTime::fromFields(2026, 12, 19, 13, 59);
-    const SearchInput in{chain, SearchCriterion::BestAverageProfits, prefs, evening};
-    const double s = predictionOf(chain, evening).slope;
+    const SearchInput in{chain, prediction(), SearchCriterion::BestAverageProfits, prefs, evening};
+    const double s = pathTo(chain, prediction(), evening).slope;
     const StrategyPtr r = Globals::getStratFromStrings({"Buy,Call,-1,,,"}, target, 1, in, s);
     ASSERT_EQ(r->options.size(), 1u);
     EXPECT_EQ(r->options[0]->strike, 55);
@@ -156,7 +156,7 @@ TEST_F(SearchFixture, ACancelledSearchTakesNoFurtherTemplateAndFindsNothing) {
 }
 
 TEST_F(SearchFixture, NothingProfitableListsNothing) {
-    chain.stratPrice = 40;
+    predictedPrice = 40;
     const SearchResult r =
         Globals::runStrategies({makeTemplate("Long Call", {"Buy,Call,-1,,,"})}, input(), 1);
     EXPECT_TRUE(r.rows.empty());
@@ -165,18 +165,18 @@ TEST_F(SearchFixture, NothingProfitableListsNothing) {
 
 TEST_F(SearchFixture, TargetMustBeAnExpirationOfTheChain) {
     for (int index : {-1, 2}) {
-        chain.stratExpiration = index;
-        EXPECT_FALSE(predictionOf(chain, now).ok);
+        targetIndex = index;
+        EXPECT_FALSE(pathTo(chain, prediction(), now).ok);
         const SearchResult r =
             Globals::runStrategies({makeTemplate("Long Call", {"Buy,Call,-1,,,"})}, input(), 1);
         EXPECT_TRUE(r.rows.empty()) << index;
     }
-    chain.stratExpiration = 0;
-    const Prediction p = predictionOf(chain, now);
+    targetIndex = 0;
+    const PricePathSpec p = pathTo(chain, prediction(), now);
     ASSERT_TRUE(p.ok);
     EXPECT_DOUBLE_EQ(p.slope, (60 - 50.05) / (target.totalSeconds() - now.totalSeconds()));
     // A target that is not after now keeps the price at the ask.
-    EXPECT_EQ(predictionOf(chain, target).slope, 0);
+    EXPECT_EQ(pathTo(chain, prediction(), target).slope, 0);
 }
 
 TEST(Ranking, ByNumericValueHighestFirstLaterFirstOnTies) {
@@ -217,7 +217,7 @@ TEST_F(SearchFixture, ACreditSpreadWhoseFeesMakeADebitIsScaledAndFound) {
     chain.loadedOptions.clear();
     add("Call", 55, target, 0.29, 0.35);
     add("Call", 60, target, 0.15, 0.20);
-    chain.stratPrice = 45;
+    predictedPrice = 45;
     const std::vector<StrategyPtr> library = {
         makeTemplate("Bear Call Spread", {"Sell,Call,-1,,,", "Buy,Call,-1,Higher 0,1 0,Equal 0"})};
     const SearchResult r = Globals::runStrategies(library, input(), 1000);

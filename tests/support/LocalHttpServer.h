@@ -4,16 +4,20 @@
 #include <QHostAddress>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <vector>
 
-// A tiny HTTP server on 127.0.0.1 for tests. Each path answers in one of four ways:
-// a normal body with its length, a status with a short body, a body cut off before its
-// announced length, or a body without a length that ends when the connection closes.
+// A tiny HTTP server on 127.0.0.1 for tests. A route answers the requests whose path (with
+// its query) starts with the route's key, the longest key first, in one of five ways: a
+// normal body with its length, a status with a short body, a body cut off before its
+// announced length, a body without a length that ends when the connection closes, or a
+// normal body held back until the test releases it.
 class LocalHttpServer : public QObject {
 public:
-    enum class Mode { Normal, Status, Drop, NoLength };
+    enum class Mode { Normal, Status, Drop, NoLength, Held };
     struct Route {
         Mode mode = Mode::Normal;
         int status = 200;
@@ -37,6 +41,19 @@ public:
         return "http://127.0.0.1:" + QByteArray::number(server_.serverPort()) + path;
     }
     int requests() const { return requests_; }
+    // Requests held back so far, not yet answered.
+    int held() const { return static_cast<int>(held_.size()); }
+    // Answers the held requests whose path starts with `prefix`, as Normal routes do.
+    void release(const QByteArray& prefix) {
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (!it->path.startsWith(prefix)) {
+                ++it;
+                continue;
+            }
+            if (it->socket) answer(it->socket, Route{Mode::Normal, it->route.status, it->route.body});
+            it = held_.erase(it);
+        }
+    }
     QByteArray lastPath() const { return lastPath_; }
     // The "user:password" of the last request that carried a Basic login.
     QByteArray lastLogin() const { return lastLogin_; }
@@ -49,7 +66,13 @@ private:
         const QByteArray path = request.split(' ').value(1);
         ++requests_;
         lastPath_ = path;
-        Route r = routes_.value(path.split('?').value(0), Route{Mode::Status, 404, "not found"});
+        Route r{Mode::Status, 404, "not found"};
+        qsizetype longest = -1;
+        for (auto it = routes_.cbegin(); it != routes_.cend(); ++it)
+            if (path.startsWith(it.key()) && it.key().size() > longest) {
+                longest = it.key().size();
+                r = it.value();
+            }
         QByteArray given;
         for (const QByteArray& line : request.split('\n'))
             if (line.toLower().startsWith("authorization: basic "))
@@ -62,8 +85,17 @@ private:
             s->disconnectFromHost();
             return;
         }
+        if (r.mode == Mode::Held) {
+            held_.push_back({QPointer<QTcpSocket>(s), path, r});
+            return;
+        }
+        answer(s, r);
+    }
+
+    void answer(QTcpSocket* s, const Route& r) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n";
         switch (r.mode) {
+        case Mode::Held:
         case Mode::Normal:
         case Mode::Status:
             s->write(head + "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n\r\n" + r.body);
@@ -89,8 +121,15 @@ private:
         }
     }
 
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        QByteArray path;
+        Route route;
+    };
+
     QTcpServer server_;
     QMap<QByteArray, Route> routes_;
+    std::vector<Held> held_;
     QMap<QByteArray, QByteArray> logins_;
     QMap<QTcpSocket*, QByteArray> buffer_;
     int requests_ = 0;

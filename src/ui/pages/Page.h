@@ -1,24 +1,27 @@
 #pragma once
 
-#include "model/Clock.h"
 #include "model/Records.h"
 #include "portfolio/Document.h"
 
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace vexa {
 
-// The window's own state that its pages read and set (the chart clicks, zooms and text size).
+// What the window itself remembers about how it shows its document: the marks on the time
+// chart, the zooms and text size, the strategy maker's mode and the asset table's rows.
+// The document keeps what the charts mean (the marked price, the chart date, the
+// prediction); these are only ways of showing it.
 struct WindowState {
-    // The last click on the exercise or exit chart: picture x, a blank, canvas y.
-    QString theClick;
-    // The last click on the time chart, in the same form.
-    QString timeClick;
-    // Where the drawn trend ends (strategy maker).
-    QString stratEndPoint;
+    // The moment last picked on the time chart; none before the first pick.
+    std::optional<DateTime> timePick;
+    // An end point clicked on the time chart in strategy mode and not yet confirmed, in
+    // picture coordinates; none once it became the document's prediction.
+    std::optional<QPointF> pendingEnd;
     // The trend click on the time chart is under way.
     bool clickedTrend = false;
     // Strategy mode ("Strategy Maker" checked): a click on the time chart sets the trend's end.
@@ -28,26 +31,30 @@ struct WindowState {
     double tzoom = 1;
     // Point size of chart labels: 10 in a window 800 pixels wide or more, else 8.
     int charttextsize = 8;
-    // The day picked on the time chart (now after a pick in the past); the exit chart values
-    // the positions on it. None until the first pick.
-    std::optional<DateTime> chartDate;
     // The time chart's bands show results on exit instead of at exercise.
     bool exitBands = false;
     // The rows of the asset table.
     std::vector<StockQuotePtr> availables;
     // The day folder the asset table was filled from; the chains of its rows load from it.
     QString assetFolder;
+    // Files of the quote folder (path and time of change) the data refresh has asked or
+    // told about already: not again until they change.
+    std::set<QString> refreshTold;
 };
 
-// What every page of a window works with; all of it outlives the page.
+// What every page of a window works with; all of it outlives the page. A page reads the
+// document and tells the window what a gesture meant; the window turns that into the
+// document's intents.
 struct PageContext {
-    Document& doc;
+    const Document& doc;
     WindowState& state;
-    const Clock& clock;
 };
 
-// One page of the window's tab panel. It draws from the document and the window state and
-// turns the user's gestures into document operations.
+// The market the document's positions are valued in: its selected chain, the rate and
+// fees of the preferences, and its "now".
+CurveContext valuationOf(const Document& doc);
+
+// One page of the window's tab panel. It draws from the document and the window state.
 class Page : public QWidget {
     Q_OBJECT
 public:

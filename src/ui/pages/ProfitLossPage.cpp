@@ -10,17 +10,18 @@ namespace vexa {
 
 ProfitLossPage::ProfitLossPage(const PageContext& ctx, Kind kind, QWidget* parent)
     : Page(ctx, kind == Exercise ? "ExerciseChartPage" : "ExitChartPage", parent), kind_(kind) {
+    curve_.init();
     ProfitLossCanvas::Hooks hooks;
     hooks.paint = [this](QPainter& p, const QSize& size) { paintChart(p, size); };
     hooks.picture = [this](const QSize& size) {
         return Drafting::pl_chart(size.width(), size.height() - Drafting::kStatusStrip, chartInput());
     };
     hooks.hasPositions = [this] { return ctx_.doc.hasPositions(); };
-    hooks.clicked = [this](double pictureX, int y) {
-        ctx_.state.theClick = QString::number(pictureX) + QLatin1Char(' ') + QString::number(y);
+    hooks.clicked = [this](double pictureX, int) {
+        if (plot_.valid()) Q_EMIT priceMarked(plot_.price(pictureX));
     };
     hooks.contextClick = [this](const QPoint& global, double pictureX) {
-        Q_EMIT resultsRequested(global, pictureX);
+        if (plot_.valid()) Q_EMIT resultsRequested(global, plot_.price(pictureX));
     };
     hooks.resized = [this] {
         if (isVisible()) sample();
@@ -46,27 +47,11 @@ ProfitLossPage::ProfitLossPage(const PageContext& ctx, Kind kind, QWidget* paren
     connect(slider_, &QSlider::valueChanged, this, &ProfitLossPage::refresh);
 }
 
-CurveContext ProfitLossPage::curveContext() const {
-    CurveContext ctx;
-    ctx.width = canvas_->width();
-    ctx.height = canvas_->height();
-    ctx.margin = Drafting::margin;
-    ctx.chain = ctx_.doc.selectedChain().get();
-    const ZoomSlider zoom{slider_->minimum(), slider_->maximum(), slider_->value()};
-    ctx.chartMover = zoom;
-    ctx.exitMover = zoom;
-    const Preference& prefs = ctx_.doc.prefs();
-    ctx.rfRate = prefs.rfRate;
-    ctx.flatFee = prefs.flatFee;
-    ctx.CperT = prefs.CperT;
-    ctx.now = ctx_.clock.now();
-    return ctx;
-}
-
 Drafting::ChartInput ProfitLossPage::chartInput() const {
     Drafting::ChartInput in;
-    in.strategy = ctx_.doc.stratego.get();
-    if (const ChainPtr chain = ctx_.doc.selectedChain()) {
+    in.strategy = &curve_;
+    in.plot = plot_;
+    if (const ConstChainPtr chain = ctx_.doc.selectedChain()) {
         in.bid = chain->bid;
         in.aveVol = chain->aveVol;
         in.histVol = chain->histVol;
@@ -75,43 +60,50 @@ Drafting::ChartInput ProfitLossPage::chartInput() const {
     in.whiteBackground = prefs.background;
     in.font = QString::fromStdString(prefs.userFont);
     in.textSize = ctx_.state.charttextsize;
-    if (!ctx_.state.theClick.isEmpty()) {
-        bool ok = false;
-        const double x = ctx_.state.theClick.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
-        if (ok) in.clickX = x;
-    }
-    if (in.strategy && (!in.strategy->options.empty() || !in.strategy->assets.empty()))
-        in.sensitivities = in.strategy->sensitivities(valuationDate(), curveContext());
+    in.markedPrice = ctx_.doc.markedPrice();
+    const Strategy& positions = ctx_.doc.strategy();
+    if (!positions.options.empty() || !positions.assets.empty())
+        in.sensitivities = positions.sensitivities(ctx_.doc.valuationDate(), valuationOf(ctx_.doc));
     return in;
-}
-
-DateTime ProfitLossPage::valuationDate() const {
-    return ctx_.state.chartDate.value_or(ctx_.clock.now());
 }
 
 void ProfitLossPage::paintChart(QPainter& p, const QSize& size) const {
     const Drafting::ChartInput in = chartInput();
     const QRect area(QPoint(0, 0), size);
+    const DateTime now = ctx_.doc.now();
     if (kind_ == Exercise) {
-        Drafting::paintCanvas(p, area, in, ctx_.doc.change, ctx_.clock.now());
+        Drafting::paintCanvas(p, area, in, ctx_.doc.chartsReady(), now);
         return;
     }
-    const CurveContext curve = curveContext();
-    Drafting::ExitCanvas exit{&curve, ctx_.state.chartDate};
-    Drafting::paintCanvas(p, area, in, ctx_.doc.change, ctx_.clock.now(), &exit);
+    const CurveContext curve = valuationOf(ctx_.doc);
+    Drafting::ExitCanvas exit{&curve, ctx_.doc.chartDate()};
+    Drafting::paintCanvas(p, area, in, ctx_.doc.chartsReady(), now, &exit);
+}
+
+double ProfitLossPage::nudged(double price, int pixels) const {
+    return plot_.valid() ? plot_.price(plot_.pictureX(price) + pixels) : price;
 }
 
 void ProfitLossPage::sample() {
-    Strategy* strategy = ctx_.doc.stratego.get();
-    const CurveContext ctx = curveContext();
-    if (!strategy || (strategy->assets.empty() && strategy->options.empty()) || !(ctx.bid() > 0)) return;
-    strategy->scaleX = 0.5 * (ctx.width - 2 * ctx.margin) / ctx.bid();
+    curve_ = ctx_.doc.strategy();
+    plot_ = {};
+    const CurveContext ctx = valuationOf(ctx_.doc);
+    if (!(ctx.bid() > 0)) return;
+    const Drafting::ZoomSlider zoom{slider_->minimum(), slider_->maximum(), slider_->value()};
+    const double width = canvas_->width(), height = canvas_->height();
+    // Nothing to draw: the price axis alone places the marks.
+    if (curve_.assets.empty() && curve_.options.empty()) {
+        plot_ = Drafting::PlotTransform::priceAxis(width, height, ctx.bid());
+        return;
+    }
     if (kind_ == Exercise) {
-        strategy->getScaleY(0, ctx);
-        strategy->findPoints(0, ctx.now, ctx);
-    } else if (strategy->canDraw(ctx)) {
-        strategy->getScaleY(2, ctx);
-        strategy->findPoints(1, valuationDate(), ctx);
+        plot_ = Drafting::PlotTransform::forStrategy(curve_, 0, ctx, width, height, zoom);
+        curve_.findPoints(0, ctx.now, ctx);
+    } else if (curve_.canDraw(ctx)) {
+        plot_ = Drafting::PlotTransform::forStrategy(curve_, 2, ctx, width, height, zoom);
+        curve_.findPoints(1, ctx_.doc.valuationDate(), ctx);
+    } else {
+        plot_ = Drafting::PlotTransform::priceAxis(width, height, ctx.bid());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/PlotTransform.h"
 #include "charts/ProfitLossChart.h"
 #include "portfolio/Strategy.h"
 #include "ui/pages/Page.h"
@@ -13,7 +14,9 @@ class ProfitLossCanvas;
 // A profit/loss chart page: "Exercise Chart" (the selected positions held to expiration,
 // canvas `CallPGraph`, slider `ChartMover`) or "Exit Chart" (everything closed on the chart
 // date, canvas `ValuePrice`, slider `ExitMover`, the chart date above the status strip).
-// The vertical slider beside the canvas zooms the result scale.
+// The page samples its own copy of the document's strategy for its canvas and keeps the
+// transform that places the curve there; the vertical slider beside the canvas zooms the
+// result scale.
 class ProfitLossPage : public Page {
     Q_OBJECT
 public:
@@ -27,19 +30,23 @@ public:
     Kind kind() const { return kind_; }
     ProfitLossCanvas* canvas() const { return canvas_; }
     QSlider* slider() const { return slider_; }
+    // Where the curve goes on the canvas as it was last sampled.
+    const Drafting::PlotTransform& plot() const { return plot_; }
+    // The strategy as last sampled, with its curve.
+    const Strategy& curve() const { return curve_; }
 
-    // The chart geometry, the selected chain and the user's figures for the curves.
-    CurveContext curveContext() const;
     // What the profit/loss chart draws.
     Drafting::ChartInput chartInput() const;
-    // The day the exit chart values the positions on: the chart date, or now.
-    DateTime valuationDate() const;
     // Paints the whole canvas, as the screen shows it, onto any surface of `size`.
     void paintChart(QPainter& painter, const QSize& size) const;
+    // The price `pixels` pixels right (left when negative) of `price` on this chart.
+    double nudged(double price, int pixels) const;
 
 Q_SIGNALS:
-    // A contextual click at `global` on the screen, at this picture x (the predicted price).
-    void resultsRequested(const QPoint& global, double pictureX);
+    // A click marked this stock price (the predicted price).
+    void priceMarked(double price);
+    // A contextual click at `global` on the screen, at this stock price.
+    void resultsRequested(const QPoint& global, double price);
 
 private:
     void sample();
@@ -47,6 +54,8 @@ private:
     Kind kind_;
     ProfitLossCanvas* canvas_ = nullptr;
     QSlider* slider_ = nullptr;
+    Strategy curve_;
+    Drafting::PlotTransform plot_;
 };
 
 } // namespace vexa

@@ -36,6 +36,7 @@ protected:
 } // namespace
 
 TimeChartPage::TimeChartPage(const PageContext& ctx, QWidget* parent) : Page(ctx, "TimeChartPage", parent) {
+    bands_.init();
     auto* canvas = new TimeCanvasWidget(this);
     canvas->setObjectName(QStringLiteral("TimeChart"));
     canvas->paint = [this](QPainter& p, const QSize& size) { paintCanvas(p, size); };
@@ -58,31 +59,29 @@ TimeChartPage::TimeChartPage(const PageContext& ctx, QWidget* parent) : Page(ctx
 
 Drafting::TimeChartInput TimeChartPage::input() {
     Drafting::TimeChartInput in;
-    in.strategy = ctx_.doc.stratego.get();
+    in.strategy = &bands_;
     in.chain = ctx_.doc.selectedChain().get();
     const Preference& prefs = ctx_.doc.prefs();
-    in.curve.chain = in.chain;
-    in.curve.rfRate = prefs.rfRate;
-    in.curve.flatFee = prefs.flatFee;
-    in.curve.CperT = prefs.CperT;
-    in.curve.now = ctx_.clock.now();
+    in.curve = valuationOf(ctx_.doc);
     in.exitMode = ctx_.state.exitBands;
     in.whiteBackground = prefs.background;
     in.font = QString::fromStdString(prefs.userFont);
-    in.timeClick = ctx_.state.timeClick;
-    in.stratEndPoint = ctx_.state.stratEndPoint;
+    in.pick = ctx_.state.timePick;
+    // A new end point clicked and not yet confirmed hides the bar of the last prediction.
+    if (!ctx_.state.pendingEnd) in.prediction = ctx_.doc.prediction();
     return in;
 }
 
 void TimeChartPage::build() {
+    // The chain and the document's strategy outlive the build: it runs to its end here.
+    const ConstChainPtr chain = ctx_.doc.selectedChain();
     Drafting::TimeChartInput in = input();
     const int width = std::max(1, static_cast<int>(3 * canvas_->width() * ctx_.state.tzoom));
     Q_EMIT busy(true);
-    const std::optional<DateTime> before = ctx_.state.chartDate;
     picture_ = Drafting::t_chart(width, std::max(1, canvas_->height()), in, &state_);
-    if (state_.chartDate) ctx_.state.chartDate = state_.chartDate;
     Q_EMIT busy(false);
-    if (ctx_.state.chartDate != before) Q_EMIT chartDateChanged();
+    if (state_.chartDate && state_.chartDate != ctx_.doc.chartDate())
+        Q_EMIT chartDatePicked(*state_.chartDate);
 }
 
 const QImage& TimeChartPage::picture() {
@@ -96,13 +95,14 @@ const QImage& TimeChartPage::picture() {
 void TimeChartPage::refresh() {
     forgetPicture();
     // The bands are built for the strategy as it is now.
-    if (ctx_.doc.stratego) ctx_.doc.stratego->breeks.clear();
+    bands_ = ctx_.doc.strategy();
+    bands_.breeks.clear();
     if (isVisible()) build();
     canvas_->update();
 }
 
 void TimeChartPage::paintCanvas(QPainter& p, const QSize& size) {
-    const ChainPtr chain = ctx_.doc.selectedChain();
+    const ConstChainPtr chain = ctx_.doc.selectedChain();
     const Preference& prefs = ctx_.doc.prefs();
     Drafting::TimeCanvas c;
     c.whiteBackground = prefs.background;
@@ -115,17 +115,19 @@ void TimeChartPage::paintCanvas(QPainter& p, const QSize& size) {
     c.offset = dayMover_->value();
     c.bid = chain->bid;
     c.tScaleY = state_.tScaleY;
-    c.stratEndPoint = ctx_.state.stratEndPoint;
+    c.pendingEnd = ctx_.state.pendingEnd;
     Drafting::paintTimeCanvas(p, QRect(QPoint(0, 0), size), c);
 }
 
 void TimeChartPage::paintChart(QPainter& p, const QSize& size) {
-    const ChainPtr chain = ctx_.doc.selectedChain();
+    const ConstChainPtr chain = ctx_.doc.selectedChain();
     if (!chain) {
         paintCanvas(p, size);
         return;
     }
+    Strategy copy = bands_;
     Drafting::TimeChartInput in = input();
+    in.strategy = &copy;
     Drafting::TimeCanvas c;
     c.input = &in;
     c.pictureWidth = static_cast<int>(3 * size.width() * ctx_.state.tzoom);
@@ -134,13 +136,32 @@ void TimeChartPage::paintChart(QPainter& p, const QSize& size) {
     c.tScaleY = state_.tScaleY;
     c.whiteBackground = in.whiteBackground;
     c.font = in.font;
-    c.stratEndPoint = in.stratEndPoint;
+    c.pendingEnd = ctx_.state.pendingEnd;
     Drafting::paintTimeCanvas(p, QRect(QPoint(0, 0), size), c);
 }
 
-void TimeChartPage::pick(double pictureX, int y) {
-    ctx_.state.timeClick = QString::number(pictureX) + QLatin1Char(' ') + QString::number(y);
+void TimeChartPage::pick(double pictureX) {
+    picture(); // the frame the click was made on
+    ctx_.state.timePick = state_.frame.momentAt(pictureX);
     build();
+    canvas_->update();
+}
+
+void TimeChartPage::nudgePick(int pixels) {
+    if (!ctx_.state.timePick || !(state_.frame.sx > 0)) return;
+    ctx_.state.timePick = state_.frame.momentAt(state_.frame.xOfMoment(*ctx_.state.timePick) + pixels);
+}
+
+void TimeChartPage::confirmEndPoint() {
+    const std::optional<QPointF> end = ctx_.state.pendingEnd;
+    const ConstChainPtr chain = ctx_.doc.selectedChain();
+    ctx_.state.pendingEnd.reset();
+    if (end && chain) {
+        picture(); // the frame the click was made on
+        if (const std::optional<Prediction> made = state_.frame.predictionAt(*chain, end->x(), end->y()))
+            Q_EMIT predicted(*made);
+    }
+    forgetPicture();
     canvas_->update();
 }
 
@@ -149,12 +170,12 @@ void TimeChartPage::pressed(const QPoint& at, bool contextual, bool shift) {
         const double pictureX = dayMover_->value() + at.x();
         if (ctx_.state.strategyMode) {
             // The strategy maker takes the point as the trend's end; its timer confirms it.
-            ctx_.state.stratEndPoint = QString::number(pictureX) + QLatin1Char(' ') + QString::number(at.y());
+            ctx_.state.pendingEnd = QPointF(pictureX, at.y());
             canvas_->update();
             ctx_.state.clickedTrend = true;
             Q_EMIT trendClicked();
         } else {
-            pick(pictureX, at.y());
+            pick(pictureX);
         }
         // With Shift held the picture can be dropped into other applications.
         if (shift) {

@@ -1,0 +1,206 @@
+#include "app/QuoteLoader.h"
+
+#include "marketdata/CboeReader.h"
+#include "marketdata/DataFolder.h"
+#include "marketdata/EodReader.h"
+#include "marketdata/QuoteFile.h"
+#include "model/Messages.h"
+#include "ui/MainWindow.h"
+#include "ui/WindowProgress.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <exception>
+#include <limits>
+#include <memory>
+
+namespace vexa {
+namespace {
+
+bool isFileRoad(QuoteRoad road) {
+    return road == QuoteRoad::Menu || road == QuoteRoad::Drop || road == QuoteRoad::Desktop;
+}
+
+// Passes messages on and counts them.
+struct CountingMessenger final : Messenger {
+    explicit CountingMessenger(Messenger& to) : to_(to) {}
+    void message(const std::string& text) override {
+        ++count;
+        to_.message(text);
+    }
+    void beep() override { to_.beep(); }
+    int count = 0;
+
+private:
+    Messenger& to_;
+};
+
+QString longText(const DateTime& t) {
+    return QLocale().toString(QDateTime(QDate(t.year(), t.month(), t.day()), QTime(t.hour(), t.minute())),
+                              QLocale::LongFormat);
+}
+
+} // namespace
+
+QuoteLoader::QuoteLoader(Preference& prefs, const std::vector<UnderlyingKindPtr>& kinds,
+                         const std::vector<ExpirationDatePtr>& calendar, Messenger& messenger,
+                         const DesktopHooks& hooks, std::function<MainWindow*()> openWindow, QObject* parent)
+    : QObject(parent), readQuotes(&Globals::writeoptions), prefs_(prefs), kinds_(kinds), calendar_(calendar),
+      messenger_(messenger), hooks_(hooks), openWindow_(std::move(openWindow)),
+      history_(prefs, messenger, this) {}
+
+ChainResult QuoteLoader::read(MainWindow& window, const QuoteSource& source, const MarketContext& market) {
+    const std::string path = QFile::encodeName(source.path).toStdString();
+    // The refresh counts files on the bar, not bytes.
+    QProgressBar* bar = source.road == QuoteRoad::FolderRefresh ? nullptr : window.togo();
+    const qint64 size = QFileInfo(source.path).size();
+    if (source.road != QuoteRoad::AssetRow) {
+        // A folder, an unreadable, empty or binary file is reported before any reading.
+        return readQuoteFile(path, [&](std::istream& in) {
+            WindowProgress progress(bar, size);
+            try {
+                return readQuotes(in, market, bar ? &progress : nullptr);
+            } catch (const std::exception&) {
+                return ChainResult::failure(kWriteOptionsFailed);
+            }
+        });
+    }
+    if (!source.assetRow) return ChainResult::failure(kWriteEodFailed);
+    ChainResult result = readQuoteFile(path, [&](std::istream& in) {
+        WindowProgress progress(bar, size);
+        const AssetPtr underlying = assetFromStockQuote(*source.assetRow, source.day);
+        return Globals::writeEOD(in, *underlying, market, &progress);
+    });
+    // A day of end-of-day data is as old as its quote day: the same age limit as for any quote file.
+    if (result.ok()) {
+        const DateTime quoted = result.value()->chainDate;
+        if (!quoted.isNull() && market.prefs.maxLapse < hoursBetween(quoted, market.clock.now()))
+            return ChainResult::failure(kQuoteFileTooOld);
+    }
+    return result;
+}
+
+MainWindow* QuoteLoader::load(MainWindow& window, const QuoteSource& source) {
+    bool asked = false;
+    return load(window, source, messenger_, asked);
+}
+
+MainWindow* QuoteLoader::load(MainWindow& w, const QuoteSource& source, Messenger& tell, bool& asked) {
+    const QPointer<MainWindow> window = &w;
+    if (source.road != QuoteRoad::FolderRefresh) w.beginLoad(QStringLiteral("Loading options from data..."));
+    ChainResult result = read(w, source, {prefs_, kinds_, calendar_, w.doc().clock(), tell});
+    QPointer<MainWindow> target = window;
+    DateTime asOf;
+    // A file older than the limit may be analysed as of its quote time instead.
+    if (!result.ok() && result.message() == kQuoteFileTooOld && hooks_.confirm && window) {
+        Preference anyAge = prefs_;
+        anyAge.maxLapse = std::numeric_limits<double>::infinity();
+        // Only its quote time is wanted here: what the reader would say as of today is not.
+        SilentMessenger quiet;
+        const ChainResult probe =
+            read(*window, source, {anyAge, kinds_, calendar_, window->doc().clock(), quiet});
+        if (probe.ok() && !probe.value()->chainDate.isNull()) {
+            const DateTime quoted = probe.value()->chainDate;
+            const QString name = QFileInfo(source.path).fileName();
+            asked = true;
+            if (hooks_.confirm(
+                    QString::fromLatin1(kQuoteFileTooOld),
+                    QStringLiteral("\"%1\" was quoted on %2. Options Vexa can analyse it as of that "
+                                   "moment: days to expiration, volatilities, charts and the strategy "
+                                   "search then count from its quote time.")
+                        .arg(name, longText(quoted)),
+                    QStringLiteral("Open as of Quote Time"))) {
+                const FixedClock then(quoted);
+                if (window) result = read(*window, source, {prefs_, kinds_, calendar_, then, tell});
+                if (result.ok()) {
+                    asOf = quoted;
+                    // A window already holding today's data gets a window of its own for it.
+                    if (window && (window->doc().chainCount() > 0 || window->doc().hasPositions()) &&
+                        openWindow_)
+                        target = openWindow_();
+                }
+            } else {
+                result.message().clear(); // Cancel: the question has said why nothing was read
+            }
+        }
+    }
+    // A refused file leaves every window's chains as they were; the application goes on.
+    if (!result.ok() && !result.message().empty()) tell.message(result.message());
+    if (result.ok() && target) {
+        if (!asOf.isNull()) target->document().analyseAsOf(asOf);
+        deliver(*target, result.value());
+    }
+    // A chain read with something to say about it (a file cut off, the underlying's quote
+    // taken from its last price) is shown first, then said.
+    if (result.ok() && !result.warnings().empty()) tell.message(result.warningText());
+    if (isFileRoad(source.road) && target && target->shifter()->currentIndex() != MainWindow::OptionsChain)
+        target->shifter()->setCurrentIndex(MainWindow::OptionsChain);
+    if (window && source.road != QuoteRoad::FolderRefresh) window->endLoad();
+    return result.ok() ? target.data() : nullptr;
+}
+
+void QuoteLoader::deliver(MainWindow& window, const ChainPtr& chain) {
+    window.document().addChain(chain);
+    updateHistory(window);
+}
+
+void QuoteLoader::updateHistory(MainWindow& window) {
+    if (const ConstChainPtr chain = window.doc().selectedChain()) history_.request(window, chain);
+}
+
+void QuoteLoader::refreshFromFolder(MainWindow& target) {
+    const QPointer<MainWindow> window = &target;
+    if (refreshing_.count(&target)) return;
+    refreshing_.insert(&target);
+    struct Done {
+        std::set<const MainWindow*>& set;
+        const MainWindow* w;
+        ~Done() { set.erase(w); }
+    } done{refreshing_, &target};
+
+    const QDir quotes(
+        QDir(QString::fromStdString(prefs_.dataPath)).filePath(QString::fromLatin1(kQuoteFolderName)));
+    const QStringList items =
+        quotes.exists() ? quotes.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)
+                        : QStringList();
+    target.beginLoad();
+    target.togo()->setRange(0, static_cast<int>(items.size()));
+    target.togo()->setValue(0);
+    target.togo()->show();
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        const QString name = items[n];
+        const QString path = quotes.filePath(name);
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        const QFileInfo info(path);
+        if (dot >= 0 && name.mid(dot + 1).compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0 &&
+            info.isFile()) {
+            // A file is read on every refresh; what it made the loader ask or say, once.
+            const QString version = path + QLatin1Char('|') + info.lastModified().toString(Qt::ISODateWithMs);
+            MainWindow* w = window.data();
+            if (w && !w->state.refreshTold.count(version)) {
+                CountingMessenger counted(messenger_);
+                bool asked = false;
+                load(*w, {QuoteRoad::FolderRefresh, path, nullptr, {}}, counted, asked);
+                w = window.data();
+                if (!w) return;
+                if (asked || counted.count > 0) w->state.refreshTold.insert(version);
+            }
+        }
+        if (MainWindow* w = window.data()) {
+            w->togo()->setValue(static_cast<int>(n + 1));
+            w->repaint();
+        }
+        if ((n + 1) % 4 == 0) QCoreApplication::processEvents();
+        if (!window) return;
+    }
+    if (MainWindow* w = window.data()) w->endLoad();
+}
+
+} // namespace vexa

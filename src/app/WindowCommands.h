@@ -1,0 +1,57 @@
+#pragma once
+
+#include "portfolio/Trade.h"
+
+#include <QObject>
+
+namespace vexa {
+
+class App;
+class MainWindow;
+
+// The commands of one document window: every menu command the route table sends "to the
+// window" is handled here, on this window, with what the application lends it (its
+// dialogs, the quote loader, the data windows). It lives as long as its window.
+class WindowCommands : public QObject {
+    Q_OBJECT
+public:
+    WindowCommands(App& app, MainWindow& window);
+
+    MainWindow& window() const { return window_; }
+
+    // File
+    void openPortfolio();
+    // "Save Portfolio": back to the file the portfolio came from, or where the user
+    // chooses. False when nothing was saved (cancelled, or the file could not be written).
+    bool savePortfolio();
+    void close();
+    void exportGraphics();
+    // Edit
+    void copy();
+    void clear();
+    void clearAll();
+    void selectAll();
+    // Data
+    void downloadEod();
+    void loadChains();
+    void loadFromDisk();
+    void loadHistory();
+    // Tools: the trade dialog preset to `kind`, refused while the chain table is empty.
+    void trade(OpKind kind);
+    // The readings on the selected chain: 0 market volatility, 1 stock trend, 2 traded
+    // volume, 3 implied volatility of the first selected position.
+    void reading(int which);
+    // Strategy mode as the menu item's check mark now says.
+    void strategyMode();
+    // View: the chain in absolute form when "Show Absolutes in Chain" is checked (the
+    // item's new mark), in relative form otherwise.
+    void chainView();
+    void zoomIn();
+    void zoomOut();
+
+private:
+    App& app_;
+    MainWindow& window_;
+};
+
+} // namespace vexa
