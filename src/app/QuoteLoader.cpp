@@ -73,18 +73,15 @@ ChainResult QuoteLoader::read(MainWindow& window, const QuoteSource& source, con
         });
     }
     if (!source.assetRow) return ChainResult::failure(kWriteEodFailed);
-    ChainResult result = readQuoteFile(path, [&](std::istream& in) {
+    return readQuoteFile(path, [&](std::istream& in) {
+        // A day of end-of-day data is as old as its trading day: the same age limit as for
+        // any quote file, checked before the options are read.
+        if (!source.day.isNull() && market.prefs.maxLapse < hoursBetween(source.day, market.clock.now()))
+            return ChainResult::failure(kQuoteFileTooOld);
         WindowProgress progress(bar, size);
         const AssetPtr underlying = assetFromStockQuote(*source.assetRow, source.day);
         return Globals::writeEOD(in, *underlying, market, &progress);
     });
-    // A day of end-of-day data is as old as its quote day: the same age limit as for any quote file.
-    if (result.ok()) {
-        const DateTime quoted = result.value()->chainDate;
-        if (!quoted.isNull() && market.prefs.maxLapse < hoursBetween(quoted, market.clock.now()))
-            return ChainResult::failure(kQuoteFileTooOld);
-    }
-    return result;
 }
 
 MainWindow* QuoteLoader::load(MainWindow& window, const QuoteSource& source) {

@@ -409,3 +409,31 @@ TEST_F(ChartPages, TheChartsWriteTheSpreadsSensitivitiesAsOfTheChartDate) {
     EXPECT_NEAR(exit.sensitivities->theta, onDate.theta, 1e-9);
     EXPECT_NE(exit.sensitivities->theta, in.sensitivities->theta);
 }
+
+// The marks stand for a price and a day: a resize to the smallest window keeps both.
+TEST_F(ChartPages, AResizeKeepsThePredictedPriceAndTheChartDate) {
+    showPage(MainWindow::ExerciseChart);
+    const int x = w->callPGraph()->width() * 3 / 4;
+    QTest::mouseClick(w->callPGraph(), Qt::LeftButton, {}, QPoint(x, 100));
+    ASSERT_TRUE(w->doc().markedPrice().has_value());
+    const double price = *w->doc().markedPrice();
+    EXPECT_NEAR(price, w->exercisePage()->plot().price(x + 25), 1e-9);
+
+    showPage(MainWindow::TimeChart);
+    timeCanvas();
+    TimeChartPage& page = *w->timePage();
+    page.pick(1.5 * w->timeChart()->width() + 20.25 * page.lastBuild().tScaleX);
+    ASSERT_TRUE(w->doc().chartDate().has_value());
+    const DateTime chartDate = *w->doc().chartDate();
+
+    w->resize(w->minimumSize());
+    QApplication::processEvents();
+    timeCanvas(); // drawn anew at the new size
+    EXPECT_EQ(*w->doc().chartDate(), chartDate);
+    EXPECT_EQ(page.lastBuild().chartDate, chartDate);
+    showPage(MainWindow::ExitChart);
+    EXPECT_EQ(w->doc().markedPrice(), price);
+    EXPECT_EQ(w->exitPage()->chartInput().markedPrice, price);
+    // Its line stands where that price is on the narrower canvas.
+    EXPECT_LT(w->exitPage()->plot().pictureX(price), x + 25);
+}

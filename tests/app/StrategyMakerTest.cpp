@@ -188,3 +188,32 @@ TEST_F(StrategyMaker, ScreenshotAfterASearch) {
         QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("strategy-maker.png"));
     ASSERT_TRUE(w->grab().toImage().save(file));
 }
+
+// The search reads its prediction from the document: set there in a window whose time
+// chart is never drawn, it finds what the search finds for that prediction.
+TEST_F(StrategyMaker, ThePredictionSetThroughTheDocumentIsWhatTheSearchReads) {
+    MainWindow& hidden = openWindow();
+    hidden.hide();
+    hidden.document().addChain(std::make_shared<Chain>(*w->selectedChain()));
+    const ConstChainPtr chain = hidden.selectedChain();
+    const Prediction prediction{chain->expirations.at(1), chain->ask + 8};
+    hidden.setStrategyMode(true);
+    hidden.document().setPrediction(prediction);
+    hidden.state.clickedTrend = true;
+    StrategyMakerPanel& maker = *hidden.strategyMaker();
+    maker.amount()->setText(QStringLiteral("2000"));
+    QSignalSpy finished(&maker, &StrategyMakerPanel::searchFinished);
+    maker.calculate();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+
+    const SearchInput input{*chain, prediction, SearchCriterion::MaximumProfit, app->prifs, hidden.now()};
+    const SearchResult expected = Globals::runStrategies(app->stratTypes, input, 2000);
+    ASSERT_FALSE(expected.rows.empty());
+    ASSERT_EQ(maker.stratSelector()->count(), static_cast<int>(expected.rows.size()));
+    for (int row = 0; row < maker.stratSelector()->count(); ++row)
+        EXPECT_EQ(maker.stratSelector()->itemText(row).toStdString(),
+                  expected.rows[static_cast<std::size_t>(row)].text);
+    EXPECT_EQ(hidden.doc().portfolio().options.size(), expected.foundStrategies[0]->options.size());
+    EXPECT_EQ(hidden.timePage()->lastBuild().tScaleX, 0); // the time chart was never drawn
+    hidden.document().markSaved();
+}
