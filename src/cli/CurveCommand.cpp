@@ -40,49 +40,37 @@ bool parseSize(const std::string& text, double& w, double& h) {
 }
 
 // `mode` 0 samples the curve at exercise, 1 on exit; --mode chooses when `mode` is -1.
-bool buildCurve(const Args& args, Session& session, Curve& c, std::string& error, int mode = -1) {
-    if (!loadChains(args, session, c.chains, error) ||
-        !buildPortfolio(args, session, c.chains, c.portfolio, error))
-        return false;
-    if (c.chains.empty()) {
-        error = "at least one --chain FILE is needed";
-        return false;
-    }
+Status buildCurve(const Args& args, Session& session, Curve& c, int mode = -1) {
+    Result<std::vector<ChainPtr>> loaded = loadChains(args, session);
+    if (!loaded.ok()) return Status::failure(loaded.message());
+    c.chains = std::move(loaded).value();
+    if (Status built = buildPortfolio(args, session, c.chains, c.portfolio); !built.ok()) return built;
+    if (c.chains.empty()) return Status::failure("at least one --chain FILE is needed");
     c.ctx.chain = c.chains.back().get();
     c.ctx.rfRate = session.prefs.rfRate;
     c.ctx.flatFee = session.prefs.flatFee;
     c.ctx.CperT = session.prefs.CperT;
     c.ctx.now = session.clock->now();
-    if (args.has("size") && !parseSize(args.value("size"), c.width, c.height)) {
-        error = "--size takes WxH, 120 to 20000 pixels each";
-        return false;
-    }
+    if (args.has("size") && !parseSize(args.value("size"), c.width, c.height))
+        return Status::failure("--size takes WxH, 120 to 20000 pixels each");
     const std::string modeName = args.value("mode", "exercise");
-    if (mode < 0 && modeName != "exercise" && modeName != "exit") {
-        error = "--mode is exercise or exit";
-        return false;
-    }
+    if (mode < 0 && modeName != "exercise" && modeName != "exit")
+        return Status::failure("--mode is exercise or exit");
     c.mode = mode >= 0 ? mode : (modeName == "exit" ? 1 : 0);
     c.date = c.ctx.now;
     if (args.has("date")) {
         c.date = DateTime::fromIso(args.value("date"));
-        if (c.date.isNull()) {
-            error = "--date takes YYYY-MM-DD [HH:MM]";
-            return false;
-        }
+        if (c.date.isNull()) return Status::failure("--date takes YYYY-MM-DD [HH:MM]");
     }
     c.strategy.init();
     c.strategy.assets = c.portfolio.assets;
     c.strategy.options = c.portfolio.options;
     const double bid = c.ctx.bid();
-    if (!(bid > 0)) {
-        error = "The chain has no bid to centre the chart on";
-        return false;
-    }
+    if (!(bid > 0)) return Status::failure("The chain has no bid to centre the chart on");
     c.plot =
         Drafting::PlotTransform::forStrategy(c.strategy, c.mode == 0 ? 0 : 2, c.ctx, c.width, c.height, {});
     c.strategy.findPoints(c.mode, c.date, c.ctx);
-    return true;
+    return {};
 }
 
 // Prices where the curve changes sign between two kept corners.
@@ -108,11 +96,11 @@ std::vector<double> breakEvens(const Curve& c) {
 } // namespace
 
 int runCurve(const Args& args) {
-    std::string error;
-    auto session = makeSession(args, error);
-    if (!session) return fail(error);
+    auto made = makeSession(args);
+    if (!made.ok()) return fail(made.message());
+    auto session = std::move(made).value();
     Curve c;
-    if (!buildCurve(args, *session, c, error)) return fail(error);
+    if (const Status built = buildCurve(args, *session, c); !built.ok()) return fail(built.message());
     const std::vector<double> be = breakEvens(c);
     const double cost = c.strategy.findCost();
     if (session->json) {
@@ -211,12 +199,13 @@ int runChart(const Args& args) {
     if (kind != "exercise" && kind != "exit" && kind != "time")
         return fail("chart takes the kind of chart: exercise, exit or time");
     if (!args.has("png") && !args.has("svg")) return fail("chart needs --png FILE or --svg FILE");
-    std::string error;
-    auto session = makeSession(args, error);
-    if (!session) return fail(error);
+    auto made = makeSession(args);
+    if (!made.ok()) return fail(made.message());
+    auto session = std::move(made).value();
     Curve c;
     if (kind == "time") c.width = 580, c.height = 325; // the time chart's canvas
-    if (!buildCurve(args, *session, c, error, kind == "exit" ? 1 : 0)) return fail(error);
+    if (const Status built = buildCurve(args, *session, c, kind == "exit" ? 1 : 0); !built.ok())
+        return fail(built.message());
     const QSize size(static_cast<int>(c.width), static_cast<int>(c.height));
 
     // Text needs a GUI application; the offscreen platform needs no display.
@@ -248,11 +237,11 @@ int runChart(const Args& args) {
 }
 
 int runTimeBlocks(const Args& args) {
-    std::string error;
-    auto session = makeSession(args, error);
-    if (!session) return fail(error);
+    auto made = makeSession(args);
+    if (!made.ok()) return fail(made.message());
+    auto session = std::move(made).value();
     Curve c;
-    if (!buildCurve(args, *session, c, error)) return fail(error);
+    if (const Status built = buildCurve(args, *session, c); !built.ok()) return fail(built.message());
     // The time chart's canvas, and its vertical scale without price history: half the plot
     // height for the ask.
     double width = 580, height = 325;

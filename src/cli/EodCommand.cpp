@@ -13,9 +13,9 @@
 namespace vexa::cli {
 
 int runEod(const Args& args) {
-    std::string error;
-    const auto session = makeSession(args, error);
-    if (!session) return fail(error);
+    auto made = makeSession(args);
+    if (!made.ok()) return fail(made.message());
+    const auto session = std::move(made).value();
     if (args.positional().size() != 1) return fail("eod needs one end-of-day option file");
     if (!args.has("underlying")) return fail("eod needs --underlying \"SYMBOL[ words]\"");
     Asset underlying;
@@ -38,9 +38,9 @@ int runEod(const Args& args) {
 }
 
 int runHistory(const Args& args) {
-    std::string error;
-    const auto session = makeSession(args, error);
-    if (!session) return fail(error);
+    auto made = makeSession(args);
+    if (!made.ok()) return fail(made.message());
+    const auto session = std::move(made).value();
     if (args.positional().size() != 1) return fail("history needs one historical quotes file");
     const std::string path = args.positional().front();
     const DateTime now = session->clock->now();

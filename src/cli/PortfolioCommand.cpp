@@ -49,15 +49,17 @@ void printTable(const Portfolio& p, bool valued) {
 } // namespace
 
 int runPortfolio(const Args& args) {
-    std::string error;
-    const auto session = makeSession(args, error);
-    if (!session) return fail(error);
+    auto made = makeSession(args);
+    if (!made.ok()) return fail(made.message());
+    const auto session = std::move(made).value();
     if (args.positional().size() != 1) return fail("portfolio needs one portfolio file");
     Portfolio portfolio;
-    if (!readPortfolioFile(args.positional().front(), *session, portfolio, error)) return fail(error);
+    if (const Status read = readPortfolioFile(args.positional().front(), *session, portfolio); !read.ok())
+        return fail(read.message());
     // With chains, the positions are refreshed from them and valued as the window does.
-    std::vector<ChainPtr> chains;
-    if (!loadChains(args, *session, chains, error)) return fail(error);
+    Result<std::vector<ChainPtr>> loaded = loadChains(args, *session);
+    if (!loaded.ok()) return fail(loaded.message());
+    std::vector<ChainPtr> chains = std::move(loaded).value();
     const bool valued = !chains.empty();
     if (valued) portfolio.updateData(chains, session->prefs.rfRate);
     const Sensitivities totals =

@@ -34,54 +34,44 @@ Order parseOrder(const std::string& words) {
 
 } // namespace
 
-bool loadChains(const Args& args, const Session& session, std::vector<ChainPtr>& chains, std::string& error) {
+Result<std::vector<ChainPtr>> loadChains(const Args& args, const Session& session) {
+    std::vector<ChainPtr> chains;
     for (const std::string& path : args.values("chain")) {
         const ChainResult r = readQuoteFile(
             path, [&](std::istream& in) { return Globals::writeoptions(in, session.market()); });
-        if (!r.ok()) {
-            error = r.message();
-            return false;
-        }
+        if (!r.ok()) return Result<std::vector<ChainPtr>>::failure(r.message());
         if (!r.warnings().empty()) session.market().messenger.message(r.warningText());
         chains.push_back(r.value());
     }
-    return true;
+    return chains;
 }
 
-bool readPortfolioFile(const std::string& file, const Session& session, Portfolio& portfolio,
-                       std::string& error) {
+Status readPortfolioFile(const std::string& file, const Session& session, Portfolio& portfolio) {
     const QString path = QString::fromStdString(file);
     DataParser::Targets targets;
     targets.portfolio = &portfolio;
     targets.clock = session.clock.get();
     const Status r = FileHandling::openPortfolio(path, targets);
-    if (!r.ok()) {
-        error = r.message();
-        return false;
-    }
+    if (!r.ok()) return r;
     for (const std::string& w : r.warnings())
         session.market().messenger.message(w); // positions left out
     // A portfolio read whole takes the file's name; one with positions left out says so instead.
-    if (portfolio.filename.empty() && r.warnings().empty()) {
-        error = "The file \u201C" + QDir::toNativeSeparators(path).toStdString() +
-                "\u201D is not a Vexa portfolio.";
-        return false;
-    }
-    return true;
+    if (portfolio.filename.empty() && r.warnings().empty())
+        return Status::failure("The file \u201C" + QDir::toNativeSeparators(path).toStdString() +
+                               "\u201D is not a Vexa portfolio.");
+    return {};
 }
 
-bool buildPortfolio(const Args& args, const Session& session, const std::vector<ChainPtr>& chains,
-                    Portfolio& portfolio, std::string& error) {
-    if (args.has("portfolio") && !readPortfolioFile(args.value("portfolio"), session, portfolio, error))
-        return false;
+Status buildPortfolio(const Args& args, const Session& session, const std::vector<ChainPtr>& chains,
+                      Portfolio& portfolio) {
+    if (args.has("portfolio"))
+        if (Status read = readPortfolioFile(args.value("portfolio"), session, portfolio); !read.ok())
+            return read;
     const DateTime now = session.clock->now();
     for (const auto& [name, value] : args.ordered()) {
         if (name != "buy" && name != "sell") continue;
         const bool buy = name == "buy";
-        if (chains.empty()) {
-            error = "--buy and --sell need at least one --chain FILE";
-            return false;
-        }
+        if (chains.empty()) return Status::failure("--buy and --sell need at least one --chain FILE");
         const Order order = parseOrder(value);
         TradeTicket t;
         const Chain* chain = nullptr;
@@ -100,10 +90,7 @@ bool buildPortfolio(const Args& args, const Session& session, const std::vector<
                 }
                 if (chain) break;
             }
-            if (!chain) {
-                error = "No option " + order.ticker + " in the chains given";
-                return false;
-            }
+            if (!chain) return Status::failure("No option " + order.ticker + " in the chains given");
         }
         t.quantity = order.quantity >= 0 ? order.quantity : (isStockTrade(t.kind) ? 100 : 1);
         t.price = order.price >= 0 ? order.price : proposedPrice(*chain, t);
@@ -112,7 +99,7 @@ bool buildPortfolio(const Args& args, const Session& session, const std::vector<
         portfolio.summarize(); // the portfolio table merges as it refreshes
     }
     portfolio.updateData(chains, session.prefs.rfRate);
-    return true;
+    return {};
 }
 
 } // namespace vexa::cli

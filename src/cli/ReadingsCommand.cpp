@@ -14,9 +14,9 @@
 namespace vexa::cli {
 
 int runReadings(const Args& args) {
-    std::string error;
-    const auto session = makeSession(args, error);
-    if (!session) return fail(error);
+    auto made = makeSession(args);
+    if (!made.ok()) return fail(made.message());
+    const auto session = std::move(made).value();
     if (args.positional().size() != 1) return fail("readings needs one quote file");
     if (args.has("max-lapse")) session->prefs.maxLapse = text::val(args.value("max-lapse"));
     const std::string path = args.positional().front();

@@ -38,9 +38,9 @@ int writeEodDay(const std::string& folder, const DateTime& now) {
 } // namespace
 
 int runSample(const Args& args) {
-    std::string error;
-    const auto session = makeSession(args, error);
-    if (!session) return fail(error);
+    auto made = makeSession(args);
+    if (!made.ok()) return fail(made.message());
+    const auto session = std::move(made).value();
     if (args.has("eod-day")) return writeEodDay(args.value("eod-day"), session->clock->now());
     if (!args.has("out")) return fail("sample needs --out FILE or --eod-day FOLDER");
     SampleSpec sample;

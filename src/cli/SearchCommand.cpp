@@ -127,11 +127,12 @@ int runSearch(const Args& args) {
         return fail("--price takes the stock price predicted for the target expiration, above 0");
     if (!parseNumber(args.value("budget"), budget) || !(budget > 0) || budget > kLargestBudget)
         return fail("--budget takes the dollars to invest, above 0 and at most 1000000000");
-    std::string error;
-    const auto session = makeSession(args, error);
-    if (!session) return fail(error);
-    std::vector<ChainPtr> chains;
-    if (!loadChains(args, *session, chains, error)) return fail(error);
+    auto made = makeSession(args);
+    if (!made.ok()) return fail(made.message());
+    const auto session = std::move(made).value();
+    Result<std::vector<ChainPtr>> loaded = loadChains(args, *session);
+    if (!loaded.ok()) return fail(loaded.message());
+    std::vector<ChainPtr> chains = std::move(loaded).value();
     const Chain& chain = *chains.front();
     const std::size_t count = chain.expirations.size();
     if (!parseNumber(args.value("expiration"), expiration) || expiration != std::floor(expiration) ||

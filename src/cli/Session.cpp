@@ -23,14 +23,12 @@ QString listsFolder(const QString& dir) {
 
 } // namespace
 
-std::unique_ptr<Session> makeSession(const Args& args, std::string& error) {
+Result<std::unique_ptr<Session>> makeSession(const Args& args) {
+    using Made = Result<std::unique_ptr<Session>>;
     auto s = std::make_unique<Session>();
     if (args.has("now")) {
         const DateTime now = DateTime::fromIso(args.value("now"));
-        if (now.isNull()) {
-            error = "--now takes a date as YYYY-MM-DD HH:MM[:SS]";
-            return nullptr;
-        }
+        if (now.isNull()) return Made::failure("--now takes a date as YYYY-MM-DD HH:MM[:SS]");
         s->clock = std::make_unique<FixedClock>(now);
     } else {
         s->clock = std::make_unique<SystemClock>();
@@ -41,10 +39,8 @@ std::unique_ptr<Session> makeSession(const Args& args, std::string& error) {
     bool prefsRead = false;
     if (args.has("settings")) {
         const QString dir = QString::fromStdString(args.value("settings"));
-        if (!QFileInfo(dir).isDir()) {
-            error = "--settings takes a folder; " + args.value("settings") + " is not one";
-            return nullptr;
-        }
+        if (!QFileInfo(dir).isDir())
+            return Made::failure("--settings takes a folder; " + args.value("settings") + " is not one");
         const QString prefsFile = FileHandling::pathIn(dir, FileHandling::kPrefsFileName);
         if (QFileInfo::exists(prefsFile)) {
             MenuMarks marks;

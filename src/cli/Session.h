@@ -4,6 +4,7 @@
 #include "marketdata/MarketContext.h"
 #include "model/Clock.h"
 #include "model/Records.h"
+#include "model/Result.h"
 #include "portfolio/Strategy.h"
 
 #include <iostream>
@@ -38,7 +39,7 @@ struct Session {
     }
 };
 
-// Builds the session from the common options; on bad words returns null and says why.
-std::unique_ptr<Session> makeSession(const Args& args, std::string& error);
+// Builds the session from the common options; with bad words, why not.
+Result<std::unique_ptr<Session>> makeSession(const Args& args);
 
 } // namespace vexa::cli

@@ -26,14 +26,15 @@ void printPositions(const Portfolio& p, bool json, const Sensitivities& totals) 
 } // namespace
 
 int runValue(const Args& args) {
-    std::string error;
-    const auto session = makeSession(args, error);
-    if (!session) return fail(error);
-    std::vector<ChainPtr> chains;
+    auto made = makeSession(args);
+    if (!made.ok()) return fail(made.message());
+    const auto session = std::move(made).value();
+    Result<std::vector<ChainPtr>> loaded = loadChains(args, *session);
+    if (!loaded.ok()) return fail(loaded.message());
+    const std::vector<ChainPtr> chains = std::move(loaded).value();
     Portfolio portfolio;
-    if (!loadChains(args, *session, chains, error) ||
-        !buildPortfolio(args, *session, chains, portfolio, error))
-        return fail(error);
+    if (const Status built = buildPortfolio(args, *session, chains, portfolio); !built.ok())
+        return fail(built.message());
     if (args.has("save")) {
         const Status saved = FileHandling::savePortfolio(QString::fromStdString(args.value("save")),
                                                          portfolio, session->clock->now());
