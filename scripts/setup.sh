@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
-  libzip-dev desktop-file-utils clang-format dpkg-dev
+  libzip-dev desktop-file-utils clang-format clang-tidy dpkg-dev
   clang libclang-rt-dev # libFuzzer and the sanitizers' run-time of scripts/fuzz.sh
 )
 

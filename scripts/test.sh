@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds everything (warnings as errors) and runs the whole test suite headless;
-# then replays the fuzz corpora and fuzzes each reader for 30 s (scripts/fuzz.sh), and runs
-# the core tests (model, pricing, portfolio, market data, storage, search) built with
-# AddressSanitizer and UBSan in build-sanitize/. Arguments go to the suite's ctest and ask
-# for that part of the suite alone, without the fuzzing and the sanitizer build.
+# then runs clang-tidy over src/ (scripts/tidy.sh), replays the fuzz corpora and fuzzes each
+# reader for 30 s (scripts/fuzz.sh), and runs the core tests (model, pricing, portfolio,
+# market data, storage, search) built with AddressSanitizer and UBSan in build-sanitize/.
+# Arguments go to the suite's ctest and ask for that part of the suite alone, without
+# clang-tidy, the fuzzing and the sanitizer build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXA_BUILD_DIR:-$root/build}
@@ -13,8 +14,9 @@ export QT_QPA_PLATFORM=offscreen
 (cd "$build" && ctest --output-on-failure --timeout 600 "$@")
 (($# == 0)) || exit 0
 
-# Both run to their end, so that one failure does not hide the other.
+# Each runs to its end, so that one failure does not hide another.
 status=0
+"$root/scripts/tidy.sh" "$build" || status=1
 "$root/scripts/fuzz.sh" 30 || status=1
 
 core=(model_tests pricing_tests portfolio_tests marketdata_tests storage_tests search_tests)

@@ -172,7 +172,7 @@ void QuoteLoader::refreshFromFolder(MainWindow& target) {
     target.togo()->setValue(0);
     target.togo()->show();
     for (qsizetype n = 0; n < items.size(); ++n) {
-        const QString name = items[n];
+        const QString& name = items[n];
         const QString path = quotes.filePath(name);
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
         const QFileInfo info(path);

@@ -166,7 +166,7 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
     p.setClipRect(canvas, Qt::IntersectClip);
     p.translate(canvas.topLeft());
     p.save();
-    p.translate(-margin / 2, -margin / 2);
+    p.translate(-margin / 2.0, -margin / 2.0);
     paintPlChart(p, W, H - kStatusStrip, in);
     p.restore();
     p.setPen(QPen(colours.axis, 1));

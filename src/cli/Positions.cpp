@@ -51,7 +51,7 @@ Status readPortfolioFile(const std::string& file, const Session& session, Portfo
     DataParser::Targets targets;
     targets.portfolio = &portfolio;
     targets.clock = session.clock.get();
-    const Status r = FileHandling::openPortfolio(path, targets);
+    Status r = FileHandling::openPortfolio(path, targets);
     if (!r.ok()) return r;
     for (const std::string& w : r.warnings())
         session.market().messenger.message(w); // positions left out

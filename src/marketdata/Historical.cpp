@@ -20,7 +20,7 @@ namespace {
 
 // The longest cache name kept, in characters, well inside the usual 255-byte limit.
 constexpr int kMaxNameLength = 120;
-constexpr std::int64_t kFreshSeconds = 3 * 86400;
+constexpr std::int64_t kFreshSeconds = std::int64_t{3} * 86400;
 
 DateTime yearBefore(const DateTime& now) {
     DateTime d = now;
@@ -60,7 +60,7 @@ QString historicalFile(const QString& dataPath, const std::string& asset) {
         name.replace(QStringLiteral(".."), QStringLiteral("_"));
     if (name.trimmed().isEmpty()) return {};
     const QDir folder(dataPath);
-    const QString path = folder.absoluteFilePath(name + QStringLiteral(".csv"));
+    QString path = folder.absoluteFilePath(name + QStringLiteral(".csv"));
     // Belt and braces: the file must sit directly in the data folder.
     if (QFileInfo(path).absolutePath() != QDir::cleanPath(folder.absolutePath())) return {};
     return path;

@@ -5,7 +5,7 @@
 namespace vexa {
 namespace {
 using Traits = std::char_traits<char>;
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 } // namespace
 
 void LineReader::start() {

@@ -91,7 +91,8 @@ std::string makeSampleQuotes(const SampleSpec& sample) {
            std::string(eol);
 
     const double step = strikeStep(s);
-    const double first = std::max(step, roundTo(s, step) - step * (sample.strikes / 2));
+    const int below = sample.strikes / 2; // strikes under the money, the rest at and above it
+    const double first = std::max(step, roundTo(s, step) - step * below);
     const char* exchanges[] = {"E", "A", "P", "X"};
     const std::size_t codeWidth = letters(std::max(0, sample.strikes - 1)).size();
 

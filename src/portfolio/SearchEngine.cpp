@@ -292,7 +292,7 @@ private:
             for (int i = 0; i < positionCount_; ++i) {
                 const Position& p = positions_[i];
                 if (t >= p.live) continue;
-                const double* x = p.table + 3 * t;
+                const double* x = p.table + std::ptrdiff_t{3} * t;
                 if (p.stock) {
                     r0 += round3(q[i] * x[0] - fee[i]);
                     r1 += round3(q[i] * x[1] - fee[i]);

@@ -13,7 +13,7 @@ QString writeFileAtomically(const QString& path, const QByteArray& data) {
     while (written < data.size()) {
         const qint64 n = file.write(data.constData() + written, data.size() - written);
         if (n <= 0) {
-            const QString why = file.errorString();
+            QString why = file.errorString();
             file.cancelWriting();
             return why;
         }

@@ -19,7 +19,8 @@ std::string flag(bool on) {
     return on ? "1" : "0";
 }
 
-std::string element(const char* name, const std::string& text, std::vector<TagAttributes> attributes = {}) {
+std::string element(const char* name, const std::string& text,
+                    const std::vector<TagAttributes>& attributes = {}) {
     return writeTag(name, attributes, text, true, 1);
 }
 
@@ -92,7 +93,7 @@ Status savePrefs(const QString& path, const Preference& prefs, const MenuMarks& 
 Status readPrefs(const QString& file, const PrefsTarget& target) {
     QDomDocument doc;
     bool exists = false;
-    const Status r = xmlfile::parseFile(file, "preferences", "a preferences file", doc, exists);
+    Status r = xmlfile::parseFile(file, "preferences", "a preferences file", doc, exists);
     if (exists && r.ok()) nodeToPrefs(doc.documentElement(), target);
     return r;
 }
@@ -100,7 +101,7 @@ Status readPrefs(const QString& file, const PrefsTarget& target) {
 Status readPrefs(const QString& file, std::vector<ExpirationDatePtr>& calendar) {
     QDomDocument doc;
     bool exists = false;
-    const Status r = xmlfile::parseFile(file, "expcalendar", "an expiration calendar", doc, exists);
+    Status r = xmlfile::parseFile(file, "expcalendar", "an expiration calendar", doc, exists);
     if (!exists || !r.ok()) return r;
     for (const QDomElement& e : xmlfile::childElements(doc.documentElement())) {
         if (!xmlfile::nameIs(e, "expiration")) continue;

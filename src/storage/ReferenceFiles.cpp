@@ -40,7 +40,7 @@ Status writeXMLKind(const QString& path, const std::vector<UnderlyingKindPtr>& k
 Status readKinds(const QString& file, std::vector<UnderlyingKindPtr>& kinds) {
     QDomDocument doc;
     bool exists = false;
-    const Status r = xmlfile::parseFile(file, "assetlist", "an asset list", doc, exists);
+    Status r = xmlfile::parseFile(file, "assetlist", "an asset list", doc, exists);
     if (!exists || !r.ok()) return r;
     const QDomElement root = doc.documentElement();
     const std::string market = xmlfile::attribute(root, "market");

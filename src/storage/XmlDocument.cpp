@@ -98,7 +98,7 @@ Status readText(const QString& path, XmlText& text) {
     const auto tooLarge = [&] {
         return Status::failure(cannotRead(path, QStringLiteral("it is larger than %1 MiB, more than such a "
                                                                "file ever holds")
-                                                    .arg(kMaxFileBytes / (1024 * 1024))));
+                                                    .arg(kMaxFileBytes / (qint64{1024} * 1024))));
     };
     if (file.size() > kMaxFileBytes) return tooLarge();
     // A file that does not tell its size (a pipe, a device) is read a piece at a time up to

@@ -20,7 +20,7 @@ namespace vexa::xmlfile {
 // with the square of an element's attributes, the document reader's with the square of
 // its nesting. A portfolio of kMaxRecords options as the program writes them is some
 // 87 MB: the size limit leaves room for it.
-inline constexpr qint64 kMaxFileBytes = 128 * 1024 * 1024;
+inline constexpr qint64 kMaxFileBytes = qint64{128} * 1024 * 1024;
 inline constexpr int kMaxDepth = 64;          // elements within elements, the root counted
 inline constexpr int kMaxAttributes = 64;     // attributes of one element
 inline constexpr qint64 kMaxRecords = 100000; // elements directly below the root

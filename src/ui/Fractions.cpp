@@ -12,7 +12,7 @@ std::string unconvert(std::string_view price) {
     const std::string s = decimalText(v);
     const char separator = price.find('.') != std::string_view::npos ? '.' : ',';
     const std::size_t at = s.find(separator);
-    const std::string whole = s.substr(0, at);
+    std::string whole = s.substr(0, at);
     std::string cents = at == std::string::npos ? std::string() : s.substr(at + 1);
     if (cents.size() < 2) cents += '0';
     const int n = static_cast<int>(std::trunc(text::val(cents) * 16.0 / 100.0));

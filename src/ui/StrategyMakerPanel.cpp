@@ -20,8 +20,8 @@ constexpr int kTimerPeriod = 2000; // ms from the trend click to its confirmatio
 
 const char* const kCriteria[] = {"Maximum Profit", "Minimize Risk", "Best Average Profits"};
 const char* const kCriteriaTags[] = {
-    "This selection picks the best strategy based on the maximum profit that you may obtain at any given "
-    "point.",
+    ("This selection picks the best strategy based on the maximum profit that you may obtain at any given "
+     "point."),
     "This selection chooses the strategy with the smallest loss at any given moment.",
     "This selection picks the strategy with the best average profits along the predicted price."};
 
@@ -201,9 +201,7 @@ void StrategyMakerPanel::calculate() {
         }
         QMetaObject::invokeMethod(
             running->panel,
-            [running, result = std::move(result)]() mutable {
-                running->panel->finish(running, std::move(result));
-            },
+            [running, result = std::move(result)]() { running->panel->finish(running, result); },
             Qt::QueuedConnection);
     });
 }
@@ -212,7 +210,7 @@ void StrategyMakerPanel::cancel() {
     if (job_) job_->stop = true;
 }
 
-void StrategyMakerPanel::finish(Job* job, SearchResult result) {
+void StrategyMakerPanel::finish(Job* job, const SearchResult& result) {
     if (job != job_.get()) return;
     std::unique_ptr<Job> done = std::move(job_);
     if (done->thread.joinable()) done->thread.join();

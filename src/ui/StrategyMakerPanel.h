@@ -76,7 +76,7 @@ protected:
 
 private:
     struct Job;
-    void finish(Job* job, SearchResult result);
+    void finish(Job* job, const SearchResult& result);
     void showFound(const SearchResult& result);
 
     const Document& doc_;

@@ -96,6 +96,7 @@ void ChainTableView::setColumnWidthsForm(const std::string& form) {
 std::string ChainTableView::columnWidthsText() const {
     if (!resizedByUser_ || !model()) return widthsForm_;
     std::vector<int> widths;
+    widths.reserve(static_cast<std::size_t>(std::max(0, baseColumns())));
     for (int i = 0; i < baseColumns(); ++i)
         widths.push_back(columnWidth(i));
     return vexa::columnWidthsText(widths);
