@@ -3,7 +3,7 @@
 // included, and the exit and exercise charts sampled and painted on the 564 × 340 canvas.
 #include "charts/ProfitLossChart.h"
 #include "charts/TimeChart.h"
-#include "support/OptionLeg.h"
+#include "support/Positions.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -15,9 +15,7 @@ namespace {
 const vexa::DateTime kNow = vexa::DateTime::fromFields(2026, 12, 14, 10, 0);
 
 vexa::OptionPtr call(double strike, const char* op, double price, const vexa::DateTime& expiry) {
-    vexa::OptionPtr o = optionLeg("Call", strike, op, price, expiry);
-    o->asset = "XYZ CORP (XYZ)";
-    return o;
+    return vexa::test::heldOption("Call", strike).trade(op, price).expiring(expiry).asset("XYZ CORP (XYZ)");
 }
 
 struct Spread {

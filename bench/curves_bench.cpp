@@ -1,7 +1,7 @@
 // One chart refresh (scaleX, getScaleY, findPoints) for a four-leg position at a bid of
 // 100 on the 564 × 340 canvas, and the time chart's bands over 60 days.
 #include "portfolio/Strategy.h"
-#include "support/OptionLeg.h"
+#include "support/Positions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,7 @@ const vexa::DateTime kNow = vexa::DateTime::fromFields(2026, 12, 14, 10, 0);
 vexa::OptionPtr leg(const char* type, double strike, const char* op, double price, int daysOut) {
     vexa::DateTime expiry = kNow;
     expiry.setDay(kNow.day() + daysOut);
-    return optionLeg(type, strike, op, price, expiry);
+    return vexa::test::heldOption(type, strike).trade(op, price).expiring(expiry);
 }
 
 struct Setup {

@@ -2,6 +2,7 @@
 // underlyings, the data refresh from the quote folder.
 #include "AppFixture.h"
 #include "storage/PortfolioFile.h"
+#include "support/Positions.h"
 #include "ui/DataMonger.h"
 #include "ui/pages/AssetsPage.h"
 
@@ -36,13 +37,7 @@ protected:
         Portfolio held;
         held.init();
         for (const std::string& symbol : symbols) {
-            auto stock = std::make_shared<Asset>();
-            stock->Ticker = symbol;
-            stock->asset = symbol;
-            stock->op_type = "Buy";
-            stock->op_amount = 100;
-            stock->op_ask = 10;
-            held.assets.push_back(stock);
+            held.assets.push_back(test::heldStock(symbol).buy(10, 100).commission(0));
         }
         w->document().appendPositions(held, false);
     }

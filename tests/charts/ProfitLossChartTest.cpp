@@ -1,5 +1,7 @@
 #include "charts/ProfitLossChart.h"
 
+#include "support/Positions.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -24,17 +26,8 @@ struct Chart : ::testing::Test {
         chain.aveVol = 0.3;
         ctx.chain = &chain;
         ctx.now = kNow;
-        auto o = std::make_shared<Option>();
-        o->type = "Call";
-        o->strike = 50;
-        o->multiple = 100;
-        o->expiration = DateTime::fromFields(2007, 1, 19, 23, 59);
-        o->implied = 0.3;
-        o->op_type = "Buy";
-        o->op_amount = 1;
-        o->op_ask = 2;
-        o->op_commission = 12;
-        strategy.options.push_back(o);
+        strategy.options.push_back(
+            test::heldOption("Call", 50).buy(2).expiring(DateTime::fromFields(2007, 1, 19, 23, 59)));
         input.plot = PlotTransform::forStrategy(strategy, 0, ctx, 564, 340, {});
         strategy.findPoints(0, kNow, ctx);
         input.strategy = &strategy;

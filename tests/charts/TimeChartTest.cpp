@@ -1,6 +1,6 @@
 #include "charts/TimeChart.h"
 
-#include "support/OptionLeg.h"
+#include "support/Positions.h"
 
 #include <QImage>
 #include <QPainter>
@@ -39,7 +39,7 @@ DateTime daysFromNow(int days) {
 }
 
 OptionPtr call(double strike, const char* op, double price) {
-    return optionLeg("Call", strike, op, price, kExpiry);
+    return test::heldOption("Call", strike).trade(op, price).expiring(kExpiry);
 }
 
 StockQuotePtr close(int daysBack, double price) {

@@ -1,7 +1,7 @@
 #include "portfolio/Document.h"
 
 #include "portfolio/ResultFigures.h"
-#include "support/OptionLeg.h"
+#include "support/Positions.h"
 #include "support/TinyChain.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +165,8 @@ TEST_F(DocumentFixture, AFoundStrategyReplacesThePortfolioWithCopiesOfItsPositio
     buy(OpKind::BuyStock, -1, 100);
     Strategy found;
     found.init();
-    found.options = {optionLeg("Call", 50, "Buy", 3.2, tinyChain()->loadedOptions[0]->expiration)};
+    found.options = {
+        test::heldOption("Call", 50).buy(3.2).expiring(tinyChain()->loadedOptions[0]->expiration)};
     found.options[0]->asset = "XYZ CORP (XYZ)";
     doc->setFoundStrategies({std::make_shared<Strategy>(found)});
     EXPECT_EQ(told.back(), DocumentChange::Found);
@@ -312,9 +313,8 @@ TEST(StrategySensitivities, TheSumOfThePositionsAndAStraddleAtTheMoney) {
     DateTime expiry = now;
     expiry.setDay(now.day() + 60);
     auto leg = [&](const char* type, const char* op, int quantity) {
-        OptionPtr o = optionLeg(type, 50, op, 2.0, expiry);
+        OptionPtr o = test::heldOption(type, 50).trade(op, 2.0, quantity).expiring(expiry);
         o->stockAsk = 50;
-        o->op_amount = quantity;
         return o;
     };
     Chain chain;
@@ -339,9 +339,7 @@ TEST(StrategySensitivities, TheSumOfThePositionsAndAStraddleAtTheMoney) {
     // The sum of its positions', each times quantity, contract size and the operation's sign.
     Strategy mixed;
     mixed.init();
-    auto stock = std::make_shared<Asset>();
-    stock->op_type = "Sell";
-    stock->op_amount = 100;
+    const AssetPtr stock = test::heldStock("XYZ").sell(0, 100).commission(0);
     mixed.assets = {stock};
     mixed.options = {leg("Call", "Buy", 1), leg("Call", "Sell", 3)};
     const Sensitivities sum = mixed.sensitivities(now, ctx);

@@ -1,6 +1,7 @@
 #include "portfolio/Portfolio.h"
 
 #include "model/Text.h"
+#include "support/Positions.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -24,30 +25,18 @@ ChainPtr chain(const std::string& asset, double bid, double ask, std::vector<Opt
 }
 
 AssetPtr stock(const std::string& ticker, const std::string& op, int q, double price, double commission) {
-    AssetPtr p = Asset().clone();
-    p->Ticker = ticker;
-    p->asset = ticker;
-    p->op_type = op;
-    p->op_amount = q;
-    (op == "Buy" ? p->op_ask : p->op_bid) = price;
-    p->op_commission = commission;
-    return p;
+    return test::heldStock(ticker).trade(op, price, q).commission(commission);
 }
 
 OptionPtr option(const std::string& ticker, const std::string& type, double strike, const std::string& op,
                  int q, double price, double commission) {
-    auto o = std::make_shared<Option>();
-    o->Ticker = ticker;
-    o->asset = "XYZ CORP (XYZ)";
-    o->type = type;
-    o->strike = strike;
-    o->multiple = 100;
-    o->expiration = DateTime::fromFields(2007, 1, 19, 23, 59);
-    o->op_type = op;
-    o->op_amount = q;
-    (op == "Buy" ? o->op_ask : o->op_bid) = price;
-    o->op_commission = commission;
-    return o;
+    return test::heldOption(type, strike)
+        .trade(op, price, q)
+        .commission(commission)
+        .ticker(ticker)
+        .asset("XYZ CORP (XYZ)")
+        .expiring(DateTime::fromFields(2007, 1, 19, 23, 59))
+        .implied(0);
 }
 
 OptionPtr quote(const std::string& ticker, double bid, double ask) {

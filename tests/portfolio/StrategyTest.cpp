@@ -1,5 +1,7 @@
 #include "portfolio/Strategy.h"
 
+#include "support/Positions.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -11,18 +13,11 @@ const DateTime kNow = DateTime::fromFields(2006, 12, 15, 10, 0);
 
 OptionPtr call(double strike, const char* op, int q, double price, double commission,
                DateTime expiration = DateTime::fromFields(2007, 1, 19, 23, 59)) {
-    auto o = std::make_shared<Option>();
-    o->Ticker = "XYZ " + std::to_string(static_cast<int>(strike));
-    o->type = "Call";
-    o->strike = strike;
-    o->multiple = 100;
-    o->expiration = expiration;
-    o->implied = 0.3;
-    o->op_type = op;
-    o->op_amount = q;
-    (std::string(op) == "Buy" ? o->op_ask : o->op_bid) = price;
-    o->op_commission = commission;
-    return o;
+    return test::heldOption("Call", strike)
+        .trade(op, price, q)
+        .commission(commission)
+        .expiring(expiration)
+        .ticker("XYZ " + std::to_string(static_cast<int>(strike)));
 }
 
 struct Curves : ::testing::Test {

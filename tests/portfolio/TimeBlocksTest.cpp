@@ -1,7 +1,7 @@
 #include "portfolio/TimeBlocks.h"
 
 #include "model/Text.h"
-#include "support/OptionLeg.h"
+#include "support/Positions.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ const DateTime kNow = DateTime::fromFields(2006, 12, 15, 10, 0);
 const DateTime kExpiry = DateTime::fromFields(2007, 1, 14, 23, 59); // 30 days and 14 hours ahead
 
 OptionPtr call(double strike, const char* op, double price) {
-    return optionLeg("Call", strike, op, price, kExpiry);
+    return test::heldOption("Call", strike).trade(op, price).expiring(kExpiry);
 }
 
 struct Bands : ::testing::Test {

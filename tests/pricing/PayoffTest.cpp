@@ -1,6 +1,7 @@
 #include "pricing/Payoff.h"
 
 #include "pricing/Binomial.h"
+#include "support/Positions.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,26 +15,15 @@ namespace {
 
 OptionPtr optionPosition(const std::string& type, const std::string& side, double strike, double bid,
                          double ask, int amount, double commission) {
-    auto o = std::make_shared<Option>();
-    o->type = type;
-    o->op_type = side;
-    o->strike = strike;
-    o->op_bid = bid;
-    o->op_ask = ask;
-    o->op_amount = amount;
-    o->op_commission = commission;
-    o->multiple = 100;
-    return o;
+    return test::heldOption(type, strike)
+        .trade(side, 0, amount)
+        .tradedAt(bid, ask)
+        .commission(commission)
+        .implied(0);
 }
 
 AssetPtr stockPosition(const std::string& side, double bid, double ask, int amount, double commission) {
-    auto a = std::make_shared<Asset>();
-    a->op_type = side;
-    a->op_bid = bid;
-    a->op_ask = ask;
-    a->op_amount = amount;
-    a->op_commission = commission;
-    return a;
+    return test::heldStock("").trade(side, 0, amount).tradedAt(bid, ask).commission(commission);
 }
 
 } // namespace

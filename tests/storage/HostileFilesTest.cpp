@@ -6,6 +6,7 @@
 #include "storage/ReferenceFiles.h"
 #include "storage/StrategiesFile.h"
 #include "storage/XmlDocument.h"
+#include "support/Positions.h"
 
 #include <QStringEncoder>
 #include <QUrl>
@@ -208,25 +209,19 @@ TEST_F(HostileFiles, AnEntityOfAnExternalDocumentTypeIsNeverRead) {
 TEST_F(HostileFiles, EncodingsAndLineEndingsReadAlike) {
     // One file of each kind, as the program writes it, with letters beyond ASCII.
     Portfolio p;
-    auto stock = std::make_shared<Asset>();
-    stock->asset = stock->Ticker = "Société Générale (GLE)";
+    AssetPtr stock = test::heldStock("Société Générale (GLE)").buy(40.25, 100).commission(0).get();
     stock->assetType = "equity";
-    stock->op_type = "Buy";
-    stock->op_amount = 100;
-    stock->op_ask = 40.25;
     stock->operation = stock->currentDate = kNow;
     p.assets.push_back(stock);
-    auto call = Globals::copyOption(Option());
-    call->asset = "Société Générale (GLE)";
-    call->Ticker = "GLE CH";
-    call->type = "Call";
-    call->strike = 40;
-    call->multiple = 100;
-    call->expiration = DateTime::fromFields(2026, 3, 20, 23, 59);
+    OptionPtr call = test::heldOption("Call", 40)
+                         .sell(1.5, 2)
+                         .commission(0)
+                         .implied(0)
+                         .expiring(DateTime::fromFields(2026, 3, 20, 23, 59))
+                         .ticker("GLE CH")
+                         .asset("Société Générale (GLE)")
+                         .get();
     call->operation = call->currentDate = kNow;
-    call->op_type = "Sell";
-    call->op_amount = 2;
-    call->op_bid = 1.5;
     p.options.push_back(call);
     Preference settings;
     settings.setFirstStartValues("/données/Zürich");
@@ -305,40 +300,33 @@ TEST_F(HostileFiles, EncodingsAndLineEndingsReadAlike) {
 namespace {
 
 AssetPtr heldStock() {
-    auto a = std::make_shared<Asset>();
+    AssetPtr a = test::heldStock("INTL BUSINESS MACHINES (IBM)")
+                     .buy(80.25, 100)
+                     .tradedAt(80.1, 80.25)
+                     .commission(10)
+                     .quoted(81.5, 81.55)
+                     .get();
     a->market = "IBM";
-    a->asset = a->Ticker = "INTL BUSINESS MACHINES (IBM)";
     a->assetType = "equity";
     a->currentDate = a->operation = DateTime::fromFields(2026, 3, 2, 10, 24);
-    a->bid = 81.5;
-    a->ask = 81.55;
-    a->op_type = "Buy";
-    a->op_amount = 100;
-    a->op_bid = 80.1;
-    a->op_ask = 80.25;
-    a->op_commission = 10;
     return a;
 }
 
 OptionPtr heldCall() {
-    auto o = Globals::copyOption(Option());
+    OptionPtr o = test::heldOption("Call", 80)
+                      .sell(2.95, 2)
+                      .tradedAt(2.95, 3.05)
+                      .commission(14)
+                      .quoted(3.1, 3.3)
+                      .implied(0)
+                      .expiring(DateTime::fromFields(2026, 4, 17, 23, 59))
+                      .ticker("IBM DP-E")
+                      .asset("INTL BUSINESS MACHINES (IBM)")
+                      .get();
     o->market = "cboe";
-    o->asset = "INTL BUSINESS MACHINES (IBM)";
-    o->Ticker = "IBM DP-E";
-    o->type = "Call";
-    o->strike = 80;
-    o->multiple = 100;
-    o->expiration = DateTime::fromFields(2026, 4, 17, 23, 59);
     o->currentDate = o->operation = DateTime::fromFields(2026, 3, 2, 10, 24);
-    o->bid = 3.1;
-    o->ask = 3.3;
     o->volume = 1234;
     o->oi = 56789;
-    o->op_type = "Sell";
-    o->op_amount = 2;
-    o->op_bid = 2.95;
-    o->op_ask = 3.05;
-    o->op_commission = 14;
     return o;
 }
 

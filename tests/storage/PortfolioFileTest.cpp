@@ -1,6 +1,7 @@
 #include "storage/PortfolioFile.h"
 
 #include "StorageFixture.h"
+#include "support/Positions.h"
 
 using namespace vexa;
 using namespace vexa::FileHandling;
@@ -10,46 +11,37 @@ namespace {
 const DateTime kNow = DateTime::fromFields(2026, 3, 2, 14, 30);
 
 AssetPtr stock() {
-    auto a = std::make_shared<Asset>();
+    AssetPtr a = test::heldStock("INTL BUSINESS MACHINES (IBM)")
+                     .buy(80.25, 100)
+                     .tradedAt(80.1, 80.25)
+                     .commission(10)
+                     .quoted(81.5, 81.55)
+                     .get();
     a->market = "IBM";
-    a->asset = "INTL BUSINESS MACHINES (IBM)";
-    a->Ticker = a->asset;
     a->assetType = "equity";
     a->currentDate = DateTime::fromFields(2026, 3, 2, 10, 24);
-    a->bid = 81.5;
-    a->ask = 81.55;
     a->operation = DateTime::fromFields(2026, 2, 27, 15, 1);
-    a->op_type = "Buy";
-    a->op_amount = 100;
-    a->op_bid = 80.1;
-    a->op_ask = 80.25;
-    a->op_commission = 10;
     return a;
 }
 
 OptionPtr call(DateTime expiration) {
-    auto o = Globals::copyOption(Option());
+    OptionPtr o = test::heldOption("Call", 80)
+                      .sell(2.95, 2)
+                      .tradedAt(2.95, 3.05)
+                      .commission(14)
+                      .quoted(3.1, 3.3)
+                      .implied(0.2375)
+                      .expiring(expiration)
+                      .ticker("IBM DP-E")
+                      .asset("INTL BUSINESS MACHINES (IBM)")
+                      .get();
     o->market = "cboe";
-    o->asset = "INTL BUSINESS MACHINES (IBM)";
-    o->Ticker = "IBM DP-E";
-    o->type = "Call";
-    o->strike = 80;
-    o->multiple = 100;
-    o->expiration = expiration;
     o->currentDate = DateTime::fromFields(2026, 3, 2, 10, 24);
-    o->bid = 3.1;
-    o->ask = 3.3;
     o->intrinsic = 1.55;
     o->timePremium = 1.75;
-    o->implied = 0.2375;
     o->volume = 1234;
     o->oi = 56789;
     o->operation = DateTime::fromFields(2026, 2, 27, 15, 2);
-    o->op_type = "Sell";
-    o->op_amount = 2;
-    o->op_bid = 2.95;
-    o->op_ask = 3.05;
-    o->op_commission = 14;
     o->op_intrinsic = 0.1;
     o->op_timePremium = 2.85;
     o->op_implied = 0.25;

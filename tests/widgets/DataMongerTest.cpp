@@ -100,10 +100,3 @@ TEST_F(Monger, CancelClosesWithoutAChoice) {
     EXPECT_EQ(w.choice().kind, DataSourceChoice::Nothing);
     EXPECT_EQ(fileDialogs, 0);
 }
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
