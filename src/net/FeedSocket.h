@@ -36,7 +36,7 @@ public:
     // Downloader: one call back when the download ends.
     void fetch(const std::string& url, const QString& file, std::function<void(const Status&)> done) override;
 
-    // Seconds without data after which a transfer is given up.
+    // Milliseconds without data after which a transfer is given up.
     void setTransferTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
 
 Q_SIGNALS:

@@ -17,10 +17,10 @@ namespace vexa::FileHandling {
 // The lines of a portfolio file. An option is written expired="YES" unless its
 // expiration lies after `now`. A date the position lacks is written without attributes.
 std::vector<std::string> writeXMLPortfolio(const Portfolio& portfolio, const DateTime& now);
-// Writes the portfolio to `path` atomically.
 // Whether the file starts like a portfolio file (a "portfolio" root element near its start).
 bool looksLikePortfolio(const QString& path);
 
+// Writes the portfolio to `path` atomically: a failed save leaves the old file as it was.
 Status savePortfolio(const QString& path, const Portfolio& portfolio, const DateTime& now);
 
 // Where "Save Portfolio" writes without asking: the file the portfolio was read from (or
@@ -33,12 +33,13 @@ std::string portfolioTitle(const Portfolio& portfolio);
 // appends its positions to targets.portfolio (which is not emptied first) and, when read
 // to its end, sets the portfolio's `filename` to `path`; preferences, calendar and
 // asset-list files opened this way are applied to their targets. A file that is not XML,
-// not of a kind this reader knows, or not well-formed gives ok == false and the message
-// to show; records completed before an error stay. Positions with a figure or word that
-// cannot be right are left out, and the message (ok == true) says how many and why
-// ("In the file “…”, 2 positions skipped: position 3 (the strike “-5” is negative), …");
-// a file none of whose positions can be used gives ok == false. A file with positions left
-// out does not become the portfolio's file (kSkippedKeptInFile).
+// not of a kind this reader knows, or not well-formed fails with the message to show;
+// records completed before the error stay in the targets, so a caller that wants all or
+// nothing reads into a portfolio of its own. Positions with a figure or word that cannot
+// be right are left out, and a warning says how many and why ("In the file “…”, 2
+// positions skipped: position 3 (the strike “-5” is negative), …"); a file none of whose
+// positions can be used fails. A file with positions left out does not become the
+// portfolio's file (kSkippedKeptInFile).
 Status openPortfolio(const QString& path, const DataParser::Targets& targets);
 
 } // namespace vexa::FileHandling
