@@ -4,6 +4,7 @@
 #include "app/WindowCommands.h"
 #include "marketdata/CboeReader.h"
 #include "marketdata/DataFolder.h"
+#include "model/Text.h"
 #include "storage/AppFiles.h"
 #include "storage/FileHandling.h"
 #include "storage/PortfolioFile.h"
@@ -37,7 +38,8 @@ FileType cboeFile1() {
 App::App(const Clock& clock, Messenger& messenger, DesktopHooks hooks, QObject* parent)
     : QObject(parent), clock_(clock), messenger_(messenger), hooks_(std::move(hooks)),
       loader_(prifs, kinds, expirations, messenger_, hooks_, [this] { return openPlainWindow(); }),
-      dataWindows_(prifs, registry, loader_, clock_, messenger_) {
+      dataWindows_(prifs, registry, loader_, clock_, messenger_),
+      delayedQuotes_(prifs, registry, loader_, messenger_) {
     connect(&menus.fileName, &ItemArray::chosen, this, &App::windowListCommand);
     connect(&menus.fontName, &ItemArray::chosen, this, &App::fontCommand);
     connectCommands();
@@ -219,7 +221,12 @@ void App::OpenNewDoc() {
         LoadData(n, 1);
         break;
     case 2:
-        dataWindows_.showDownloadWindow(window);
+        // The end-of-day service needs an address of its own; without one, the exchange's
+        // delayed quotes are the data there is.
+        if (text::trim(prifs.eodServer).empty())
+            delayedQuotes_.showWindow();
+        else
+            dataWindows_.showDownloadWindow(window);
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 
 #include "app/AppMenus.h"
 #include "app/DataWindows.h"
+#include "app/DelayedQuotesFeed.h"
 #include "app/DesktopHooks.h"
 #include "app/QuoteLoader.h"
 #include "app/WindowRegistry.h"
@@ -118,6 +119,7 @@ public:
 
     QuoteLoader& loader() { return loader_; }
     DataWindows& dataWindows() { return dataWindows_; }
+    DelayedQuotesFeed& delayedQuotes() { return delayedQuotes_; }
     const DesktopHooks& hooks() const { return hooks_; }
     Messenger& messenger() { return messenger_; }
     // The download window while it is open; null otherwise.
@@ -147,6 +149,7 @@ private:
     DesktopHooks hooks_;
     QuoteLoader loader_;
     DataWindows dataWindows_;
+    DelayedQuotesFeed delayedQuotes_;
     QPointer<TradeDialog> tradeDialog_;
 };
 

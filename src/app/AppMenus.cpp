@@ -79,6 +79,10 @@ AppMenus::AppMenus()
     editSelectAll = addCommand(*edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select All"),
                                QKeySequence(Qt::CTRL | Qt::Key_A));
 
+    loadDelayed = addCommand(*data, QStringLiteral("DataDelayedQuotes"),
+                             QStringLiteral("Download Delayed Quotes\u2026"));
+    refreshQuotes = addCommand(*data, QStringLiteral("DataRefreshQuotes"), QStringLiteral("Refresh Quotes"),
+                               QKeySequence(Qt::CTRL | Qt::Key_R));
     loadFromWeb = addCommand(*data, QStringLiteral("LoadFromWWW"), QStringLiteral("Download EOD Data"),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
     loadFromDisk = addCommand(*data, QStringLiteral("LoadFromDIsk"),

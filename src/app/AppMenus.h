@@ -59,6 +59,8 @@ public:
 
     // Indexed by OpKind: Purchase ▸ Stocks, Sell ▸ Stocks, Purchase ▸ Calls, …
     QAction* trade[6] = {};
+    QAction* loadDelayed = nullptr; // "Download Delayed Quotes…": the exchange's delayed quotes of a symbol
+    QAction* refreshQuotes = nullptr;  // "Refresh Quotes": the front window's chains fetched again
     QAction* loadFromWeb = nullptr;    // "Download EOD Data"
     QAction* loadFromDisk = nullptr;   // "Load CBOE Data from Disk": the data-source window
     QAction* loadChain = nullptr;      // "Load Options Chain"

@@ -61,6 +61,8 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("EditClearAll", [](WindowCommands& w) { w.clearAll(); }),
         toWindow("EditSelectAll", [](WindowCommands& w) { w.selectAll(); }),
         // Data
+        toWindow("DataDelayedQuotes", [](WindowCommands& w) { w.downloadDelayed(); }),
+        toWindow("DataRefreshQuotes", [](WindowCommands& w) { w.refreshQuotes(); }),
         toWindow("LoadFromWWW", [](WindowCommands& w) { w.downloadEod(); }),
         toWindow("DataLoadChain", [](WindowCommands& w) { w.loadChains(); }),
         toWindow("LoadFromDIsk", [](WindowCommands& w) { w.loadFromDisk(); }),

@@ -1,8 +1,10 @@
 #include "app/HistoryFeed.h"
 
+#include "marketdata/DelayedQuotes.h"
 #include "model/Messages.h"
 #include "net/FeedSocket.h"
 #include "portfolio/Document.h"
+#include "storage/AtomicFile.h"
 #include "ui/MainWindow.h"
 
 #include <QProgressBar>
@@ -11,6 +13,19 @@
 #include <exception>
 
 namespace vexa {
+namespace {
+
+// The exchange's answer written as the historical file, which is replaced only when the
+// answer could be turned into one.
+Status historyFile(const QString& file, const Result<DelayedAnswer>& answer) {
+    if (!answer.ok()) return Status::failure(answer.message());
+    Result<std::string> text = dailyHistoryText(answer.value().bytes);
+    if (!text.ok()) return Status::failure(aboutAnswer(answer.value().symbol, text.message()));
+    const std::string& t = text.value();
+    return writeFileAtomically(file, QByteArray(t.data(), static_cast<qsizetype>(t.size())));
+}
+
+} // namespace
 
 // The downloader getHistorical asks: a file already being fetched is joined, not fetched
 // again.
@@ -19,20 +34,31 @@ public:
     Fetcher(HistoryFeed& feed, MainWindow& window, ConstChainPtr chain, std::shared_ptr<Chain> read)
         : feed_(feed), window_(&window), chain_(std::move(chain)), read_(std::move(read)) {}
 
-    void fetch(const std::string& url, const QString& file, std::function<void(const Status&)>) override {
+    void fetch(const HistoryRequest& request, const QString& file,
+               std::function<void(const Status&)>) override {
         Waiter waiter{window_, chain_};
         if (const auto running = feed_.downloads_.find(file); running != feed_.downloads_.end()) {
             running->second.waiters.push_back(std::move(waiter));
             return;
         }
         Download& d = feed_.downloads_[file];
-        d.socket = std::make_unique<FeedSocket>();
-        d.socket->receiving = QStringLiteral("historical");
         d.read = read_;
         d.waiters.push_back(std::move(waiter));
+        HistoryFeed* feed = &feed_;
+        if (!request.symbol.empty()) {
+            // The exchange's daily prices, turned into the historical file.
+            if (MainWindow* w = window_.data()) w->beginLoad();
+            feed->showStatus(window_.data(), QString::fromLatin1(kDownloadingFile));
+            feed->exchange_.fetch(request.base, request.symbol, DelayedQuotesClient::Kind::History,
+                                  [feed, file](const Result<DelayedAnswer>& answer) {
+                                      feed->completed(file, historyFile(file, answer));
+                                  });
+            return;
+        }
+        d.socket = std::make_unique<FeedSocket>();
+        d.socket->receiving = QStringLiteral("historical");
         FeedSocket* socket = d.socket.get();
         const QPointer<MainWindow> window = window_;
-        HistoryFeed* feed = &feed_;
         QObject::connect(socket, &FeedSocket::connected, feed, [window] {
             if (MainWindow* w = window.data()) w->beginLoad();
         });
@@ -47,7 +73,7 @@ public:
                              bar->setRange(0, known ? static_cast<int>(total) : 0);
                              if (known) bar->setValue(static_cast<int>(std::min(received, total)));
                          });
-        socket->fetch(url, file, [feed, file](const Status& status) {
+        socket->fetch(request.url, file, [feed, file](const Status& status) {
             // Not while the socket is still in its own call.
             QMetaObject::invokeMethod(
                 feed, [feed, file, status] { feed->completed(file, status); }, Qt::QueuedConnection);

@@ -2,6 +2,7 @@
 
 #include "marketdata/Historical.h"
 #include "model/Platform.h"
+#include "net/DelayedQuotesClient.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,6 +32,8 @@ public:
     void request(MainWindow& window, const ConstChainPtr& chain);
     // Downloads under way.
     std::size_t downloading() const { return downloads_.size(); }
+    // What fetches the exchange's daily prices.
+    DelayedQuotesClient& exchange() { return exchange_; }
 
 private:
     struct Waiter {
@@ -38,8 +41,8 @@ private:
         ConstChainPtr chain;
     };
     struct Download {
-        std::unique_ptr<FeedSocket> socket;
-        std::shared_ptr<Chain> read; // the first asker's copy, which reads the file
+        std::unique_ptr<FeedSocket> socket; // the user's service; none for the exchange's
+        std::shared_ptr<Chain> read;        // the first asker's copy, which reads the file
         std::vector<Waiter> waiters;
     };
     // Fetches for getHistorical, joining a download of the same file under way.
@@ -52,6 +55,7 @@ private:
     const Preference& prefs_;
     Messenger& messenger_;
     std::map<QString, Download> downloads_;
+    DelayedQuotesClient exchange_;
 };
 
 } // namespace vexa

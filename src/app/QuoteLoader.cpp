@@ -2,6 +2,7 @@
 
 #include "marketdata/CboeReader.h"
 #include "marketdata/DataFolder.h"
+#include "marketdata/DelayedQuotes.h"
 #include "marketdata/EodReader.h"
 #include "marketdata/QuoteFile.h"
 #include "model/Messages.h"
@@ -25,7 +26,8 @@ namespace vexa {
 namespace {
 
 bool isFileRoad(QuoteRoad road) {
-    return road == QuoteRoad::Menu || road == QuoteRoad::Drop || road == QuoteRoad::Desktop;
+    return road == QuoteRoad::Menu || road == QuoteRoad::Drop || road == QuoteRoad::Desktop ||
+           road == QuoteRoad::Download;
 }
 
 // Passes messages on and counts them.
@@ -52,9 +54,11 @@ QString longText(const DateTime& t) {
 QuoteLoader::QuoteLoader(Preference& prefs, const std::vector<UnderlyingKindPtr>& kinds,
                          const std::vector<ExpirationDatePtr>& calendar, Messenger& messenger,
                          const DesktopHooks& hooks, std::function<MainWindow*()> openWindow, QObject* parent)
-    : QObject(parent), readQuotes(&Globals::writeoptions), prefs_(prefs), kinds_(kinds), calendar_(calendar),
-      messenger_(messenger), hooks_(hooks), openWindow_(std::move(openWindow)),
-      history_(prefs, messenger, this) {}
+    : QObject(parent), readQuotes([](std::istream& in, const MarketContext& market, ProgressSink* progress) {
+          return readAnyQuotes(in, market, progress);
+      }),
+      prefs_(prefs), kinds_(kinds), calendar_(calendar), messenger_(messenger), hooks_(hooks),
+      openWindow_(std::move(openWindow)), history_(prefs, messenger, this) {}
 
 ChainResult QuoteLoader::read(MainWindow& window, const QuoteSource& source, const MarketContext& market) {
     const std::string path = QFile::encodeName(source.path).toStdString();

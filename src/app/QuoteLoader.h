@@ -15,7 +15,8 @@ namespace vexa {
 
 class MainWindow;
 
-// Reads a CBOE quote file into a chain; Globals::writeoptions unless a test stands in.
+// Reads a quote file into a chain: readAnyQuotes (a delayed-quote snapshot, or the
+// exchange's quote file of any layout) unless a test stands in.
 using QuoteReader = std::function<ChainResult(std::istream&, const MarketContext&, ProgressSink*)>;
 
 // The ways a chain reaches a window.
@@ -25,6 +26,7 @@ enum class QuoteRoad {
     Desktop,       // a file named on the command line or handed over by the desktop
     FolderRefresh, // a file of the quote folder, read when the window comes to the front
     AssetRow,      // a row of the asset table: that underlying's options in the day's option file
+    Download,      // a snapshot of the exchange's delayed quotes, just downloaded
 };
 
 // What to read: a quote file, or the day's option file for the underlying of an asset row.

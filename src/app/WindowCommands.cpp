@@ -104,6 +104,14 @@ void WindowCommands::downloadEod() {
     app_.dataWindows().showDownloadWindow(&window_);
 }
 
+void WindowCommands::downloadDelayed() {
+    app_.delayedQuotes().showWindow();
+}
+
+void WindowCommands::refreshQuotes() {
+    app_.delayedQuotes().refresh(window_);
+}
+
 void WindowCommands::loadChains() {
     app_.dataWindows().loadSelectedRows(window_);
 }
@@ -132,6 +140,8 @@ void WindowCommands::loadFromDisk() {
     } else if (choice.kind == DataSourceChoice::DayFolder) {
         prefs.dataPath = QFileInfo(choice.path).absolutePath().toStdString();
         app_.dataWindows().useDayFolder(window_, choice.path, choice.day);
+    } else if (choice.kind == DataSourceChoice::DelayedQuotes) {
+        app_.delayedQuotes().showWindow();
     }
 }
 

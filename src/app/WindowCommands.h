@@ -32,6 +32,10 @@ public:
     void clearAll();
     void selectAll();
     // Data
+    // "Download Delayed Quotes…": its window, whose downloads go to the window in front.
+    void downloadDelayed();
+    // "Refresh Quotes": every chain of this window fetched again from the exchange.
+    void refreshQuotes();
     void downloadEod();
     void loadChains();
     void loadFromDisk();

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "marketdata/CboeReader.h"
+#include "marketdata/DelayedQuotes.h"
 #include "marketdata/QuoteFile.h"
 #include "model/Text.h"
 
@@ -29,7 +30,7 @@ int runChain(const Args& args) {
         if (!quoted.isNull()) session->clock = std::make_unique<FixedClock>(quoted);
     }
     const ChainResult result =
-        readQuoteFile(path, [&](std::istream& in) { return Globals::writeoptions(in, session->market()); });
+        readQuoteFile(path, [&](std::istream& in) { return readAnyQuotes(in, session->market()); });
     if (!result.ok()) return fail(result.message());
     printChain(*result.value(), session->json);
     if (!result.warnings().empty()) std::cerr << result.warningText() << '\n';

@@ -1,6 +1,7 @@
 #include "cli/Positions.h"
 
 #include "marketdata/CboeReader.h"
+#include "marketdata/DelayedQuotes.h"
 #include "marketdata/QuoteFile.h"
 #include "model/Text.h"
 #include "portfolio/Trade.h"
@@ -37,8 +38,8 @@ Order parseOrder(const std::string& words) {
 Result<std::vector<ChainPtr>> loadChains(const Args& args, const Session& session) {
     std::vector<ChainPtr> chains;
     for (const std::string& path : args.values("chain")) {
-        const ChainResult r = readQuoteFile(
-            path, [&](std::istream& in) { return Globals::writeoptions(in, session.market()); });
+        const ChainResult r =
+            readQuoteFile(path, [&](std::istream& in) { return readAnyQuotes(in, session.market()); });
         if (!r.ok()) return Result<std::vector<ChainPtr>>::failure(r.message());
         if (!r.warnings().empty()) session.market().messenger.message(r.warningText());
         chains.push_back(r.value());

@@ -3,6 +3,7 @@
 #include "cli/Json.h"
 #include "cli/Session.h"
 #include "marketdata/CboeReader.h"
+#include "marketdata/DelayedQuotes.h"
 #include "marketdata/QuoteFile.h"
 #include "model/Text.h"
 #include "portfolio/Readings.h"
@@ -25,7 +26,7 @@ int runReadings(const Args& args) {
         return fail(
             "The Quotetable.dat file was not found, please locate it and place into the application folder.");
     const ChainResult result =
-        readQuoteFile(path, [&](std::istream& in) { return Globals::writeoptions(in, session->market()); });
+        readQuoteFile(path, [&](std::istream& in) { return readAnyQuotes(in, session->market()); });
     if (!result.ok()) return fail(result.message());
     if (!result.warnings().empty()) session->messenger.message(result.warningText());
     Chain& chain = *result.value();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -203,6 +204,15 @@ struct Side {
     std::string_view label;
     std::string_view bid, ask, volume, oi;
     std::string_view iv, delta, gamma; // the later files only
+    std::string_view theta, vega, rho; // the delayed quotes only
+};
+
+// What the first two lines of a file give: the underlying's name, its last price, bid and
+// ask as written, and the quote time.
+struct Heading {
+    std::string asset;
+    std::string_view last, bid, ask;
+    DateTime quoteTime;
 };
 
 class Reader {
@@ -213,8 +223,18 @@ public:
           searchEveryQuote_(volatilities == Volatilities::OfEveryQuote) {}
 
     ChainResult read(std::istream& stream);
+    ChainResult read(const QuoteSheet& sheet);
 
 private:
+    // The chain begun from its heading: the underlying's quote (the later layout's rule for
+    // a missing or wide quote), the quote time and its age, the kind of underlying. A
+    // failure when the heading cannot be used.
+    std::optional<ChainResult> begin(const Heading& heading, std::string& warning);
+    // The chain completed after its last line: volatilities, averages, sensitivities,
+    // expirations, and what the user should be told.
+    ChainResult finish(bool incomplete, const std::string& warning);
+    // Widens the chain's strike range by the strike of the option taken last.
+    void widenStrikes();
     void readClassicLine(std::string_view line, std::int64_t number);
     void readOsiLine(std::string_view line, std::int64_t number);
     // What makes a side's figures unusable; empty when they can be read.
@@ -243,8 +263,9 @@ private:
     Day lineDay_;
     // Per-exchange options by lower-case code, so a merge finds its option without a scan.
     std::unordered_map<std::string, Option*> byCode_;
-    // Lines left out for a figure that cannot be right.
+    // Lines (or a sheet's options) left out for a figure that cannot be right.
     fields::Skipped skipped_;
+    const char* unit_ = "line";
     // Options kept whose volatility is still to be searched, with the quote to search from.
     struct Pending {
         Option* option;
@@ -291,28 +312,91 @@ ChainResult Reader::read(std::istream& stream) {
     // A last line that stops short of the heading's number of fields was cut off.
     const int headingFields = text::countFields(line, ',');
 
+    const bool osi = layout_ == QuoteLayout::Osi;
+    std::string warning;
+    const Heading heading{
+        std::string(field(first, ',', 1)), osi ? labelledNumber(field(first, ',', 2)) : field(first, ',', 2),
+        osi ? quoteAfterLabel(second, "Bid") : field(second, ',', 3),
+        osi ? quoteAfterLabel(second, "Ask") : field(second, ',', 5), quoteTimeOf(layout_, second, now_)};
+    if (std::optional<ChainResult> failed = begin(heading, warning)) return std::move(*failed);
+
+    bool incomplete = false;
+    for (long j = 0; nextLine(); ++j) {
+        if (!lines.lineEnded() && text::countFields(line, ',') < headingFields) {
+            incomplete = true;
+            break;
+        }
+        if (lines.lineNumber() > kMaxLines)
+            return ChainResult::failure("This file is not a CBOE quote file: it holds more than " +
+                                        formatNumber(static_cast<double>(kMaxLines), "#,##0") +
+                                        " lines, far more than any quote file.");
+        if (progress_) progress_->advance(static_cast<std::int64_t>(raw.size()));
+        if (osi)
+            readOsiLine(line, lines.lineNumber());
+        else
+            readClassicLine(line, lines.lineNumber());
+        widenStrikes();
+        if (progress_ && j % 4 == 0) progress_->letEventsRun();
+    }
+    if (lines.overlong()) return ChainResult::failure(overlongLine(lines));
+    return finish(incomplete, warning);
+}
+
+ChainResult Reader::read(const QuoteSheet& sheet) {
+    layout_ = QuoteLayout::Osi;
+    unit_ = "option";
+    std::string warning;
+    if (std::optional<ChainResult> failed =
+            begin({sheet.asset, sheet.last, sheet.bid, sheet.ask, sheet.quoteTime}, warning))
+        return std::move(*failed);
+    chain_->delayed = sheet.delayed;
+    for (const auto& [number, why] : sheet.skipped)
+        skipped_.add(number, why);
+    for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+        const QuoteSheet::Row& row = sheet.rows[i];
+        if (progress_) progress_->advance(row.bytes);
+        const Side side{row.code,  row.bid,   row.ask,   row.volume, row.oi, row.iv,
+                        row.delta, row.gamma, row.theta, row.vega,   row.rho};
+        const char* type = row.put ? "Put" : "Call";
+        if (std::string problem = problemOf(side, row.put ? "put" : "call", row.strike); !problem.empty()) {
+            skipped_.add(row.number, std::move(problem));
+            continue;
+        }
+        lineStrike_ = val(row.strike);
+        lineDay_ = {row.year, row.month, row.day};
+        take(side, type, row.put ? chain_->putVolume : chain_->callVolume);
+        widenStrikes();
+        if (progress_ && i % 16 == 0) progress_->letEventsRun();
+    }
+    return finish(false, warning);
+}
+
+void Reader::widenStrikes() {
+    if (lastStrike_ > 0) {
+        chain_->minStrike = std::min(chain_->minStrike, lastStrike_);
+        chain_->maxStrike = std::max(chain_->maxStrike, lastStrike_);
+    }
+}
+
+std::optional<ChainResult> Reader::begin(const Heading& heading, std::string& warning) {
+    const bool osi = layout_ == QuoteLayout::Osi;
     chain_ = std::make_shared<Chain>();
     chain_->init();
     chain_->span = 730;
     chain_->underlying = std::make_shared<Asset>();
     Asset& underlying = *chain_->underlying;
-    const bool osi = layout_ == QuoteLayout::Osi;
-    std::string warning;
 
-    chain_->asset = std::string(field(first, ',', 1));
-    const std::string_view lastText = osi ? labelledNumber(field(first, ',', 2)) : field(first, ',', 2);
-    const std::string_view bidText = osi ? quoteAfterLabel(second, "Bid") : field(second, ',', 3);
-    const std::string_view askText = osi ? quoteAfterLabel(second, "Ask") : field(second, ',', 5);
-    for (const std::string& problem : {fields::priceProblem(lastText, "the underlying's last price"),
-                                       fields::priceProblem(bidText, "the underlying's bid"),
-                                       fields::priceProblem(askText, "the underlying's ask")})
+    chain_->asset = heading.asset;
+    for (const std::string& problem : {fields::priceProblem(heading.last, "the underlying's last price"),
+                                       fields::priceProblem(heading.bid, "the underlying's bid"),
+                                       fields::priceProblem(heading.ask, "the underlying's ask")})
         if (!problem.empty()) return ChainResult::failure("This file cannot be read: " + problem + ".");
-    const double last = val(lastText);
+    const double last = val(heading.last);
     symbol_ = underlyingSymbol(chain_->asset);
     underlying.market = osi ? symbol_ : std::string(text::between(chain_->asset, '(', ')'));
 
-    double bid = val(bidText);
-    double ask = val(askText);
+    double bid = val(heading.bid);
+    double ask = val(heading.ask);
     if (!(bid > 0 && ask > 0)) {
         if (osi)
             warning = "The underlying's bid or ask is missing from this file; its last price, " +
@@ -328,7 +412,7 @@ ChainResult Reader::read(std::istream& stream) {
     }
     chain_->bid = bid;
     chain_->ask = ask;
-    chain_->chainDate = quoteTimeOf(layout_, second, now_);
+    chain_->chainDate = heading.quoteTime;
 
     if (chain_->chainDate.isNull() || ctx_.prefs.maxLapse < hoursBetween(chain_->chainDate, now_))
         return ChainResult::failure(kQuoteFileTooOld);
@@ -347,29 +431,10 @@ ChainResult Reader::read(std::istream& stream) {
     }
 
     chain_->minStrike = 100000;
-    bool incomplete = false;
-    for (long j = 0; nextLine(); ++j) {
-        if (!lines.lineEnded() && text::countFields(line, ',') < headingFields) {
-            incomplete = true;
-            break;
-        }
-        if (lines.lineNumber() > kMaxLines)
-            return ChainResult::failure("This file is not a CBOE quote file: it holds more than " +
-                                        formatNumber(static_cast<double>(kMaxLines), "#,##0") +
-                                        " lines, far more than any quote file.");
-        if (progress_) progress_->advance(static_cast<std::int64_t>(raw.size()));
-        if (osi)
-            readOsiLine(line, lines.lineNumber());
-        else
-            readClassicLine(line, lines.lineNumber());
-        if (lastStrike_ > 0) {
-            chain_->minStrike = std::min(chain_->minStrike, lastStrike_);
-            chain_->maxStrike = std::max(chain_->maxStrike, lastStrike_);
-        }
-        if (progress_ && j % 4 == 0) progress_->letEventsRun();
-    }
-    if (lines.overlong()) return ChainResult::failure(overlongLine(lines));
+    return std::nullopt;
+}
 
+ChainResult Reader::finish(bool incomplete, const std::string& warning) {
     if (volatilities_ == Volatilities::OfKeptOptions) searchVolatilities();
     getAverageVol(*chain_, ctx_.messenger);
     findSensitivities(*chain_, ctx_.prefs.rfRate);
@@ -383,7 +448,7 @@ ChainResult Reader::read(std::istream& stream) {
                     (n == 1 ? " option was" : " options were") + " read from its complete lines.");
         chain_->incomplete = true;
     }
-    if (!skipped_.empty()) result.warn(skipped_.summary());
+    if (!skipped_.empty()) result.warn(skipped_.summary(unit_));
     return result;
 }
 
@@ -395,9 +460,12 @@ std::string Reader::problemOf(const Side& side, const char* type, std::string_vi
         {fields::priceFault(side.ask), side.ask},      {fields::countFault(side.volume), side.volume},
         {fields::countFault(side.oi), side.oi},        {fields::figureFault(side.iv), side.iv},
         {fields::figureFault(side.delta), side.delta}, {fields::figureFault(side.gamma), side.gamma},
+        {fields::figureFault(side.theta), side.theta}, {fields::figureFault(side.vega), side.vega},
+        {fields::figureFault(side.rho), side.rho},
     };
     static const char* const names[] = {
-        "strike", "bid", "ask", "volume", "open interest", "implied volatility", "delta", "gamma"};
+        "strike", "bid",   "ask",  "volume", "open interest", "implied volatility", "delta",
+        "gamma",  "theta", "vega", "rho"};
     for (std::size_t i = 0; i < std::size(checks); ++i)
         if (checks[i].first != Fault::None)
             return fields::describe(checks[i].first, checks[i].second,
@@ -409,8 +477,8 @@ std::string Reader::problemOf(const Side& side, const char* type, std::string_vi
 // cannot be right is left out whole, and counted.
 void Reader::readClassicLine(std::string_view line, std::int64_t number) {
     const auto f = text::fields<14>(line, ',');
-    const Side call{f[0], f[3], f[4], f[5], f[6], {}, {}, {}};
-    const Side put{f[7], f[10], f[11], f[12], f[13], {}, {}, {}};
+    const Side call{f[0], f[3], f[4], f[5], f[6], {}, {}, {}, {}, {}, {}};
+    const Side put{f[7], f[10], f[11], f[12], f[13], {}, {}, {}, {}, {}, {}};
     std::string problem;
     if (!f[0].empty()) problem = problemOf(call, "call", field(call.label, ' ', 3));
     if (problem.empty() && !f[7].empty()) problem = problemOf(put, "put", field(put.label, ' ', 3));
@@ -425,8 +493,8 @@ void Reader::readClassicLine(std::string_view line, std::int64_t number) {
 // Expiration date in field 1, the call in fields 2 to 11, the strike in 12, the put in 13 to 22.
 void Reader::readOsiLine(std::string_view line, std::int64_t number) {
     const auto f = text::fields<22>(line, ',');
-    const Side call{f[1], f[4], f[5], f[6], f[10], f[7], f[8], f[9]};
-    const Side put{f[12], f[15], f[16], f[17], f[21], f[18], f[19], f[20]};
+    const Side call{f[1], f[4], f[5], f[6], f[10], f[7], f[8], f[9], {}, {}, {}};
+    const Side put{f[12], f[15], f[16], f[17], f[21], f[18], f[19], f[20], {}, {}, {}};
     const bool hasCall = !text::trim(f[1]).empty(), hasPut = !text::trim(f[12]).empty();
     std::string problem;
     if (hasCall) problem = problemOf(call, "call", f[11]);
@@ -508,6 +576,9 @@ OptionPtr Reader::build(const Side& side, const char* type) const {
         o->quotedImplied = quotedFigure(side.iv);
         o->quotedDelta = quotedFigure(side.delta);
         o->quotedGamma = quotedFigure(side.gamma);
+        o->quotedTheta = quotedFigure(side.theta);
+        o->quotedVega = quotedFigure(side.vega);
+        o->quotedRho = quotedFigure(side.rho);
     }
     quote.bid = val(side.bid);
     quote.ask = val(side.ask);
@@ -589,6 +660,14 @@ DateTime quoteFileTime(std::istream& stream, const DateTime& now) {
     const QuoteLayout layout =
         lines.next(raw) ? quoteLayout(text::decodeUtf8OrLatin1(raw)) : QuoteLayout::Unknown;
     return quoteTimeOf(layout, text::decodeUtf8OrLatin1(second), now);
+}
+
+ChainResult readQuoteSheet(const QuoteSheet& sheet, const MarketContext& context, ProgressSink* progress) {
+    try {
+        return Reader(context, progress).read(sheet);
+    } catch (const std::exception&) {
+        return ChainResult::failure(kWriteOptionsFailed);
+    }
 }
 
 ChainResult writeoptionsSearchingEveryQuote(std::istream& stream, const MarketContext& context) {

@@ -3,7 +3,11 @@
 #include "marketdata/MarketContext.h"
 #include "model/Messages.h"
 
+#include <cstdint>
 #include <istream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vexa {
 
@@ -27,6 +31,30 @@ namespace Globals {
 // in the chain, each from its own quote.
 ChainResult writeoptions(std::istream& stream, const MarketContext& context,
                          ProgressSink* progress = nullptr);
+
+// The quotes of one underlying as a source other than a file gives them, in the texts a
+// quote file from 2019 on would hold them in: read by that layout's rules (the underlying's
+// quote, the age limit, the figures' checks, open interest, volumes, the exchange's own
+// figures), each option on its own.
+struct QuoteSheet {
+    std::string asset;          // the underlying's name, as field 1 of line 1 gives it
+    std::string last, bid, ask; // the underlying's last price, bid and ask
+    DateTime quoteTime;         // none: the sheet is as old as any too old a file
+    bool delayed = false;       // the exchange's delayed quotes
+    struct Row {
+        std::int64_t number = 0; // its place in the source, for the messages
+        std::int64_t bytes = 0;  // its share of the source, for the progress
+        std::string code;        // the OSI ticker
+        bool put = false;
+        int year = 0, month = 0, day = 0; // the expiration day
+        std::string strike, bid, ask, volume, oi, iv, delta, gamma, theta, vega, rho;
+    };
+    std::vector<Row> rows;
+    // Options of the source left out before reading, with why.
+    std::vector<std::pair<std::int64_t, std::string>> skipped;
+};
+ChainResult readQuoteSheet(const QuoteSheet& sheet, const MarketContext& context,
+                           ProgressSink* progress = nullptr);
 
 // The same with the search run for every quote of the file as it is read, whether the
 // option stays or not: the written-out form the fast one is held against (tests, bench).

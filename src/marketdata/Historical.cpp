@@ -1,5 +1,6 @@
 #include "marketdata/Historical.h"
 
+#include "marketdata/DelayedQuotes.h"
 #include "marketdata/LineReader.h"
 #include "model/FieldCheck.h"
 #include "model/Format.h"
@@ -156,7 +157,16 @@ Status readHistorical(Chain& chain, std::istream& stream, const DateTime& now) {
 
 Result<HistoryState> getHistorical(Chain& chain, const Preference& prefs, const DateTime& now,
                                    Downloader& downloader, std::function<void(const Status&)> onDownloaded) {
-    const std::string url = historicalRequest(chain.asset, prefs.historical, now);
+    HistoryRequest request;
+    if (ownHistoryService(prefs)) {
+        request.url = historicalRequest(chain.asset, prefs.historical, now);
+    } else {
+        const std::optional<std::string> symbol = symbolOfAsset(chain.asset);
+        if (!symbol) return HistoryState::Refused;
+        request.base = delayedQuotesBase(prefs);
+        request.symbol = *symbol;
+        request.url = historyAddress(request.base, *symbol);
+    }
     if (const std::size_t dot = chain.asset.find('.'); dot != std::string::npos)
         chain.asset = chain.asset.substr(dot + 1);
     const QString path = historicalFile(QString::fromStdString(prefs.dataPath), chain.asset);
@@ -167,8 +177,13 @@ Result<HistoryState> getHistorical(Chain& chain, const Preference& prefs, const 
         if (in && checkQuotes(chain, in, now))
             return Result<HistoryState>(HistoryState::Loaded).warn(writeHistorical(chain, now).warnings());
     }
-    downloader.fetch(url, path, std::move(onDownloaded));
+    downloader.fetch(request, path, std::move(onDownloaded));
     return HistoryState::Downloading;
+}
+
+bool ownHistoryService(const Preference& prefs) {
+    const std::string_view set = text::trim(prefs.historical);
+    return !set.empty() && set != kDefaultHistoricalAddress;
 }
 
 Status writeHistorical(Chain& chain, const DateTime& now) {

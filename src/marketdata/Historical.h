@@ -20,6 +20,21 @@ inline constexpr int kHistoricalLineCap = 2000;
 // default) followed by s, a … g and ignore. The symbol is percent-encoded.
 std::string historicalRequest(const std::string& asset, const std::string& base, const DateTime& now);
 
+// Whether the user set a historical-quotes service of their own. The default address of
+// the preferences (kDefaultHistoricalAddress) is a service that ended long ago: without
+// an address of their own, the daily prices come from the exchange's delayed-quote
+// service instead.
+bool ownHistoryService(const Preference& prefs);
+
+// What to fetch for a chain's daily quotes: the user's service (an address whose answer is
+// the historical file itself), or the exchange's daily history of a symbol (an answer
+// dailyHistoryText turns into that file).
+struct HistoryRequest {
+    std::string url;    // the user's service: the address to fetch
+    std::string base;   // the exchange's: its service's base address
+    std::string symbol; // the exchange's: the symbol; empty for the user's service
+};
+
 // The cache file for a chain's underlying inside `dataPath`. Path separators, "..", NUL
 // and control characters in the name are replaced and the name is kept to a file-system
 // friendly length, so the file never lies outside the data folder. Empty when no usable
@@ -42,12 +57,12 @@ bool checkQuotes(Chain& chain, std::istream& stream, const DateTime& now);
 // all, and the warning says why. Without quotes, close_min and close_max are 0.
 Status readHistorical(Chain& chain, std::istream& stream, const DateTime& now);
 
-// Fetches an address into a file and calls back once, on the interface thread, with
-// whether a complete, successful answer replaced the file, and an error text otherwise.
+// Fetches a request's answer into a file and calls back once, on the interface thread,
+// with whether a complete, successful answer replaced the file, and why not otherwise.
 class Downloader {
 public:
     virtual ~Downloader() = default;
-    virtual void fetch(const std::string& url, const QString& file,
+    virtual void fetch(const HistoryRequest& request, const QString& file,
                        std::function<void(const Status&)> done) = 0;
 };
 
@@ -55,9 +70,10 @@ enum class HistoryState { Loaded, Downloading, Refused };
 
 // Makes sure the chain's historical file is fresh and loads it: at once from a fresh
 // cache, otherwise by starting a download after which `onDownloaded` runs (the caller
-// decides which chain then takes the quotes). A name containing "." is cut to the part
-// after its first "." before the file is looked up. The warnings say what the cached
-// file's reading says of it (lines left out).
+// decides which chain then takes the quotes). The download asks the user's service when
+// there is one (ownHistoryService), else the exchange's daily history of the chain's
+// symbol. A name containing "." is cut to the part after its first "." before the file is
+// looked up. The warnings say what the cached file's reading says of it (lines left out).
 Result<HistoryState> getHistorical(Chain& chain, const Preference& prefs, const DateTime& now,
                                    Downloader& downloader, std::function<void(const Status&)> onDownloaded);
 

@@ -88,10 +88,14 @@ public:
     double multiple = 0; // shares per contract
     std::array<double, 2> tempVar{0.0, 0.0};
     // The exchange's own implied volatility, delta and gamma, as quote files from 2019 on
-    // give them beside the figures computed here; NaN when the file gives none.
+    // give them beside the figures computed here, and its theta, vega and rho, as its
+    // delayed quotes give them; NaN when the source gives none.
     double quotedImplied = std::numeric_limits<double>::quiet_NaN();
     double quotedDelta = std::numeric_limits<double>::quiet_NaN();
     double quotedGamma = std::numeric_limits<double>::quiet_NaN();
+    double quotedTheta = std::numeric_limits<double>::quiet_NaN();
+    double quotedVega = std::numeric_limits<double>::quiet_NaN();
+    double quotedRho = std::numeric_limits<double>::quiet_NaN();
 
     bool isOption() const override { return true; }
     // `summary` always; `description` when the option is held (op_amount >= 1).
@@ -146,6 +150,8 @@ public:
     std::vector<DateTime> expirations;
     // The file ended in a cut-off line: the chain holds the options of its complete lines.
     bool incomplete = false;
+    // The quotes came from the exchange's delayed-quote service (about 15 minutes late).
+    bool delayed = false;
 
     // Empties loadedOptions and quotes (not expirations).
     void init();
@@ -207,12 +213,18 @@ struct Preference {
     std::string eodServer;
     // The options chain table shows each option's sensitivities.
     bool showSensitivities = false;
+    // The base address of the exchange's delayed-quote service; empty: kDefaultDelayedQuotes.
+    std::string delayedQuotes;
+    // The symbols last downloaded from it, the latest first (at most kRecentSymbols).
+    std::vector<std::string> recentSymbols;
 
     // The values set on first start, when no preferences file exists yet.
     void setFirstStartValues(const std::string& additionalDataPath);
 };
 
 inline constexpr const char* kDefaultCboeUrl = "https://www.cboe.com/delayedQuote/QuoteData.dat";
+inline constexpr const char* kDefaultDelayedQuotes = "https://cdn.cboe.com/api/global/delayed_quotes";
+inline constexpr std::size_t kRecentSymbols = 10;
 
 // A position bought ("Buy", any case); anything else counts as a sale where it matters.
 bool isBuy(const Asset& position);

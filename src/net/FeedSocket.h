@@ -1,6 +1,6 @@
 #pragma once
 
-#include "marketdata/Historical.h"
+#include "model/Result.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -9,14 +9,16 @@
 #include <QSaveFile>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace vexa {
 
 // Fetches an address into a file. The body goes to a temporary file that replaces the
 // target only when the transfer completed with a success status, so a failed, refused or
 // cut-off download never destroys a good file. Events arrive on the interface thread.
-class FeedSocket : public QObject, public Downloader {
+class FeedSocket : public QObject {
     Q_OBJECT
 public:
     explicit FeedSocket(QObject* parent = nullptr);
@@ -33,8 +35,9 @@ public:
     void abort();
     bool busy() const { return reply_ != nullptr; }
 
-    // Downloader: one call back when the download ends.
-    void fetch(const std::string& url, const QString& file, std::function<void(const Status&)> done) override;
+    // get() with one call back when the download ends: whether the file now holds the
+    // complete answer, and why not.
+    void fetch(const std::string& url, const QString& file, std::function<void(const Status&)> done);
 
     // Milliseconds without data after which a transfer is given up.
     void setTransferTimeout(int milliseconds) { timeoutMs_ = milliseconds; }

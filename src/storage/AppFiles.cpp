@@ -54,10 +54,7 @@ bool readWarning(const QString& path, bool ifMissing) {
 }
 
 Status writeWarning(const QString& path, bool warnOrNot) {
-    const QString why =
-        writeFileAtomically(path, warnOrNot ? QByteArrayLiteral("True\n") : QByteArrayLiteral("False\n"));
-    if (!why.isEmpty()) return Status::failure(xmlfile::cannotSave(path, why));
-    return {};
+    return writeFileAtomically(path, warnOrNot ? QByteArrayLiteral("True\n") : QByteArrayLiteral("False\n"));
 }
 
 Result<PrefsStart> loadPrefs(const QString& folder, Preference& prefs, MenuMarks& marks, bool& warnOrNot,

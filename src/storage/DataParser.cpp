@@ -400,6 +400,9 @@ void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
     textOf("webaddresses_dataservice", p.dataServiceSite);
     textOf("webaddresses_subscribe", p.subscribePage);
     textOf("webaddresses_eoddownload", p.eodServer);
+    textOf("delayedquotes_service", p.delayedQuotes);
+    if (e.has("delayedquotes_symbols"))
+        p.recentSymbols = FileHandling::recentSymbols(e.get("delayedquotes_symbols"));
     p.background = !e.has("background") || text::equalsIgnoreCase(e.get("background"), "white");
     textOf("brindle_login", p.brindle_login);
     textOf("brindle_password", p.brindle_password);

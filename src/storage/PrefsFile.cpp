@@ -1,5 +1,6 @@
 #include "storage/PrefsFile.h"
 
+#include "marketdata/DelayedQuotes.h"
 #include "model/FieldCheck.h"
 #include "model/Format.h"
 #include "model/Numbers.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QDomElement>
+#include <algorithm>
 #include <cmath>
 
 namespace vexa::FileHandling {
@@ -38,6 +40,16 @@ const Preference& firstStart() {
 }
 
 } // namespace
+
+std::vector<std::string> recentSymbols(std::string_view text) {
+    std::vector<std::string> out;
+    const int n = text::countFields(text, ',');
+    for (int i = 1; i <= n && out.size() < kRecentSymbols; ++i)
+        if (const std::optional<std::string> s = serviceSymbol(text::field(text, ',', i));
+            s && std::find(out.begin(), out.end(), *s) == out.end())
+            out.push_back(*s);
+    return out;
+}
 
 std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& marks) {
     std::vector<std::string> lines{
@@ -82,6 +94,14 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
                                  {"dataService", p.dataServiceSite},
                                  {"subscribe", p.subscribePage},
                                  {"eodDownload", p.eodServer}}));
+    // The delayed-quote service's address only once the user changed it, and the symbols
+    // last downloaded from it.
+    if (!text::trim(p.delayedQuotes).empty() || !p.recentSymbols.empty()) {
+        std::string symbols;
+        for (const std::string& s : p.recentSymbols)
+            symbols += (symbols.empty() ? "" : ",") + s;
+        lines.push_back(element("delayedQuotes", {}, {{"service", p.delayedQuotes}, {"symbols", symbols}}));
+    }
     lines.emplace_back("</preferences>");
     return lines;
 }
@@ -182,6 +202,9 @@ void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
             p.dataServiceSite = attribute("dataService");
             p.subscribePage = attribute("subscribe");
             p.eodServer = attribute("eodDownload");
+        } else if (n == "delayedquotes") {
+            p.delayedQuotes = attribute("service");
+            p.recentSymbols = recentSymbols(attribute("symbols"));
         } else if (n == "windowsize") {
             p.winWidth = wholeNumber(attribute("width"));
             p.winHeight = wholeNumber(attribute("height"));

@@ -65,6 +65,9 @@ void nodeToPrefs(const QDomElement& root, const PrefsTarget& target);
 // - rfrate, the annual risk-free rate: beyond 1 (100 %) either way (the option trees
 //   overflow on huge rates).
 bool setPreferenceFigure(Preference& prefs, std::string_view key, std::string_view text);
+// The symbols of a preferences file's "delayedQuotes" element (separated by commas), each
+// one the service can be asked for, at most kRecentSymbols of them.
+std::vector<std::string> recentSymbols(std::string_view text);
 // The data lapse and the price width of a file that gives neither: their first-start
 // values. Both readers set them before reading the file's figures.
 void setUnstatedFigures(Preference& prefs);

@@ -265,9 +265,7 @@ QByteArray joinLines(const std::vector<std::string>& lines) {
 }
 
 Status saveLines(const QString& path, const std::vector<std::string>& lines) {
-    const QString why = writeFileAtomically(path, joinLines(lines));
-    if (!why.isEmpty()) return Status::failure(cannotSave(path, why));
-    return {};
+    return writeFileAtomically(path, joinLines(lines));
 }
 
 std::vector<QDomElement> childElements(const QDomElement& parent) {

@@ -20,7 +20,8 @@ DataMonger::DataMonger(std::function<QString()> chooseCboeFile, std::function<QS
     whichData_ = new QComboBox(this);
     whichData_->setObjectName(QStringLiteral("WhichData"));
     whichData_->addItems({QStringLiteral("(Select Data Source)"), QStringLiteral("Single CBOE file"),
-                          QStringLiteral("Brindle data folder")});
+                          QStringLiteral("Brindle data folder"),
+                          QStringLiteral("Delayed quotes from the exchange")});
     whichData_->setCurrentIndex(SelectSource);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("NotGood"));
@@ -64,6 +65,8 @@ void DataMonger::good() {
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             choice_ = {DataSourceChoice::DayFolder, QFileInfo(folder).absoluteFilePath(),
                        dataFolderDay(QFileInfo(folder).fileName().toStdString())};
+    } else if (whichData_->currentIndex() == DelayedQuotes) {
+        choice_.kind = DataSourceChoice::DelayedQuotes;
     }
     accept();
 }

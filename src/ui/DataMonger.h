@@ -13,18 +13,18 @@ namespace vexa {
 // What the user chose in the data-source window. The window itself reads nothing: the
 // application's quote loader reads the file, or fills the asset table from the folder.
 struct DataSourceChoice {
-    enum Kind { Nothing, CboeFile, DayFolder };
+    enum Kind { Nothing, CboeFile, DayFolder, DelayedQuotes };
     Kind kind = Nothing;
     QString path; // the file, or the day's folder (absolute)
     DateTime day; // of a day folder: the day its name gives after "data_"; null when none
 };
 
-// The data-source window: a single CBOE file for the front window, or a folder of a day's
-// end-of-day data.
+// The data-source window: a single CBOE file for the front window, a folder of a day's
+// end-of-day data, or the exchange's delayed quotes of a symbol (their own window).
 class DataMonger : public QDialog {
     Q_OBJECT
 public:
-    enum Row { SelectSource = 0, SingleCboeFile = 1, DataFolder = 2 };
+    enum Row { SelectSource = 0, SingleCboeFile = 1, DataFolder = 2, DelayedQuotes = 3 };
 
     // `chooseCboeFile` and `chooseDataFolder` ask the user; empty when cancelled.
     DataMonger(std::function<QString()> chooseCboeFile, std::function<QString()> chooseDataFolder,

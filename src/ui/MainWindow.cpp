@@ -511,17 +511,29 @@ void MainWindow::showResults(const QPoint& global, double price, bool exit) {
 }
 
 QStringList MainWindow::EnableMenuItems() const {
-    QStringList on{QStringLiteral("LoadFromDIsk"),       QStringLiteral("LoadFromWWW"),
-                   QStringLiteral("FileClose"),          QStringLiteral("SavePort"),
-                   QStringLiteral("OpenPort"),           QStringLiteral("ReadMarketVolatility"),
-                   QStringLiteral("ToolsReadTrend"),     QStringLiteral("ToolsVolume"),
-                   QStringLiteral("ReadImpliedV"),       QStringLiteral("ToolsPurchase"),
-                   QStringLiteral("ToolsSell"),          QStringLiteral("PurchaseStocks"),
-                   QStringLiteral("PurchaseCalls"),      QStringLiteral("PurchasePuts"),
-                   QStringLiteral("SellStocks"),         QStringLiteral("SellCalls"),
-                   QStringLiteral("SellPuts"),           QStringLiteral("ViewChainView"),
-                   QStringLiteral("ViewDecimal"),        QStringLiteral("ViewTimeZone"),
-                   QStringLiteral("TimeChartShow0"),     QStringLiteral("TimeChartShow1"),
+    QStringList on{QStringLiteral("LoadFromDIsk"),
+                   QStringLiteral("LoadFromWWW"),
+                   QStringLiteral("DataDelayedQuotes"),
+                   QStringLiteral("FileClose"),
+                   QStringLiteral("SavePort"),
+                   QStringLiteral("OpenPort"),
+                   QStringLiteral("ReadMarketVolatility"),
+                   QStringLiteral("ToolsReadTrend"),
+                   QStringLiteral("ToolsVolume"),
+                   QStringLiteral("ReadImpliedV"),
+                   QStringLiteral("ToolsPurchase"),
+                   QStringLiteral("ToolsSell"),
+                   QStringLiteral("PurchaseStocks"),
+                   QStringLiteral("PurchaseCalls"),
+                   QStringLiteral("PurchasePuts"),
+                   QStringLiteral("SellStocks"),
+                   QStringLiteral("SellCalls"),
+                   QStringLiteral("SellPuts"),
+                   QStringLiteral("ViewChainView"),
+                   QStringLiteral("ViewDecimal"),
+                   QStringLiteral("ViewTimeZone"),
+                   QStringLiteral("TimeChartShow0"),
+                   QStringLiteral("TimeChartShow1"),
                    QStringLiteral("ViewWhiteBackground")};
     // Commands that would do nothing in this state stay off.
     const int tab = shifter_->currentIndex();
@@ -536,7 +548,7 @@ QStringList MainWindow::EnableMenuItems() const {
     if (selectable > 0) on << QStringLiteral("EditSelectAll");
     if (doc_.selectedChain()) on << QStringLiteral("ToolsLoadHistorical");
     if (!assetsPage_->selectedRows().empty()) on << QStringLiteral("DataLoadChain");
-    if (doc_.chainCount() > 0) on << QStringLiteral("Strategies");
+    if (doc_.chainCount() > 0) on << QStringLiteral("Strategies") << QStringLiteral("DataRefreshQuotes");
     if (tab <= ExitChart) on << QStringLiteral("ExportGraphics");
     if (tab == ExerciseChart || tab == ExitChart) {
         if (state.pzoom > 1) on << QStringLiteral("ViewZoomOut");

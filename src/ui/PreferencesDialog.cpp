@@ -1,5 +1,6 @@
 #include "ui/PreferencesDialog.h"
 
+#include "marketdata/DelayedQuotes.h"
 #include "model/Format.h"
 #include "model/Text.h"
 
@@ -105,6 +106,7 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
     } texts[] = {{"URL for CBOE data", "CBOE_URL"},
                  {"Data Folder Path", "dataPath"},
                  {"Historical Quotes link", "Historical"},
+                 {"Delayed quotes service", "DelayedQuotes"},
                  {"Help server", "HelpServer"},
                  {"Options education site", "ExchangeSite"},
                  {"EOD data service site", "DataServiceSite"},
@@ -174,6 +176,7 @@ void PreferencesDialog::load() {
     field("CBOE_URL")->setText(QString::fromStdString(prefs_.CBOEURL));
     field("dataPath")->setText(QString::fromStdString(prefs_.dataPath));
     field("Historical")->setText(QString::fromStdString(prefs_.historical));
+    field("DelayedQuotes")->setText(QString::fromStdString(delayedQuotesBase(prefs_)));
     field("HelpServer")->setText(QString::fromStdString(prefs_.helpServer));
     field("ExchangeSite")->setText(QString::fromStdString(prefs_.exchangeSite));
     field("DataServiceSite")->setText(QString::fromStdString(prefs_.dataServiceSite));
@@ -209,6 +212,9 @@ void PreferencesDialog::store() {
     if (dataOptions_->checkedId() >= 0) prefs_.dataOptions = dataOptions_->checkedId();
     prefs_.dataPath = field("dataPath")->text().toStdString();
     prefs_.historical = field("Historical")->text().toStdString();
+    // Kept only when changed: a later default then reaches those who never set one.
+    const std::string service = field("DelayedQuotes")->text().trimmed().toStdString();
+    prefs_.delayedQuotes = service == kDefaultDelayedQuotes ? std::string() : service;
     prefs_.helpServer = field("HelpServer")->text().trimmed().toStdString();
     prefs_.exchangeSite = field("ExchangeSite")->text().trimmed().toStdString();
     prefs_.dataServiceSite = field("DataServiceSite")->text().trimmed().toStdString();

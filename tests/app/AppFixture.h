@@ -61,9 +61,27 @@ protected:
         // A plain window: first-start preferences without a data action.
         app->prifs.setFirstStartValues({});
         app->prifs.dataOptions = 3;
-        // Daily quotes are never fetched from the Internet: nothing listens on this port.
-        app->prifs.historical = "http://127.0.0.1:9/table.csv?";
+        offTheInternet(app->prifs);
     }
+
+    // Quotes and daily prices are never fetched from the Internet: every service's address
+    // points at a port of this computer where nothing listens.
+    static void offTheInternet(vexa::Preference& prefs) {
+        prefs.historical = "http://127.0.0.1:9/table.csv?";
+        prefs.delayedQuotes = "http://127.0.0.1:9";
+    }
+    // An application whose start-up preferences, first start included, are kept off the
+    // Internet the same way.
+    template <class A> class OffTheInternet final : public A {
+    public:
+        using A::A;
+
+    protected:
+        void LoadPrefs() override {
+            A::LoadPrefs();
+            offTheInternet(this->prifs);
+        }
+    };
 
     void TearDown() override {
         app.reset();
@@ -114,7 +132,7 @@ protected:
         };
         hooks.quit = [this] { ++quits; };
         hooks.applicationFolder = dir.path();
-        return std::make_unique<A>(clock, messenger, hooks);
+        return std::make_unique<OffTheInternet<A>>(clock, messenger, hooks);
     }
 
     // Closed windows delete themselves once control returns to the event loop.

@@ -343,10 +343,15 @@ TEST_F(DocumentWindow, AFileGivenAtStartUpOpensInTheOnlyWindow) {
     fresh.reset();
     flushDeletes();
 
+    // Without a file, a first start offers the exchange's delayed quotes: the end-of-day
+    // service has no address to download from.
     auto plain = makeApp<App>();
     plain->Open();
     EXPECT_EQ(plain->registry.OW.size(), 1u);
-    EXPECT_TRUE(plain->registry.brindle);
+    EXPECT_FALSE(plain->registry.brindle);
+    const DelayedQuotesWindow* offered = plain->delayedQuotes().window();
+    ASSERT_NE(offered, nullptr);
+    EXPECT_TRUE(offered->isVisible());
 }
 
 TEST_F(DocumentWindow, TheUserFontReachesEveryLabelAndTableAtOpening) {

@@ -289,14 +289,22 @@ TEST_F(LoadData, NewWindowPerformsTheDataActionOfThePreferences) {
     const QString path = writeQuotes(QStringLiteral("q.dat"), kAaa, 1);
     struct Case {
         int dataOptions;
+        const char* eodServer;
         bool asksForAFile;
         bool brindle;
+        bool delayedQuotes; // the delayed-quotes window opened
     };
-    for (const Case c :
-         {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{3, false, false}}) {
+    // Without an end-of-day service to download from, the action that would open its window
+    // opens the delayed-quotes window instead.
+    for (const Case c : {Case{0, "", false, false, false}, Case{1, "", true, false, false},
+                         Case{2, "http://127.0.0.1:9", false, true, false}, Case{2, "", false, false, true},
+                         Case{3, "", false, false, false}}) {
         SCOPED_TRACE(c.dataOptions);
+        SCOPED_TRACE(c.eodServer);
         app->prifs.dataOptions = c.dataOptions;
+        app->prifs.eodServer = c.eodServer;
         app->registry.brindle = false;
+        delete app->delayedQuotes().window();
         messenger.seen.clear();
         dialogTypes.clear();
         dialogAnswers = {path};
@@ -305,6 +313,7 @@ TEST_F(LoadData, NewWindowPerformsTheDataActionOfThePreferences) {
 
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(app->registry.brindle, c.brindle);
+        EXPECT_EQ(app->delayedQuotes().window() != nullptr, c.delayedQuotes);
         EXPECT_EQ(messenger.seen, c.asksForAFile ? std::vector<std::string>{kFindQuoteFilePrompt}
                                                  : std::vector<std::string>{});
         EXPECT_EQ(dialogTypes.size(), c.asksForAFile ? 1u : 0u);

@@ -48,9 +48,11 @@ TEST_F(StartUp, FirstWindowIsListedAsUntitledOne) {
     EXPECT_EQ(app->menus.fileName.checkedIndex(), 1);
     EXPECT_EQ(app->menus.filePrint->text(), QStringLiteral("Print Position"));
 
-    // dataOptions 2: the window shows, ready for the end-of-day download.
+    // dataOptions 2 without an end-of-day service: the window shows, and the delayed-quotes
+    // window beside it.
     MainWindow& w = window(0);
-    EXPECT_TRUE(app->registry.brindle);
+    EXPECT_FALSE(app->registry.brindle);
+    ASSERT_NE(app->delayedQuotes().window(), nullptr);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Options Vexa - Untitled 1"));
     EXPECT_EQ(w.pos(), QPoint(30, 70)); // opened while window 0 counts as the active one

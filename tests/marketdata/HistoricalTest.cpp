@@ -38,11 +38,12 @@ std::string history(const DateTime& newest, int days) {
 
 struct FakeDownloader : Downloader {
     int calls = 0;
-    std::string url;
+    std::string url, symbol;
     QString file;
-    void fetch(const std::string& u, const QString& f, std::function<void(const Status&)>) override {
+    void fetch(const HistoryRequest& r, const QString& f, std::function<void(const Status&)>) override {
         ++calls;
-        url = u;
+        url = r.url;
+        symbol = r.symbol;
         file = f;
     }
 };
@@ -199,17 +200,42 @@ TEST(Historical, DottedNamesAreCutBeforeTheFileIsLookedUp) {
     QTemporaryDir dir;
     Preference prefs;
     prefs.dataPath = dir.path().toStdString();
+    prefs.historical = "http://127.0.0.1:9/table.csv?";
     Chain c;
     c.asset = "XYZ.A";
     FakeDownloader fetcher;
     EXPECT_EQ(getHistorical(c, prefs, kNow, fetcher, nullptr).value(), HistoryState::Downloading);
     EXPECT_EQ(c.asset, "A");
     EXPECT_NE(fetcher.url.find("s=XYZ.A&"), std::string::npos); // the request used the old name
+    EXPECT_TRUE(fetcher.symbol.empty());
     EXPECT_EQ(QFileInfo(fetcher.file).fileName(), QStringLiteral("A.csv"));
 
     Chain refused;
     refused.asset = "";
     EXPECT_EQ(getHistorical(refused, prefs, kNow, fetcher, nullptr).value(), HistoryState::Refused);
+}
+
+// Without an address of the user's own (none, or the default of the preferences, whose
+// service is gone), the daily prices come from the exchange's service, by symbol.
+TEST(Historical, WithoutAServiceOfTheirOwnTheExchangesDailyPricesAreAskedFor) {
+    QTemporaryDir dir;
+    for (const char* set : {"", kDefaultHistoricalAddress, "  "}) {
+        Preference prefs;
+        prefs.dataPath = dir.path().toStdString();
+        prefs.historical = set;
+        prefs.delayedQuotes = "http://127.0.0.1:9/api/";
+        for (const auto& [asset, symbol] :
+             {std::pair{"XYZ CORP (XYZ)", "XYZ"}, {"^SPX (S&P 500 INDEX)", "_SPX"}}) {
+            Chain c;
+            c.asset = asset;
+            FakeDownloader fetcher;
+            EXPECT_EQ(getHistorical(c, prefs, kNow, fetcher, nullptr).value(), HistoryState::Downloading);
+            EXPECT_EQ(fetcher.symbol, symbol) << set;
+            EXPECT_EQ(fetcher.url,
+                      std::string("http://127.0.0.1:9/api/charts/historical/") + symbol + ".json");
+            EXPECT_EQ(fetcher.file, historicalFile(dir.path(), asset));
+        }
+    }
 }
 
 TEST(Historical, WriteHistoricalDropsAFileOlderThanAYearAndThreeDays) {

@@ -1,5 +1,6 @@
 #include "net/FeedSocket.h"
 
+#include "marketdata/Historical.h"
 #include "support/LocalHttpServer.h"
 
 #include <QCoreApplication>
@@ -90,8 +91,19 @@ TEST_F(Fetch, BodyWithoutLengthReportsTotalZero) {
         EXPECT_GE(p.at(1).toLongLong(), 0);
 }
 
+// The user's own historical-quotes service, fetched by the socket behind getHistorical.
+struct SocketDownloader final : Downloader {
+    explicit SocketDownloader(FeedSocket& s) : socket(s) {}
+    void fetch(const HistoryRequest& r, const QString& file,
+               std::function<void(const Status&)> done) override {
+        socket.fetch(r.url, file, std::move(done));
+    }
+    FeedSocket& socket;
+};
+
 TEST_F(Fetch, HistoricalDownloadThroughTheDownloaderInterface) {
     QTemporaryDir data;
+    SocketDownloader downloader(socket);
     server.route("/table.csv",
                  {Mode::Normal, 200, "Date\n14-Dec-06,1,51,49,50,1000\n13-Dec-06,1,53,49,52,1000\n"});
     Preference prefs;
@@ -102,7 +114,7 @@ TEST_F(Fetch, HistoricalDownloadThroughTheDownloaderInterface) {
     chain.init();
     chain.asset = "XYZ CORP (XYZ)";
     bool finished = false, succeeded = false;
-    const Result<HistoryState> state = getHistorical(chain, prefs, now, socket, [&](const Status& done) {
+    const Result<HistoryState> state = getHistorical(chain, prefs, now, downloader, [&](const Status& done) {
         finished = true;
         succeeded = done.ok();
         EXPECT_TRUE(writeHistorical(chain, now).ok());
@@ -121,7 +133,7 @@ TEST_F(Fetch, HistoricalDownloadThroughTheDownloaderInterface) {
     Chain again;
     again.init();
     again.asset = "XYZ CORP (XYZ)";
-    EXPECT_EQ(getHistorical(again, prefs, now, socket, nullptr).value(), HistoryState::Loaded);
+    EXPECT_EQ(getHistorical(again, prefs, now, downloader, nullptr).value(), HistoryState::Loaded);
     EXPECT_EQ(server.requests(), asked);
     EXPECT_EQ(again.quotes.size(), 2u);
 }

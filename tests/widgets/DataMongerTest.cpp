@@ -37,16 +37,27 @@ TEST_F(Monger, OpensOnTheFirstRowAndArrowKeysStayInBounds) {
     DataMonger w = window();
     QComboBox* rows = w.findChild<QComboBox*>(QStringLiteral("WhichData"));
     ASSERT_TRUE(rows);
-    EXPECT_EQ(rows->count(), 3);
+    EXPECT_EQ(rows->count(), 4);
     EXPECT_EQ(rows->currentIndex(), 0);
     EXPECT_EQ(rows->itemText(2), QStringLiteral("Brindle data folder"));
+    EXPECT_EQ(rows->itemText(3), QStringLiteral("Delayed quotes from the exchange"));
     QTest::keyClick(&w, Qt::Key_Up);
     EXPECT_EQ(rows->currentIndex(), 0);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         QTest::keyClick(&w, Qt::Key_Down);
-    EXPECT_EQ(rows->currentIndex(), 2);
+    EXPECT_EQ(rows->currentIndex(), 3);
     QTest::keyClick(&w, Qt::Key_Up);
-    EXPECT_EQ(rows->currentIndex(), 1);
+    EXPECT_EQ(rows->currentIndex(), 2);
+}
+
+// The delayed quotes have a window of their own: the choice asks for no file or folder.
+TEST_F(Monger, DelayedQuotesAreTheChoiceWithoutAFileOrFolder) {
+    DataMonger w = window();
+    w.whichData()->setCurrentIndex(DataMonger::DelayedQuotes);
+    w.good();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.choice().kind, DataSourceChoice::DelayedQuotes);
+    EXPECT_EQ(fileDialogs + folderDialogs, 0);
 }
 
 // The window reads nothing: it hands back the file the user chose.
