@@ -15,7 +15,7 @@ declare -A allowed=(
   [net]="model marketdata net"
   [ui]="model pricing portfolio marketdata charts net ui"
   [app]="model pricing portfolio marketdata storage charts net ui app"
-  [cli]="model pricing portfolio marketdata storage charts cli"
+  [cli]="model pricing portfolio marketdata storage charts net cli"
 )
 # Qt: none below marketdata; QtCore (and QtXml) only in marketdata and storage.
 no_qt='^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q'

@@ -8,6 +8,7 @@
 #include "ui/DelayedQuotesWindow.h"
 #include "ui/MainWindow.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -150,6 +151,7 @@ void DelayedQuotesFeed::remember(const std::string& symbol) {
         for (const std::string& s : recent)
             shown.push_back(shownSymbol(s));
         w->setRecent(shown);
+        w->symbolBox()->setEditText(QString::fromStdString(shown.front()));
     }
 }
 

@@ -26,7 +26,7 @@ int runChain(const Args& args) {
     // The file as of its own quote time: "now" is the time of its second line.
     if (args.has("as-of-quote-time")) {
         std::ifstream head(path, std::ios::binary);
-        const DateTime quoted = Globals::quoteFileTime(head, session->clock->now());
+        const DateTime quoted = anyQuoteTime(head, session->clock->now());
         if (!quoted.isNull()) session->clock = std::make_unique<FixedClock>(quoted);
     }
     const ChainResult result =

@@ -58,6 +58,11 @@ const std::vector<Command>& commands() {
          "readings FILE [--option TICKER] [--now ...] [--max-lapse HOURS] [--json]",
          {"json"},
          runReadings},
+        {"fetch",
+         "fetch SYMBOL [--service URL] [--out FILE] [--history FILE] [--now ...] [--settings DIR] [--json] "
+         "(the exchange's delayed quotes: the answer kept as a snapshot, its chain printed)",
+         {"json"},
+         runFetch},
         {"search",
          "search --chain FILE --price P --expiration N --criterion max-profit|min-risk|best-average --budget "
          "B "

@@ -268,7 +268,7 @@ Result<std::string> dailyHistoryText(const QByteArray& answer) {
         const auto figure = [&](const char* key) {
             const QJsonValue v = o.value(QLatin1String(key));
             if (v.isDouble()) return v.toDouble();
-            if (v.isString()) return text::val(v.toString().toStdString());
+            if (v.isString()) return fields::number(v.toString().toStdString()).value_or(std::nan(""));
             return std::nan("");
         };
         const double open = figure("open"), high = figure("high"), low = figure("low"),
@@ -307,6 +307,24 @@ ChainResult readAnyQuotes(std::istream& stream, const MarketContext& context, Pr
     if (!stream) return ChainResult::failure(kWriteOptionsFailed);
     if (looksLikeJson(std::string_view(head.data(), n))) return readDelayedQuotes(stream, context, progress);
     return Globals::writeoptions(stream, context, progress);
+}
+
+DateTime anyQuoteTime(std::istream& stream, const DateTime& now) {
+    const std::istream::pos_type start = stream.tellg();
+    std::array<char, 64> head{};
+    stream.read(head.data(), static_cast<std::streamsize>(head.size()));
+    const auto n = static_cast<std::size_t>(std::max<std::streamsize>(0, stream.gcount()));
+    stream.clear();
+    stream.seekg(start);
+    if (!looksLikeJson(std::string_view(head.data(), n))) return Globals::quoteFileTime(stream, now);
+    QByteArray bytes;
+    std::array<char, 65536> chunk{};
+    while (stream && bytes.size() <= kMaxDelayedAnswer) {
+        stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        if (stream.gcount() <= 0) break;
+        bytes.append(chunk.data(), static_cast<qsizetype>(stream.gcount()));
+    }
+    return delayedQuoteTime(bytes);
 }
 
 std::string aboutAnswer(const std::string& symbol, const std::string& message) {

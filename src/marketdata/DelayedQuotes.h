@@ -85,6 +85,10 @@ Result<std::string> dailyHistoryText(const QByteArray& answer);
 ChainResult readAnyQuotes(std::istream& stream, const MarketContext& context,
                           ProgressSink* progress = nullptr);
 
+// The quote time of any quote file: a snapshot's "timestamp", or what Globals::quoteFileTime
+// reads from a quote file's second line; none when the file gives none.
+DateTime anyQuoteTime(std::istream& stream, const DateTime& now);
+
 // A message about an answer of the service for `symbol` rather than a file: "This file …"
 // becomes "The exchange's answer for XYZ …".
 std::string aboutAnswer(const std::string& symbol, const std::string& message);

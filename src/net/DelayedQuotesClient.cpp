@@ -5,7 +5,7 @@
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace vexa {
@@ -28,9 +28,16 @@ std::string quotedHost(const QUrl& url) {
 }
 
 std::string secondsText(int milliseconds) {
-    const double s = milliseconds / 1000.0;
-    const double whole = std::round(s);
-    return std::fabs(s - whole) < 1e-9 ? std::to_string(static_cast<long long>(whole)) : std::to_string(s);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", milliseconds / 1000.0);
+    return text;
+}
+
+// "64 MiB", or the bytes of a smaller limit.
+std::string sizeText(qint64 bytes) {
+    constexpr qint64 mib = 1024 * 1024;
+    return bytes >= mib && bytes % mib == 0 ? std::to_string(bytes / mib) + " MiB"
+                                            : std::to_string(bytes) + " bytes";
 }
 
 } // namespace
@@ -135,8 +142,8 @@ void DelayedQuotesClient::start(const std::string& key) {
         rq.silence->start();
         const QVariant length = rq.reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > limit_)
-            fail(key, "The exchange's answer for " + plainSymbol(rq.asked) +
-                          " is larger than 64 MiB; it was not read.");
+            fail(key, "The exchange's answer for " + plainSymbol(rq.asked) + " is larger than " +
+                          sizeText(limit_) + "; it was not read.");
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, key] {
         const auto it = requests_.find(key);
@@ -145,8 +152,8 @@ void DelayedQuotesClient::start(const std::string& key) {
         rq.silence->start();
         rq.body.append(rq.reply->readAll());
         if (rq.body.size() > limit_)
-            fail(key, "The exchange's answer for " + plainSymbol(rq.asked) +
-                          " is larger than 64 MiB; it was not read.");
+            fail(key, "The exchange's answer for " + plainSymbol(rq.asked) + " is larger than " +
+                          sizeText(limit_) + "; it was not read.");
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, key](qint64 received, qint64 total) {
         const auto it = requests_.find(key);

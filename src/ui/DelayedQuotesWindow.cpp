@@ -18,6 +18,9 @@ DelayedQuotesWindow::DelayedQuotesWindow(const std::vector<std::string>& recent,
     setWindowTitle(QStringLiteral("Download Delayed Quotes"));
 
     auto* grid = new QGridLayout(this);
+    // Wrapped lines take the height they need as the status changes.
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
+    setMinimumWidth(440);
     auto* label = new QLabel(QStringLiteral("Symbol"), this);
     grid->addWidget(label, 0, 0);
     symbol_ = new QComboBox(this);
@@ -108,6 +111,8 @@ void DelayedQuotesWindow::showProgress(qint64 received, qint64 total) {
 void DelayedQuotesWindow::showStatus(const QString& text, bool problem) {
     status_->setText(text);
     status_->setStyleSheet(problem ? QStringLiteral("color: #b00020;") : QString());
+    status_->setVisible(!text.isEmpty());
+    adjustSize();
 }
 
 QString DelayedQuotesWindow::statusText() const {

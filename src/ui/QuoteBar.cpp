@@ -81,11 +81,13 @@ void QuoteBar::showChain(const Chain& chain, bool asOf) {
                    locale.toString(QDate(d.year(), d.month(), d.day()), QLocale::LongFormat) +
                    QLatin1Char(' ') +
                    locale.toString(QTime(d.hour(), d.minute(), d.second()),
-                                   asOf ? QLocale::ShortFormat : QLocale::LongFormat));
+                                   asOf || chain.delayed ? QLocale::ShortFormat : QLocale::LongFormat) +
+                   (chain.delayed ? QStringLiteral(" ET, delayed") : QString()));
     time_->setToolTip(
         asOf ? QStringLiteral("This document is analysed as of the quote time of its file: days to "
                               "expiration, volatilities, charts and searches count from that moment.")
-             : QString());
+        : chain.delayed ? QStringLiteral("The exchange's delayed quotes: about 15 minutes behind the market.")
+                        : QString());
 }
 
 void QuoteBar::showPrices(double bid, double ask, bool decimal) {
@@ -98,6 +100,9 @@ QString QuoteBar::bidText() const {
 }
 QString QuoteBar::askText() const {
     return ask_->text();
+}
+QString QuoteBar::timeText() const {
+    return time_->text();
 }
 
 } // namespace vexa

@@ -26,6 +26,8 @@ public:
 
     QString bidText() const;
     QString askText() const;
+    // The quote time shown.
+    QString timeText() const;
 
 private:
     QLabel* bid_ = nullptr;

@@ -35,6 +35,8 @@ const Item kItems[] = {
     {"UntitledMenu11", "EditClear", "Clear", "", false, false},
     {"UntitledMenu11", "EditClearAll", "Clear All", "Ctrl+Shift+C", false, false},
     {"UntitledMenu11", "EditSelectAll", "Select All", "Ctrl+A", true, false},
+    {"DataMenu", "DataDelayedQuotes", "Download Delayed Quotes\u2026", "", true, false},
+    {"DataMenu", "DataRefreshQuotes", "Refresh Quotes", "Ctrl+R", true, false},
     {"DataMenu", "LoadFromWWW", "Download EOD Data", "Ctrl+Shift+W", true, false},
     {"DataMenu", "LoadFromDIsk", "Load CBOE Data from Disk", "Ctrl+L", true, false},
     {"DataMenu", "DataLoadChain", "Load Options Chain", "", false, false},
@@ -101,7 +103,7 @@ TEST_F(AppFixture, EveryMenuCommandWithItsCaptionShortcutAndState) {
             SCOPED_TRACE(item.id);
             QAction* action = app->menus.action(QString::fromLatin1(item.id));
             ASSERT_NE(action, nullptr);
-            EXPECT_EQ(action->text(), QString::fromLatin1(item.caption));
+            EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
             EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.keys)));
             EXPECT_EQ(action->isEnabled(), alone ? item.alone : item.withWindow)
                 << (alone ? "alone" : "with a window");

@@ -11,13 +11,14 @@
 #include <vector>
 
 // A tiny HTTP server on 127.0.0.1 for tests. A route answers the requests whose path (with
-// its query) starts with the route's key, the longest key first, in one of five ways: a
+// its query) starts with the route's key, the longest key first, in one of six ways: a
 // normal body with its length, a status with a short body, a body cut off before its
-// announced length, a body without a length that ends when the connection closes, or a
-// normal body held back until the test releases it.
+// announced length, a body without a length that ends when the connection closes, a
+// normal body held back until the test releases it, or a redirection (302) to the address
+// the body holds.
 class LocalHttpServer : public QObject {
 public:
-    enum class Mode { Normal, Status, Drop, NoLength, Held };
+    enum class Mode { Normal, Status, Drop, NoLength, Held, Redirect };
     struct Route {
         Mode mode = Mode::Normal;
         int status = 200;
@@ -40,6 +41,14 @@ public:
     QByteArray url(const QByteArray& path) const {
         return "http://127.0.0.1:" + QByteArray::number(server_.serverPort()) + path;
     }
+    // The same server under another host name.
+    QByteArray urlOnLocalhost(const QByteArray& path) const {
+        return "http://localhost:" + QByteArray::number(server_.serverPort()) + path;
+    }
+    // The User-Agent of the last request.
+    QByteArray lastAgent() const { return lastAgent_; }
+    // The paths asked for, in order.
+    const std::vector<QByteArray>& paths() const { return paths_; }
     int requests() const { return requests_; }
     // Requests held back so far, not yet answered.
     int held() const { return static_cast<int>(held_.size()); }
@@ -66,6 +75,7 @@ private:
         const QByteArray path = request.split(' ').value(1);
         ++requests_;
         lastPath_ = path;
+        paths_.push_back(path);
         Route r{Mode::Status, 404, "not found"};
         qsizetype longest = -1;
         for (auto it = routes_.cbegin(); it != routes_.cend(); ++it)
@@ -78,6 +88,8 @@ private:
             if (line.toLower().startsWith("authorization: basic "))
                 given = QByteArray::fromBase64(line.mid(21).trimmed());
         if (!given.isEmpty()) lastLogin_ = given;
+        for (const QByteArray& line : request.split('\n'))
+            if (line.toLower().startsWith("user-agent:")) lastAgent_ = line.mid(11).trimmed();
         const QByteArray login = logins_.value(path.split('?').value(0));
         if (!login.isEmpty() && given != login) {
             s->write("HTTP/1.1 401 X\r\nConnection: close\r\nWWW-Authenticate: Basic realm=\"eod\"\r\n"
@@ -99,6 +111,11 @@ private:
         case Mode::Normal:
         case Mode::Status:
             s->write(head + "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n\r\n" + r.body);
+            s->disconnectFromHost();
+            break;
+        case Mode::Redirect:
+            s->write("HTTP/1.1 302 Found\r\nConnection: close\r\nLocation: " + r.body +
+                     "\r\nContent-Length: 0\r\n\r\n");
             s->disconnectFromHost();
             break;
         case Mode::Drop:
@@ -135,4 +152,6 @@ private:
     int requests_ = 0;
     QByteArray lastPath_;
     QByteArray lastLogin_;
+    QByteArray lastAgent_;
+    std::vector<QByteArray> paths_;
 };

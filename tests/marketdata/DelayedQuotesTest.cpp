@@ -1,0 +1,311 @@
+#include "marketdata/DelayedQuotes.h"
+
+#include "ReaderFixture.h"
+#include "marketdata/Historical.h"
+#include "marketdata/QuoteFile.h"
+#include "support/DelayedAnswers.h"
+
+#include <QTemporaryDir>
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+using namespace vexa;
+using namespace vexa::test;
+
+namespace {
+
+QByteArray bytes(const std::string& s) {
+    return {s.data(), static_cast<qsizetype>(s.size())};
+}
+
+struct Delayed : ReaderFixture, ::testing::Test {
+    Delayed() { clock = FixedClock(DateTime::fromFields(2024, 3, 15, 12, 0, 0)); }
+
+    ChainResult readAnswer(const std::string& json) { return readDelayedQuotes(bytes(json), context()); }
+    ChainResult readFile(const std::string& text) {
+        std::istringstream in(text);
+        return Globals::writeoptions(in, context());
+    }
+};
+
+// Two figures are the same when both are NaN (none given) or equal.
+bool same(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+void expectSameChain(const Chain& file, const Chain& answer) {
+    EXPECT_EQ(answer.asset, file.asset);
+    EXPECT_EQ(answer.bid, file.bid);
+    EXPECT_EQ(answer.ask, file.ask);
+    EXPECT_EQ(answer.chainDate.totalSeconds(), file.chainDate.totalSeconds());
+    EXPECT_EQ(answer.callVolume, file.callVolume);
+    EXPECT_EQ(answer.putVolume, file.putVolume);
+    EXPECT_EQ(answer.minStrike, file.minStrike);
+    EXPECT_EQ(answer.maxStrike, file.maxStrike);
+    EXPECT_EQ(answer.multiple, file.multiple);
+    EXPECT_DOUBLE_EQ(answer.aveVol, file.aveVol);
+    EXPECT_EQ(answer.span, file.span);
+    EXPECT_EQ(answer.expirations.size(), file.expirations.size());
+    for (std::size_t i = 0; i < std::min(answer.expirations.size(), file.expirations.size()); ++i)
+        EXPECT_EQ(answer.expirations[i].totalSeconds(), file.expirations[i].totalSeconds()) << i;
+    ASSERT_TRUE(answer.underlying && file.underlying);
+    EXPECT_EQ(answer.underlying->bid, file.underlying->bid);
+    EXPECT_EQ(answer.underlying->ask, file.underlying->ask);
+    EXPECT_EQ(answer.underlying->market, file.underlying->market);
+    EXPECT_EQ(answer.underlying->assetType, file.underlying->assetType);
+
+    // The file lists a call and a put of a strike together, the answer by code: the same
+    // options, each with the same figures.
+    std::map<std::string, const Option*> fromFile;
+    for (const OptionPtr& o : file.loadedOptions)
+        fromFile[o->Ticker] = o.get();
+    ASSERT_EQ(answer.loadedOptions.size(), file.loadedOptions.size());
+    for (const OptionPtr& a : answer.loadedOptions) {
+        SCOPED_TRACE(a->Ticker);
+        ASSERT_TRUE(fromFile.count(a->Ticker));
+        const Option& f = *fromFile[a->Ticker];
+        EXPECT_EQ(a->type, f.type);
+        EXPECT_EQ(a->strike, f.strike);
+        EXPECT_EQ(a->expiration.totalSeconds(), f.expiration.totalSeconds());
+        EXPECT_EQ(a->expired, f.expired);
+        EXPECT_EQ(a->bid, f.bid);
+        EXPECT_EQ(a->ask, f.ask);
+        EXPECT_EQ(a->volume, f.volume);
+        EXPECT_EQ(a->oi, f.oi);
+        EXPECT_EQ(a->multiple, f.multiple);
+        EXPECT_EQ(a->market, f.market);
+        EXPECT_EQ(a->asset, f.asset);
+        EXPECT_DOUBLE_EQ(a->implied, f.implied);
+        EXPECT_DOUBLE_EQ(a->intrinsic, f.intrinsic);
+        EXPECT_DOUBLE_EQ(a->timePremium, f.timePremium);
+        EXPECT_DOUBLE_EQ(a->relativeStrike, f.relativeStrike);
+        EXPECT_DOUBLE_EQ(a->relativeExpiration, f.relativeExpiration);
+        EXPECT_EQ(a->inTheMoney, f.inTheMoney);
+        EXPECT_DOUBLE_EQ(a->delta, f.delta);
+        EXPECT_DOUBLE_EQ(a->gamma, f.gamma);
+        EXPECT_DOUBLE_EQ(a->theta, f.theta);
+        EXPECT_DOUBLE_EQ(a->vega, f.vega);
+        EXPECT_TRUE(same(a->quotedImplied, f.quotedImplied));
+        EXPECT_TRUE(same(a->quotedDelta, f.quotedDelta));
+        EXPECT_TRUE(same(a->quotedGamma, f.quotedGamma));
+        EXPECT_EQ(a->currentDate.totalSeconds(), f.currentDate.totalSeconds());
+    }
+}
+
+} // namespace
+
+TEST_F(Delayed, AnAnswerGivesTheChainTheSameQuotesGiveInAQuoteFile) {
+    struct Case {
+        const char* name;
+        QuotedUnderlying underlying;
+        std::vector<QuotedOption> options;
+    };
+    for (const Case& c : {Case{"equity", equity(), equityOptions()}, Case{"index", spx(), indexOptions()}}) {
+        SCOPED_TRACE(c.name);
+        const ChainResult file = readFile(osiQuoteFile(c.underlying, c.options));
+        const ChainResult answer = readAnswer(delayedAnswer(c.underlying, c.options));
+        ASSERT_TRUE(file.ok()) << file.message();
+        ASSERT_TRUE(answer.ok()) << answer.message();
+        EXPECT_EQ(answer.warnings(), file.warnings());
+        expectSameChain(*file.value(), *answer.value());
+        EXPECT_TRUE(answer.value()->delayed);
+        EXPECT_FALSE(file.value()->delayed);
+    }
+
+    // What only the answer gives: the exchange's theta, vega and rho, and the quote time to
+    // the second.
+    const ChainResult answer = readAnswer(delayedAnswer(equity(), equityOptions()));
+    ASSERT_TRUE(answer.ok());
+    const Chain& chain = *answer.value();
+    EXPECT_EQ(chain.asset, "XYZ");
+    EXPECT_EQ(chain.chainDate.toIso(), "2024-03-15 11:45:00");
+    EXPECT_EQ(chain.loadedOptions.size(), 9u); // the call without open interest is left out
+    for (const OptionPtr& o : chain.loadedOptions) {
+        SCOPED_TRACE(o->Ticker);
+        if (o->Ticker == "XYZ240419P00055000") { // the blank quote: no figures of the exchange
+            EXPECT_TRUE(std::isnan(o->quotedImplied));
+            EXPECT_EQ(o->bid, 0);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(o->quotedGamma, 0.031);
+        EXPECT_DOUBLE_EQ(o->quotedTheta, -0.045);
+        EXPECT_DOUBLE_EQ(o->quotedVega, 0.082);
+        EXPECT_DOUBLE_EQ(o->quotedRho, o->type == "Put" ? -0.021 : 0.024);
+        EXPECT_EQ(o->multiple, o->Ticker.rfind("XYZ7", 0) == 0 ? 10 : 100);
+    }
+    const ChainResult index = readAnswer(delayedAnswer(spx(), indexOptions()));
+    ASSERT_TRUE(index.ok());
+    EXPECT_EQ(index.value()->asset, "^SPX");
+    EXPECT_EQ(index.value()->bid, 5117.94); // the last price stands for the missing quote
+    EXPECT_EQ(index.warningText(), "The underlying's bid or ask is missing from this file; its last price, "
+                                   "5117.94, stands for both.");
+}
+
+TEST_F(Delayed, WhatIsNotAnAnswerOfTheServiceSaysSo) {
+    const std::string good = delayedAnswer(equity(), equityOptions());
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string message;
+    };
+    const std::string noPrice =
+        delayedAnswer({"XYZ", "0", "null", "null", "2024-03-15 11:45:00", ""}, equityOptions());
+    const std::vector<Case> cases = {
+        {"an HTML page", "<!DOCTYPE html><html><body>Access denied</body></html>", kNotADelayedAnswer},
+        {"nothing", "", kNotADelayedAnswer},
+        {"a cut-off answer", good.substr(0, good.size() / 2), kNotADelayedAnswer},
+        {"a list", "[1, 2, 3]", kNotADelayedAnswer},
+        {"no data", "{\"timestamp\": \"2024-03-15 11:45:00\"}", kNotADelayedAnswer},
+        {"options not a list", "{\"timestamp\": \"2024-03-15 11:45:00\", \"data\": {\"options\": 3}}",
+         kNotADelayedAnswer},
+        {"no quote time", "{\"data\": {\"symbol\": \"XYZ\", \"current_price\": 5, \"options\": []}}",
+         kNotADelayedAnswer},
+        {"a quote time that is none",
+         "{\"timestamp\": \"2024-02-30 11:45:00\", \"data\": {\"symbol\": \"XYZ\", \"options\": []}}",
+         kNotADelayedAnswer},
+        {"no options", delayedAnswer(equity(), {}), "The exchange lists no options for XYZ."},
+        {"no price of the underlying", noPrice, "This file gives no usable price of its underlying, XYZ."},
+        {"a price that is no number",
+         delayedAnswer({"XYZ", "\"n/a\"", "null", "null", "2024-03-15 11:45:00", ""}, equityOptions()),
+         "This file cannot be read: the underlying's last price \u201Cn/a\u201D is not a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChainResult r = readAnswer(c.body);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.message(), c.message);
+    }
+    EXPECT_EQ(aboutAnswer("_SPX", kNotADelayedAnswer),
+              "The exchange's answer for SPX is not a delayed-quote answer.");
+}
+
+TEST_F(Delayed, OptionsWithACodeOrFigureThatCannotBeRightAreLeftOutAndNamed) {
+    std::vector<QuotedOption> options = equityOptions();
+    options[1].code = "XYZ CALL 50"; // option 2: no OSI code
+    options[3].bid = "\"1,05\"";     // option 4: no number
+    options[4].oi = -5;              // option 5: negative
+    options[8].theta = "true";       // option 9: no number
+    const ChainResult r = readAnswer(delayedAnswer(equity(), options));
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r.value()->loadedOptions.size(), 5u);
+    EXPECT_EQ(
+        r.warningText(),
+        "4 options skipped: option 2 (its code \u201CXYZ CALL 50\u201D is not an option code), option 4 (the "
+        "call's bid \u201C1,05\u201D is not a number), option 5 (the put's open interest \u201C-5\u201D is "
+        "negative), option 9 (the call's theta \u201Ctrue\u201D is not a number).");
+}
+
+TEST_F(Delayed, AnAnswerOlderThanTheLimitIsRefusedAsAnyOldFileIs) {
+    prefs.maxLapse = 1;
+    QuotedUnderlying old = equity();
+    old.timestamp = "2024-03-15 09:30:00";
+    EXPECT_EQ(readAnswer(delayedAnswer(old, equityOptions())).message(), kQuoteFileTooOld);
+    prefs.maxLapse = 3;
+    EXPECT_TRUE(readAnswer(delayedAnswer(old, equityOptions())).ok());
+}
+
+TEST_F(Delayed, ASnapshotReadsLikeAnyQuoteFile) {
+    QTemporaryDir dir;
+    const std::string answer = delayedAnswer(equity(), equityOptions());
+    const std::string snapshot =
+        dir.filePath(QString::fromStdString(snapshotName("XYZ", DateTime::fromFields(2024, 3, 15, 11, 45))))
+            .toStdString();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(snapshot)).fileName(),
+              QStringLiteral("XYZ_2024-03-15_1145.json"));
+    {
+        std::ofstream out(snapshot, std::ios::binary);
+        out << "\xEF\xBB\xBF  \n" << answer; // a byte-order mark and blanks before it change nothing
+    }
+    const ChainResult r =
+        readQuoteFile(snapshot, [&](std::istream& in) { return readAnyQuotes(in, context()); });
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_TRUE(r.value()->delayed);
+    EXPECT_EQ(r.value()->loadedOptions.size(), 9u);
+    {
+        std::ifstream in(snapshot, std::ios::binary);
+        EXPECT_EQ(anyQuoteTime(in, clock.now()).toIso(), "2024-03-15 11:45:00");
+    }
+
+    // A quote file of the old layouts still goes to its own reader.
+    const std::string file = dir.filePath(QStringLiteral("QuoteData.dat")).toStdString();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << osiQuoteFile(equity(), equityOptions());
+    }
+    const ChainResult old =
+        readQuoteFile(file, [&](std::istream& in) { return readAnyQuotes(in, context()); });
+    ASSERT_TRUE(old.ok()) << old.message();
+    EXPECT_FALSE(old.value()->delayed);
+
+    // A snapshot that is not an answer is named as a file.
+    const std::string broken = dir.filePath(QStringLiteral("XYZ_2024-03-15_1200.json")).toStdString();
+    {
+        std::ofstream out(broken, std::ios::binary);
+        out << answer.substr(0, 100);
+    }
+    EXPECT_EQ(readQuoteFile(broken, [&](std::istream& in) { return readAnyQuotes(in, context()); }).message(),
+              "The file \u201CXYZ_2024-03-15_1200.json\u201D is not a delayed-quote answer.");
+}
+
+TEST(DelayedQuotes, SymbolsAreTheServicesOrNone) {
+    struct Case {
+        const char* typed;
+        const char* symbol; // none: not a symbol
+    };
+    for (const Case c :
+         {Case{"aapl", "AAPL"}, Case{" BRK.B ", "BRK.B"}, Case{"^spx", "_SPX"}, Case{"_VIX", "_VIX"},
+          Case{"X", "X"}, Case{"ABCDEFGHIJKL", "ABCDEFGHIJKL"}, Case{"ABCDEFGHIJKLM", nullptr},
+          Case{"", nullptr}, Case{"^", nullptr}, Case{"../etc", nullptr}, Case{"A B", nullptr},
+          Case{"A/B", nullptr}, Case{"%2F", nullptr}, Case{"__X", nullptr}, Case{"ÄPFEL", nullptr}}) {
+        SCOPED_TRACE(c.typed);
+        const std::optional<std::string> s = serviceSymbol(c.typed);
+        if (c.symbol)
+            EXPECT_EQ(s.value_or("(none)"), c.symbol);
+        else
+            EXPECT_FALSE(s.has_value()) << *s;
+    }
+    EXPECT_EQ(indexForm("SPX").value_or(""), "_SPX");
+    EXPECT_FALSE(indexForm("_SPX"));
+    EXPECT_EQ(symbolOfAsset("^SPX (S&P 500 INDEX)").value_or(""), "_SPX");
+    EXPECT_EQ(symbolOfAsset("XYZ CORP (XYZ)").value_or(""), "XYZ");
+    EXPECT_EQ(symbolOfAsset("XYZ").value_or(""), "XYZ");
+    EXPECT_EQ(chainAddress("https://cdn.example/api/", "_SPX"), "https://cdn.example/api/options/_SPX.json");
+    EXPECT_EQ(historyAddress("https://cdn.example/api", "XYZ"),
+              "https://cdn.example/api/charts/historical/XYZ.json");
+    EXPECT_EQ(snapshotName("_SPX", DateTime::fromFields(2026, 1, 2, 9, 5)), "SPX_2026-01-02_0905.json");
+}
+
+TEST(DelayedQuotes, DailyPricesBecomeAHistoricalFileNewestFirst) {
+    const DateTime now = DateTime::fromFields(2024, 3, 15, 12, 0);
+    const DateTime newest = DateTime::fromFields(2024, 3, 14);
+    std::string answer = dailyPricesAnswer("XYZ", newest, 400, 40);
+    // A day with a figure that is no number and one that is no day are left out.
+    answer.insert(answer.size() - 2,
+                  ", {\"date\": \"2024-03-13\", \"open\": \"x\", \"high\": 1, \"low\": 1, \"close\": 1}"
+                  ", {\"date\": \"yesterday\", \"open\": 1, \"high\": 1, \"low\": 1, \"close\": 1}");
+    const Result<std::string> text = dailyHistoryText(bytes(answer));
+    ASSERT_TRUE(text.ok()) << text.message();
+    std::istringstream lines(text.value());
+    std::string heading, first, second;
+    std::getline(lines, heading);
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(heading, "Date,Open,High,Low,Close,Volume");
+    EXPECT_EQ(first, "14-Mar-24,139.65,140.15,139.25,139.75,1000399");
+    EXPECT_EQ(second.substr(0, 10), "13-Mar-24,");
+
+    // The reader of historical files takes it as it took the old service's.
+    Chain chain;
+    chain.init();
+    std::istringstream in(text.value());
+    EXPECT_TRUE(readHistorical(chain, in, now).ok());
+    EXPECT_EQ(chain.quotes.size(), 366u); // the days of the last year
+    EXPECT_DOUBLE_EQ(chain.close_max, 139.75);
+    EXPECT_GT(chain.histVol, 0);
+
+    EXPECT_EQ(dailyHistoryText(bytes("<html></html>")).message(), kNotADelayedAnswer);
+    EXPECT_EQ(dailyHistoryText(bytes("{\"symbol\": \"XYZ\", \"data\": {}}")).message(), kNotADelayedAnswer);
+}
