@@ -16,8 +16,8 @@ fuzz::Market& market() {
     static fuzz::Market m = [] {
         fuzz::Market made;
         const QString data = QStringLiteral(VEXA_DATA_DIR);
-        FileHandling::readKinds(data + QStringLiteral("/AssetList.xml"), made.kinds);
-        FileHandling::readPrefs(data + QStringLiteral("/ExpCalendar.xml"), made.calendar);
+        (void)FileHandling::readKinds(data + QStringLiteral("/AssetList.xml"), made.kinds);
+        (void)FileHandling::readPrefs(data + QStringLiteral("/ExpCalendar.xml"), made.calendar);
         return made;
     }();
     return m;

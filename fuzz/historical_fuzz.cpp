@@ -21,6 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(chain.quotes.size() <= static_cast<std::size_t>(kHistoricalLineCap),
                   "at most the line cap is read");
     fuzz::requireFinite(chain);
-    addLocation(chain, 400, 300, 1.5, 2.0, now);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "storage/ReferenceFiles.h"
 #include "storage/StrategiesFile.h"
 #include "storage/XmlDocument.h"
+#include "support/DelayedAnswers.h"
 
 #include <QDir>
 #include <cstring>
@@ -111,6 +112,12 @@ int main(int argc, char** argv) {
 
     save("historical", "weekly-year.csv", historyLines(now, 52));
 
+    // Answers of the delayed-quote service: an equity with weeklies, monthlies, minis and a
+    // blank quote; an index without a quote of its own; daily prices.
+    save("delayed_quotes", "equity.json", test::delayedAnswer(test::equity(), test::equityOptions()));
+    save("delayed_quotes", "index.json", test::delayedAnswer(test::spx(), test::indexOptions()));
+    save("delayed_quotes", "daily-prices.json", test::dailyPricesAnswer("XYZ", now, 40, 50));
+
     // The settings files as the application writes them.
     Preference prefs;
     prefs.setFirstStartValues("/home/user/Additional Data");
@@ -134,12 +141,12 @@ int main(int argc, char** argv) {
     save("portfolio_file", "ExpCalendar.xml", FileHandling::calendarLines(calendar, now));
 
     std::vector<UnderlyingKindPtr> kinds;
-    FileHandling::readKinds(QStringLiteral(VEXA_DATA_DIR "/AssetList.xml"), kinds);
+    (void)FileHandling::readKinds(QStringLiteral(VEXA_DATA_DIR "/AssetList.xml"), kinds);
     save("asset_list", "AssetList.xml", FileHandling::assetListLines(kinds));
     save("portfolio_file", "AssetList.xml", FileHandling::assetListLines(kinds));
 
     std::vector<StrategyPtr> strategies;
-    FileHandling::readStrategies(QStringLiteral(VEXA_DATA_DIR "/strategies.xml"), strategies);
+    (void)FileHandling::readStrategies(QStringLiteral(VEXA_DATA_DIR "/strategies.xml"), strategies);
     strategies.resize(std::min<std::size_t>(strategies.size(), 3));
     save("strategies_file", "three-templates.xml", FileHandling::strategiesLines(strategies));
 
