@@ -32,7 +32,7 @@
 namespace vexa {
 
 FileType cboeFile1() {
-    return {QStringLiteral("CBOE File 1"), {QStringLiteral(".dat")}};
+    return {QStringLiteral("CBOE File 1"), {QStringLiteral(".dat"), QStringLiteral(".json")}};
 }
 
 App::App(const Clock& clock, Messenger& messenger, DesktopHooks hooks, QObject* parent)

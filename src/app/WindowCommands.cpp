@@ -124,7 +124,8 @@ void WindowCommands::loadFromDisk() {
     DataMonger dialog(
         [&hooks] {
             return hooks.chooseOpenFile
-                       ? hooks.chooseOpenFile({QStringLiteral("CBOE File 3"), {QStringLiteral(".dat")}})
+                       ? hooks.chooseOpenFile({QStringLiteral("CBOE File 3"),
+                                               {QStringLiteral(".dat"), QStringLiteral(".json")}})
                        : QString();
         },
         [&hooks, &prefs] {

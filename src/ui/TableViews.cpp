@@ -21,8 +21,10 @@ QStringList quoteFiles(const QMimeData* mime) {
     if (!mime || !mime->hasUrls()) return files;
     for (const QUrl& url : mime->urls()) {
         const QString path = url.toLocalFile();
-        if (!path.isEmpty() &&
-            QFileInfo(path).suffix().compare(QStringLiteral("dat"), Qt::CaseInsensitive) == 0)
+        const QString suffix = QFileInfo(path).suffix();
+        // Quote files, and the snapshots of the delayed quotes.
+        if (!path.isEmpty() && (suffix.compare(QStringLiteral("dat"), Qt::CaseInsensitive) == 0 ||
+                                suffix.compare(QStringLiteral("json"), Qt::CaseInsensitive) == 0))
             files << path;
     }
     return files;

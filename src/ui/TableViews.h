@@ -6,8 +6,8 @@
 namespace vexa {
 
 // The options chain table's view: rows are chosen whole and dragged out; CBOE quote
-// files (".dat") dropped on it are handed on. Its column widths follow the preferences'
-// form (see ColumnWidths.h) and keep their proportions as the table is resized, until
+// files (".dat") and snapshots of the delayed quotes (".json") dropped on it are handed on. Its column widths
+// follow the preferences' form (see ColumnWidths.h) and keep their proportions as the table is resized, until
 // the user drags a column's edge; from then on they are the user's, in pixels.
 class ChainTableView : public QTableView {
     Q_OBJECT

@@ -6,8 +6,10 @@
 #include "AppFixture.h"
 #include "support/DelayedAnswers.h"
 #include "support/LocalHttpServer.h"
+#include "ui/DataMonger.h"
 #include "ui/DelayedQuotesWindow.h"
 #include "ui/QuoteBar.h"
+#include "ui/TableViews.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 
 using namespace vexa;
@@ -316,4 +320,65 @@ TEST_F(DelayedQuotes, TheCommandLineFetchesKeepsAndPrintsTheChain) {
                               QStringLiteral("http://cdn.example/api")});
     EXPECT_EQ(insecure.exit, 1);
     EXPECT_TRUE(insecure.err.contains("is not secure")) << insecure.err.toStdString();
+}
+
+TEST_F(DelayedQuotes, ASnapshotOpensOnEveryRoadAFileTakes) {
+    const QString snapshot = writeFile(QStringLiteral("XYZ_2024-03-15_1145.json"), xyz.toStdString());
+    const auto expectDelayedChain = [](const MainWindow& w) {
+        ASSERT_EQ(w.doc().chainCount(), 1u);
+        EXPECT_EQ(w.doc().selectedChain()->asset, "XYZ");
+        EXPECT_TRUE(w.doc().selectedChain()->delayed);
+    };
+    {
+        SCOPED_TRACE("the data-source window");
+        MainWindow& w = openWindow();
+        dialogAnswers.push_back(snapshot);
+        QTimer::singleShot(0, [] {
+            auto* monger = qobject_cast<DataMonger*>(QApplication::activeModalWidget());
+            if (!monger) return;
+            monger->whichData()->setCurrentIndex(DataMonger::SingleCboeFile);
+            monger->findChild<QPushButton*>(QStringLiteral("Good"))->click();
+        });
+        app->menus.loadFromDisk->trigger();
+        expectDelayedChain(w);
+        EXPECT_TRUE(dialogTypes.size() == 1 && dialogTypes.back() == QStringLiteral("CBOE File 3"));
+    }
+    {
+        SCOPED_TRACE("a drop");
+        MainWindow& w = openWindow();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(snapshot)});
+        EXPECT_TRUE(dropMime(w.dataTable()->viewport(), &mime, Qt::NoModifier));
+        expectDelayedChain(w);
+    }
+    {
+        SCOPED_TRACE("the command line");
+        app->OpenDocument(snapshot);
+        expectDelayedChain(*app->registry.OW.back());
+    }
+    EXPECT_TRUE(messenger.seen.empty()) << messenger.seen.front();
+}
+
+TEST_F(DelayedQuotes, AnAnswerOlderThanTheLimitAsksAsAnOldFileDoes) {
+    test::QuotedUnderlying old = test::equity();
+    old.timestamp = "2023-03-15 11:45:00";
+    server.route(
+        "/api/options/OLD.json",
+        {Mode::Normal, 200, QByteArray::fromStdString(test::delayedAnswer(old, test::equityOptions()))});
+    MainWindow& w = openWindow();
+    DelayedQuotesWindow& window = openDelayedWindow();
+    download(window, QStringLiteral("OLD"));
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_TRUE(confirmed[0].startsWith(QStringLiteral("\"OLD_2023-03-15_1145.json\" was quoted on ")))
+        << confirmed[0].toStdString();
+    EXPECT_EQ(w.doc().chainCount(), 0u); // cancelled: nothing read
+    EXPECT_EQ(window.statusText(), QStringLiteral("Nothing was loaded."));
+
+    // Answered "Open as of Quote Time": the window analyses as of then.
+    confirmAnswers.push_back(true);
+    app->delayedQuotes().client().setFreshFor(0);
+    download(window, QStringLiteral("OLD"));
+    ASSERT_EQ(w.doc().chainCount(), 1u);
+    EXPECT_TRUE(w.doc().analysedAsOfQuoteTime());
+    EXPECT_EQ(w.doc().now().toIso(), "2023-03-15 11:45:00");
 }

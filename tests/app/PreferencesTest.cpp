@@ -60,6 +60,28 @@ TEST_F(Preferences, FieldsAreStoredOnOkAndShownAsStored) {
     EXPECT_DOUBLE_EQ(app->prifs.rfRate, 0.05); // Cancel stores nothing
 }
 
+// The delayed-quote service's address shows the default until changed, and is kept only
+// when it differs from it.
+TEST_F(Preferences, TheDelayedQuotesServiceIsKeptOnlyWhenChanged) {
+    app->prifs.delayedQuotes.clear();
+    editPreferences([](PreferencesDialog& d) {
+        EXPECT_EQ(d.field("DelayedQuotes")->text(), QString::fromLatin1(kDefaultDelayedQuotes));
+        return ok(d);
+    });
+    EXPECT_TRUE(app->prifs.delayedQuotes.empty());
+    editPreferences([](PreferencesDialog& d) {
+        d.field("DelayedQuotes")->setText(QStringLiteral(" https://quotes.example/api "));
+        return ok(d);
+    });
+    EXPECT_EQ(app->prifs.delayedQuotes, "https://quotes.example/api");
+    editPreferences([](PreferencesDialog& d) {
+        EXPECT_EQ(d.field("DelayedQuotes")->text(), QStringLiteral("https://quotes.example/api"));
+        d.field("DelayedQuotes")->setText(QString::fromLatin1(kDefaultDelayedQuotes));
+        return ok(d);
+    });
+    EXPECT_TRUE(app->prifs.delayedQuotes.empty());
+}
+
 TEST_F(Preferences, ATemplateSwitchedOffSurvivesCancel) {
     for (const char* name : {"Long Call", "Long Put"}) {
         auto t = std::make_shared<Strategy>();

@@ -113,6 +113,38 @@ TEST_F(PrefsFile, HelpAddressesAreWrittenOnlyOnceSetAndReadByBothReaders) {
     EXPECT_EQ(viaParser.eodServer, p.eodServer);
 }
 
+// The delayed-quote service's address only once changed, and the symbols last downloaded:
+// one element, written when either is there, read by both readers; symbols that are none
+// are left out.
+TEST_F(PrefsFile, TheDelayedQuotesElementIsWrittenOnlyWhenThereIsSomethingToKeep) {
+    Preference p = sample();
+    EXPECT_EQ(writeXMLPrefs(p, {true, true}).size(), 27U);
+    p.recentSymbols = {"XYZ", "_SPX", "BRK.B"};
+    std::vector<std::string> lines = writeXMLPrefs(p, {true, true});
+    ASSERT_EQ(lines.size(), 28U);
+    EXPECT_EQ(lines[26], "\t<delayedQuotes service=\"\" symbols=\"XYZ,_SPX,BRK.B\"></delayedQuotes>");
+    p.delayedQuotes = "https://quotes.example/api";
+    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok());
+    ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok());
+    EXPECT_EQ(prefs.delayedQuotes, p.delayedQuotes);
+    EXPECT_EQ(prefs.recentSymbols, p.recentSymbols);
+
+    ASSERT_TRUE(readText(document("<delayedQuotes symbols=\"aapl,../../x,AAPL,,^vix,A B\"/>")).ok());
+    EXPECT_EQ(prefs.recentSymbols, (std::vector<std::string>{"AAPL", "_VIX"}));
+    EXPECT_TRUE(prefs.delayedQuotes.empty());
+
+    Preference viaParser;
+    MenuMarks parsedMarks;
+    DataParser::Targets targets;
+    targets.prefs = &viaParser;
+    targets.marks = &parsedMarks;
+    DataParser parser(targets);
+    ASSERT_TRUE(parser.Parse(
+        "<preferences><delayedQuotes service=\"https://q.example\" symbols=\"XYZ,_SPX\"/></preferences>", true));
+    EXPECT_EQ(viaParser.delayedQuotes, "https://q.example");
+    EXPECT_EQ(viaParser.recentSymbols, (std::vector<std::string>{"XYZ", "_SPX"}));
+}
+
 TEST_F(PrefsFile, RoundTripKeepsEveryFieldAndTheMenuMarks) {
     Preference p = sample();
     p.brindle_password = "s3cret";
