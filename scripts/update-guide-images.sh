@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shots=${1:-${VEXA_BUILD_DIR:-$root/build}/screenshots}
 images=${2:-$root/docs/images}
-pictures=(options-chain trade-dialog exercise-chart time-chart exit-chart strategy-maker assets download-window
+pictures=(delayed-quotes options-chain trade-dialog exercise-chart time-chart exit-chart strategy-maker assets download-window
           data-source preferences)
 mkdir -p "$images"
 for name in "${pictures[@]}"; do

@@ -38,6 +38,7 @@ DelayedQuotesFeed::~DelayedQuotesFeed() {
 void DelayedQuotesFeed::showWindow() {
     if (!window_) {
         std::vector<std::string> shown;
+        shown.reserve(prefs_.recentSymbols.size());
         for (const std::string& s : prefs_.recentSymbols)
             shown.push_back(shownSymbol(s));
         window_ = new DelayedQuotesWindow(shown, registry_.front());
@@ -148,6 +149,7 @@ void DelayedQuotesFeed::remember(const std::string& symbol) {
     if (recent.size() > kRecentSymbols) recent.resize(kRecentSymbols);
     if (DelayedQuotesWindow* w = window_.data()) {
         std::vector<std::string> shown;
+        shown.reserve(recent.size());
         for (const std::string& s : recent)
             shown.push_back(shownSymbol(s));
         w->setRecent(shown);

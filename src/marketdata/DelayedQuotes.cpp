@@ -260,7 +260,9 @@ Result<std::string> dailyHistoryText(const QByteArray& answer) {
     if (!data.isArray()) return Result<std::string>::failure(kNotADelayedAnswer);
 
     std::vector<std::pair<DateTime, std::string>> days;
-    for (const QJsonValue& item : data.toArray()) {
+    const QJsonArray list = data.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonValue item = list.at(i);
         if (!item.isObject()) continue;
         const QJsonObject o = item.toObject();
         const DateTime day = DateTime::fromIso(stringOf(o, "date"));

@@ -35,7 +35,7 @@ std::string secondsText(int milliseconds) {
 
 // "64 MiB", or the bytes of a smaller limit.
 std::string sizeText(qint64 bytes) {
-    constexpr qint64 mib = 1024 * 1024;
+    constexpr qint64 mib = qint64{1024} * 1024;
     return bytes >= mib && bytes % mib == 0 ? std::to_string(bytes / mib) + " MiB"
                                             : std::to_string(bytes) + " bytes";
 }

@@ -140,7 +140,8 @@ TEST_F(PrefsFile, TheDelayedQuotesElementIsWrittenOnlyWhenThereIsSomethingToKeep
     targets.marks = &parsedMarks;
     DataParser parser(targets);
     ASSERT_TRUE(parser.Parse(
-        "<preferences><delayedQuotes service=\"https://q.example\" symbols=\"XYZ,_SPX\"/></preferences>", true));
+        "<preferences><delayedQuotes service=\"https://q.example\" symbols=\"XYZ,_SPX\"/></preferences>",
+        true));
     EXPECT_EQ(viaParser.delayedQuotes, "https://q.example");
     EXPECT_EQ(viaParser.recentSymbols, (std::vector<std::string>{"XYZ", "_SPX"}));
 }
