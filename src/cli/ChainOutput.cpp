@@ -20,7 +20,8 @@ void printChainJson(const Chain& c) {
         .value("putVolume", c.putVolume)
         .value("minStrike", c.minStrike)
         .value("maxStrike", c.maxStrike)
-        .value("aveVol", c.aveVol);
+        .value("aveVol", c.aveVol)
+        .value("delayed", c.delayed);
     j.beginArray("expirations");
     for (const DateTime& d : c.expirations)
         j.value({}, d.toIso());
@@ -40,7 +41,7 @@ void printChainJson(const Chain& c) {
 
 void printChainTable(const Chain& c) {
     std::cout << c.asset << "  bid " << money(c.bid) << "  ask " << money(c.ask) << "  quoted "
-              << c.chainDate.toIso() << "\n";
+              << c.chainDate.toIso() << (c.delayed ? " ET (delayed)" : "") << "\n";
     std::cout << "multiple " << c.multiple << "  call volume " << c.callVolume << "  put volume "
               << c.putVolume << "  strikes " << money(c.minStrike) << " to " << money(c.maxStrike)
               << "  average volatility " << formatNumber(c.aveVol, "#.00%") << "\n";

@@ -54,7 +54,10 @@ void writeOptionFields(JsonWriter& j, const Option& o) {
         .value("rho", o.rho)
         .value("quotedImplied", o.quotedImplied) // the exchange's own figures; null when the file has none
         .value("quotedDelta", o.quotedDelta)
-        .value("quotedGamma", o.quotedGamma);
+        .value("quotedGamma", o.quotedGamma)
+        .value("quotedTheta", o.quotedTheta) // the delayed quotes give these three too
+        .value("quotedVega", o.quotedVega)
+        .value("quotedRho", o.quotedRho);
 }
 
 void writeSensitivities(JsonWriter& j, const Sensitivities& s) {

@@ -290,6 +290,8 @@ TEST_F(DelayedQuotes, TheCommandLineFetchesKeepsAndPrintsTheChain) {
     ASSERT_EQ(fetched.exit, 0) << fetched.err.toStdString();
     EXPECT_TRUE(fetched.out.contains("\"Ticker\":\"XYZ240419C00050000\""))
         << fetched.out.left(300).toStdString();
+    EXPECT_TRUE(fetched.out.contains("\"delayed\":true"));
+    EXPECT_TRUE(fetched.out.contains("\"quotedTheta\":-0.045"));
     EXPECT_EQ(contents(snapshot), xyz);
     EXPECT_TRUE(contents(history).startsWith("Date,Open,High,Low,Close,Volume\n14-Mar-24,"));
 
