@@ -3,6 +3,7 @@
 #include "marketdata/CboeReader.h"
 #include "marketdata/DelayedQuotes.h"
 #include "marketdata/QuoteFile.h"
+#include "model/Messages.h"
 #include "model/Text.h"
 #include "portfolio/Trade.h"
 #include "storage/PortfolioFile.h"
@@ -95,6 +96,9 @@ Status buildPortfolio(const Args& args, const Session& session, const std::vecto
         }
         t.quantity = order.quantity >= 0 ? order.quantity : (isStockTrade(t.kind) ? 100 : 1);
         t.price = order.price >= 0 ? order.price : proposedPrice(*chain, t);
+        // No option at a price of 0: a side no one quotes needs a price given ("CODE:1@2.50").
+        if (!isStockTrade(t.kind) && !(t.price > 0))
+            return Status::failure(unquotedNotAdded(order.ticker, !buy));
         t.commission = newCommission(session.prefs, std::trunc(t.quantity));
         recordTrade(portfolio, *chain, t, now);
         portfolio.summarize(); // the portfolio table merges as it refreshes

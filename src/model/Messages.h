@@ -40,6 +40,23 @@ inline constexpr const char* kExpiredWarning =
 // "Please load the " + symbol + kLoadDataRequestEnd.
 inline constexpr const char* kLoadDataRequestEnd =
     " data into Options Vexa to update your Portfolio values and charts.";
+// Options dropped on the portfolio table that no one quotes on the side of the trade.
+inline std::string unquotedNotAdded(const std::string& codes, bool sale) {
+    return codes +
+           (sale ? " could not be sold: no one bids for it, and an option is not sold at a price of 0."
+                 : " could not be bought: no one offers it, and an option is not bought at a price of 0.");
+}
+// The trade dialog on a side of an option that has no quote there.
+inline constexpr const char* kNoAskToBuyAt =
+    "No one offers this option: there is no ask to buy it at. Type the price you would pay.";
+inline constexpr const char* kNoBidToSellAt =
+    "No one bids for this option: there is no bid to sell it at. Type the price you would accept.";
+inline constexpr const char* kAmountAboveZero =
+    "Please enter an Amount of at least 1 to record the operation.";
+inline constexpr const char* kOptionPriceAboveZero =
+    "Please enter a Price above 0: an option is not traded at a price of 0.";
+inline constexpr const char* kStrategyAmountAboveZero =
+    "Please enter an Amount above 0 US$ to invest before calculating.";
 inline constexpr const char* kClickTrendFirst =
     "Please click on the chart to select a trend for the asset price before calculating.";
 

@@ -42,17 +42,20 @@ void Option::makeDescription() {
     }
     // In floating point: a year read from a damaged file may lie near the ends of int.
     const std::string year = formatNumber(expiration.year() - 2000.0, "00");
-    const std::string longMonth = Globals::monthText(expiration.month(), "Long");
-    const std::string shortMonth = Globals::monthText(expiration.month(), "Short");
+    // "18 Nov 16" where a weekly shares the month with the monthly, "Nov 16" otherwise.
+    const std::string day = namesDay ? std::to_string(expiration.day()) + " " : std::string();
+    const std::string longMonth = day + Globals::monthText(expiration.month(), "Long");
+    const std::string shortMonth = day + Globals::monthText(expiration.month(), "Short");
     const std::string strikeText = money(strike);
+    const std::string size = multiple > 0 && multiple != 100 ? " \u00D7" + formatNumber(multiple, "#") : "";
     if (op_amount < 1) {
-        summary = shortMonth + " " + year + " " + strikeText + " " + type;
+        summary = shortMonth + " " + year + " " + strikeText + " " + type + size;
         return;
     }
     summary = op_type + " " + std::to_string(op_amount) + " " + shortMonth + " " + year + " " + strikeText +
-              " " + type;
+              " " + type + size;
     description = op_type + " " + std::to_string(op_amount) + " " + asset + " " + longMonth + " " + year +
-                  " " + type + " @ US$ " + money(price) + " for a total of US$ " + money(total) +
+                  " " + type + size + " @ US$ " + money(price) + " for a total of US$ " + money(total) +
                   ", including commissions of US$ " + money(op_commission);
 }
 
@@ -92,6 +95,21 @@ void Chain::getExpirations(const DateTime& now) {
         if (!seen) expirations.push_back(o->expiration);
     }
     std::stable_sort(expirations.begin(), expirations.end());
+    const bool days = sharesMonths();
+    for (const OptionPtr& o : loadedOptions) {
+        if (!o || o->namesDay == days) continue;
+        o->namesDay = days;
+        o->makeDescription();
+    }
+}
+
+bool Chain::sharesMonths() const {
+    for (std::size_t i = 1; i < expirations.size(); ++i) {
+        const DateTime& a = expirations[i - 1];
+        const DateTime& b = expirations[i];
+        if (a.year() == b.year() && a.month() == b.month()) return true;
+    }
+    return false;
 }
 
 void Preference::setFirstStartValues(const std::string& additionalDataPath) {

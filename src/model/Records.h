@@ -96,9 +96,16 @@ public:
     double quotedTheta = std::numeric_limits<double>::quiet_NaN();
     double quotedVega = std::numeric_limits<double>::quiet_NaN();
     double quotedRho = std::numeric_limits<double>::quiet_NaN();
+    // Its texts name the expiration's day: the chain it came from lists two expirations in
+    // one month (a weekly beside the monthly), so the month alone would not tell them apart.
+    bool namesDay = false;
 
     bool isOption() const override { return true; }
-    // `summary` always; `description` when the option is held (op_amount >= 1).
+    // No one quotes it: neither a bid nor an ask above 0. It cannot be traded at a price
+    // the chain gives.
+    bool unquoted() const { return !(bid > 0) && !(ask > 0); }
+    // `summary` always; `description` when the option is held (op_amount >= 1). A contract
+    // of other than 100 shares (a mini option's 10) says so at the end of both: " ×10".
     void makeDescription() override;
     AssetPtr clone() const override;
     OptionPtr cloneOption() const;
@@ -157,7 +164,10 @@ public:
     void init();
     // Rebuilds `expirations` from loadedOptions: distinct calendar days, ascending, of
     // expirations later than October of 2000. `now` supplies the threshold's day and time.
+    // When two of them fall in one month, every option's texts name the day (`namesDay`).
     void getExpirations(const DateTime& now);
+    // Whether two of `expirations` fall in the same month of the same year.
+    bool sharesMonths() const;
 };
 
 // A known underlying and its contract size.

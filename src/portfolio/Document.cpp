@@ -147,9 +147,10 @@ AssetPtr Document::recordTrade(const Chain& chain, const TradeTicket& ticket) {
     return added;
 }
 
-int Document::addOptionsByCode(const std::vector<std::string>& codes, bool sale) {
+Document::CodesAdded Document::addOptionsByCode(const std::vector<std::string>& codes, bool sale) {
     const ConstChainPtr chain = selectedChain();
-    int recorded = 0;
+    CodesAdded added;
+    int& recorded = added.recorded;
     if (chain) {
         const auto& options = chain->loadedOptions;
         for (const std::string& code : codes) {
@@ -164,13 +165,17 @@ int Document::addOptionsByCode(const std::vector<std::string>& codes, bool sale)
             ticket.optionIndex = static_cast<int>(found - options.begin());
             ticket.quantity = 1;
             ticket.price = proposedPrice(*chain, ticket);
+            if (!(ticket.price > 0)) {
+                added.unquoted.push_back((*found)->Ticker);
+                continue;
+            }
             ticket.commission = newCommission(prefs_, 1);
             if (vexa::recordTrade(portfolio_, *chain, ticket, now())) ++recorded;
         }
     }
     if (recorded > 0) modified_ = true;
     revalue();
-    return recorded;
+    return added;
 }
 
 bool Document::removePositions(const std::set<const Asset*>& positions) {

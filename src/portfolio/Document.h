@@ -97,9 +97,14 @@ public:
     // Records one operation on `chain` as of now; null when nothing was recorded.
     AssetPtr recordTrade(const Chain& chain, const TradeTicket& ticket);
     // Records the options of the selected chain with these codes as one-contract
-    // purchases, or sales, each with a new operation's commission, then revalues.
-    // Returns how many were recorded.
-    int addOptionsByCode(const std::vector<std::string>& codes, bool sale);
+    // purchases, or sales, each with a new operation's commission, then revalues. An
+    // option without a quote on that side (no ask to buy at, no bid to sell at) is not
+    // recorded: its code is handed back in `unquoted`.
+    struct CodesAdded {
+        int recorded = 0;
+        std::vector<std::string> unquoted;
+    };
+    CodesAdded addOptionsByCode(const std::vector<std::string>& codes, bool sale);
     // Removes these positions and revalues; false when none of them was held.
     bool removePositions(const std::set<const Asset*>& positions);
     // Empties the portfolio, its value and earnings.

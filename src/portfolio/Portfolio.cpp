@@ -118,6 +118,7 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
                 o->findTimePremium();
                 findVolatility(*o, rfRate);
                 findSensitivities(*o, rfRate, chain->aveVol);
+                o->namesDay = o->namesDay || quoted->namesDay;
                 o->makeDescription();
             }
         }
@@ -131,6 +132,18 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
 }
 
 void Portfolio::summarize() {
+    // Two held expirations of one underlying in one month (a weekly and the monthly): their
+    // texts name the day, as the chain's do, even before that chain is loaded.
+    for (const OptionPtr& a : options) {
+        if (!a || a->namesDay) continue;
+        for (const OptionPtr& b : options) {
+            if (!b || !text::equalsIgnoreCase(a->asset, b->asset)) continue;
+            const DateTime &x = a->expiration, &y = b->expiration;
+            if (x.year() == y.year() && x.month() == y.month() && x.day() != y.day()) {
+                a->namesDay = b->namesDay = true;
+            }
+        }
+    }
     mergeDuplicates(assets);
     mergeDuplicates(options);
     // The underlyings in order of first appearance (ignoring case), stock positions first.

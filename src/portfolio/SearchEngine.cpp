@@ -156,13 +156,14 @@ private:
         }
     }
 
-    // The in-the-money flag and, without a relative date, the target day.
+    // The in-the-money flag, a quote to trade at and, without a relative date, the target day.
     bool passesOwnTests(int leg, std::int32_t index) const {
         const TemplateLeg& terms = legs_[static_cast<std::size_t>(leg)];
         const Option& o = option(index);
         const bool call = terms.kind == LegKind::Call;
         if (terms.inTheMoney == 1 && !(call ? o.strike <= chain_.ask : o.strike >= chain_.bid)) return false;
         if (terms.inTheMoney == 0 && !(call ? o.strike > chain_.ask : o.strike < chain_.bid)) return false;
+        if (!quotedFor(sideOf(terms.opType), o)) return false;
         if (terms.dateEmpty && dayKey(o.expiration) != targetDay_) return false;
         return true;
     }

@@ -19,6 +19,12 @@ namespace vexa::search {
 enum Side : int { kBuy = 0, kSell = 1, kNoSide = 2 };
 Side sideOf(std::string_view opType);
 
+// Whether an option can fill a leg of this side at its quote: a purchase needs an ask
+// above 0, a sale a bid above 0. An option no one quotes on that side is not free.
+inline bool quotedFor(Side side, const Option& o) {
+    return side == kBuy ? o.ask > 0 : side != kSell || o.bid > 0;
+}
+
 // Days of a search: floor of the days from now to the target, plus one (day 0 is today);
 // 0 when the target has passed.
 int pathDays(const DateTime& now, const DateTime& target);

@@ -177,6 +177,12 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
                 if (itm == "1" && !(call ? o->strike <= chain.ask : o->strike >= chain.bid)) valid = false;
                 if (itm == "0" && !(call ? o->strike > chain.ask : o->strike < chain.bid)) valid = false;
 
+                // Mends: a leg bought at an ask of 0 or sold at a bid of 0 takes an option no
+                // one quotes on that side. Taken as written it costs nothing, and the budget's
+                // factor multiplies the free leg into hundreds of contracts; it fills no leg.
+                if (equalsIgnoreCase(opType, "Buy") && !(o->ask > 0)) valid = false;
+                if (equalsIgnoreCase(opType, "Sell") && !(o->bid > 0)) valid = false;
+
                 // 2.2 The relative strike, against the option of the named leg (see named()).
                 const std::string_view relStrike = field(leg, ',', 4);
                 if (!relStrike.empty()) {

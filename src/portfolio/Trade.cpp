@@ -7,9 +7,17 @@
 
 namespace vexa {
 
-double tradeTotal(OpKind kind, double price, double quantity, double commission) {
-    const double gross = isStockTrade(kind) ? price * quantity : 100.0 * price * quantity;
+double tradeTotal(OpKind kind, double price, double quantity, double commission, double shares) {
+    const double gross = isStockTrade(kind) ? price * quantity : shares * price * quantity;
     return isPurchase(kind) ? gross + commission : gross - commission;
+}
+
+double contractShares(const Chain& chain, const TradeTicket& t) {
+    if (isStockTrade(t.kind) || t.optionIndex < 0 ||
+        static_cast<std::size_t>(t.optionIndex) >= chain.loadedOptions.size())
+        return 100;
+    const OptionPtr& o = chain.loadedOptions[static_cast<std::size_t>(t.optionIndex)];
+    return o && o->multiple > 0 ? o->multiple : 100;
 }
 
 std::vector<int> listOptions(const Chain& chain, bool calls) {
@@ -23,8 +31,9 @@ std::vector<int> listOptions(const Chain& chain, bool calls) {
 }
 
 std::string optionRowText(const Option& option, OpKind kind) {
-    return option.summary + " @ " + money(isPurchase(kind) ? option.bid : option.ask) + " (" + option.Ticker +
-           ")";
+    const std::string price =
+        option.unquoted() ? kNoQuoteText : money(isPurchase(kind) ? option.bid : option.ask);
+    return option.summary + " @ " + price + " (" + option.Ticker + ")";
 }
 
 double proposedPrice(const Chain& chain, const TradeTicket& t) {

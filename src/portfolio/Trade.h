@@ -37,14 +37,20 @@ inline double newCommission(const Preference& prefs, double quantity) {
 }
 
 // Cash of the operation: paid (purchases, commission added) or received (sales,
-// commission taken off). Option totals count 100 shares per contract, as the dialog shows.
-double tradeTotal(OpKind kind, double price, double quantity, double commission);
+// commission taken off). Option totals count `shares` per contract: the option's own
+// multiple, 10 for a mini option.
+double tradeTotal(OpKind kind, double price, double quantity, double commission, double shares = 100);
+
+// Shares per contract of the ticket's option: its multiple, or 100 when it has none.
+double contractShares(const Chain& chain, const TradeTicket& ticket);
 
 // Indices in loadedOptions of the calls (or puts) with open interest, in chain order.
 std::vector<int> listOptions(const Chain& chain, bool calls);
 
-// "Jan 07 50.00 Call @ 3.10 (XYZ AJ)": the bid on purchase rows, the ask on sale rows.
+// "Jan 07 50.00 Call @ 3.10 (XYZ AJ)": the bid on purchase rows, the ask on sale rows;
+// "@ no quote" for an option no one quotes.
 std::string optionRowText(const Option& option, OpKind kind);
+inline constexpr const char* kNoQuoteText = "no quote";
 
 // The price the dialog proposes: the ask to buy, the bid to sell (the underlying's for stock).
 double proposedPrice(const Chain& chain, const TradeTicket& ticket);

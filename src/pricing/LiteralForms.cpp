@@ -56,6 +56,11 @@ void findVolatility(Option& option, double rfRate, TreeValue tree) {
         return;
     }
     const double target = option.bid == 0 ? option.ask : option.bid;
+    // Mends: no bid and no ask, no price to imply a volatility from.
+    if (!(target > 0)) {
+        option.implied = 0;
+        return;
+    }
     const OptionRight right = rightOfType(option.type);
     auto price = [&](double v) {
         return tree(Exercise::American, right, option.stockAsk, option.strike, T, rfRate, rfRate, v,

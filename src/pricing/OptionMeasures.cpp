@@ -40,6 +40,9 @@ void findVolatility(Option& option, double rfRate) {
 double impliedVolatility(const Option& option, double rfRate, double target) {
     const double T = yearsBetween(option.currentDate, option.expiration);
     if (T <= kShortestSearchTime) return 0;
+    // Mends: without a bid or an ask there is no price to imply a volatility from; the
+    // search would settle on a figure near its lower bracket all the same.
+    if (!(target > 0)) return 0;
     return searchVolatility(rightOfType(option.type), option.stockAsk, option.strike, T, rfRate, target);
 }
 

@@ -66,6 +66,10 @@ protected:
         clock.set(DateTime::fromFields(2013, 10, 18, 16, 30, 5));
         calendar = {equityCalendar({at2359(2013, 10, 19), at2359(2013, 11, 15), at2359(2013, 12, 21)})};
     }
+    void useAapl2016() {
+        clock.set(DateTime::fromFields(2016, 11, 4, 16, 30, 5));
+        calendar = {equityCalendar({at2359(2016, 11, 18), at2359(2016, 12, 16), at2359(2017, 1, 20)})};
+    }
     void useSpx2020() {
         clock.set(DateTime::fromFields(2020, 3, 20, 16, 30, 5));
         calendar = {equityCalendar({at2359(2020, 3, 20), at2359(2020, 4, 17)})};
@@ -294,6 +298,54 @@ TEST_F(Layouts, File2010To2019GivesWeekliesQuarterliesAndMinisTheirOwnExpiration
         isoDays(c.expirations),
         (std::vector<std::string>{"2013-10-19 23:59:00", "2013-10-25 23:59:00", "2013-11-01 23:59:00",
                                   "2013-11-15 23:59:00", "2013-12-21 23:59:00", "2013-12-31 23:59:00"}));
+}
+
+// November 2016: two weeklies beside the monthly, and mini options (10 shares) that no one
+// quotes beside the quoted standard ones. The minis are unquoted and keep their size; every
+// option names its expiration's day, since the month alone no longer tells them apart.
+TEST_F(Layouts, File2016MinisWithoutQuotesAndWeekliesThatNameTheirDay) {
+    useAapl2016();
+    const ChainResult r = read(fixture("aapl-2016.dat"));
+    ASSERT_TRUE(r.ok()) << r.message();
+    const Chain& c = *r.value();
+    EXPECT_TRUE(c.sharesMonths());
+    struct Expected {
+        const char* ticker;
+        double multiple;
+        bool unquoted;
+        const char* summary;
+    };
+    const Expected expected[] = {
+        {"AAPL1618K110", 100, false, "18 Nov 16 110.00 Call"},
+        {"AAPL71618K110", 10, true, "18 Nov 16 110.00 Call \u00D710"},
+        {"AAPL1611K110", 100, false, "11 Nov 16 110.00 Call"},
+        {"AAPL1625W110", 100, false, "25 Nov 16 110.00 Put"},
+        {"AAPL71720A100", 10, false, "20 Jan 17 100.00 Call \u00D710"}, // a mini with a quote
+        {"AAPL71720M100", 10, true, "20 Jan 17 100.00 Put \u00D710"},
+        {"AAPL1720A120", 100, false, "20 Jan 17 120.00 Call"},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.ticker);
+        const Option* o = find(c, e.ticker);
+        ASSERT_NE(o, nullptr);
+        EXPECT_DOUBLE_EQ(o->multiple, e.multiple);
+        EXPECT_EQ(o->unquoted(), e.unquoted);
+        EXPECT_TRUE(o->namesDay);
+        EXPECT_EQ(o->summary, e.summary);
+    }
+    EXPECT_EQ(isoDays(c.expirations),
+              (std::vector<std::string>{"2016-11-11 23:59:00", "2016-11-18 23:59:00", "2016-11-25 23:59:00",
+                                        "2017-01-20 23:59:00"}));
+
+    // A chain of one expiration a month reads as it always has.
+    clock.set(DateTime::fromFields(2006, 4, 28, 12, 0, 37));
+    calendar.clear();
+    const ChainResult monthly =
+        read(header("Apr 28 2006 @ 10:24 ET") + line("XYZ FE", 1.1, 1.2, 5, 10, "XYZ RE", 0.9, 1.0, 5, 10) +
+             line("XYZ GE", 1.1, 1.2, 5, 10, "", 0, 0, 0, 0, "06 Jul 25.00"));
+    ASSERT_TRUE(monthly.ok()) << monthly.message();
+    EXPECT_FALSE(monthly.value()->sharesMonths());
+    EXPECT_EQ(find(*monthly.value(), "XYZ FE")->summary, "Jun 06 25.00 Call");
 }
 
 TEST_F(Layouts, File2019OnReadsSeveralRootsIntoOneChainWithTheExchangesFigures) {

@@ -99,6 +99,60 @@ TEST(Records, OptionTextsAndTimePremium) {
     }
 }
 
+// A weekly beside the monthly of the same month: once the chain knows two expirations share
+// a month, every option's texts name the day; a mini option (10 shares) says its size.
+TEST(Records, TextsNameTheDayWhereTwoExpirationsShareAMonthAndTheSizeOfAMini) {
+    auto option = [](int day, double multiple) {
+        auto o = std::make_shared<Option>();
+        o->asset = "AAPL";
+        o->type = "Call";
+        o->strike = 110;
+        o->multiple = multiple;
+        o->expiration = DateTime::fromFields(2016, 11, day, 23, 59);
+        o->makeDescription();
+        return o;
+    };
+    Chain chain;
+    chain.init();
+    chain.loadedOptions = {option(18, 100), option(18, 10)};
+    chain.getExpirations(DateTime::fromFields(2016, 11, 4, 16, 0));
+    EXPECT_FALSE(chain.sharesMonths());
+    EXPECT_EQ(chain.loadedOptions[0]->summary, "Nov 16 110.00 Call"); // one expiration a month: as ever
+    EXPECT_EQ(chain.loadedOptions[1]->summary, "Nov 16 110.00 Call \u00D710");
+
+    chain.loadedOptions.push_back(option(11, 100));
+    chain.getExpirations(DateTime::fromFields(2016, 11, 4, 16, 0));
+    EXPECT_TRUE(chain.sharesMonths());
+    EXPECT_EQ(chain.loadedOptions[0]->summary, "18 Nov 16 110.00 Call");
+    EXPECT_EQ(chain.loadedOptions[1]->summary, "18 Nov 16 110.00 Call \u00D710");
+    EXPECT_EQ(chain.loadedOptions[2]->summary, "11 Nov 16 110.00 Call");
+
+    // Held: the copy keeps naming the day; the mini's cost counts 10 shares.
+    OptionPtr held = chain.loadedOptions[1]->cloneOption();
+    held->op_type = "Buy";
+    held->op_amount = 1;
+    held->op_ask = 2.05;
+    held->op_commission = 12;
+    held->makeDescription();
+    EXPECT_EQ(held->summary, "Buy 1 18 Nov 16 110.00 Call \u00D710");
+    EXPECT_EQ(held->description,
+              "Buy 1 AAPL 18 November 16 Call \u00D710 @ US$ 2.05 for a total of US$ 32.50, "
+              "including commissions of US$ 12.00");
+}
+
+TEST(Records, AnOptionWithoutBidAndAskIsUnquoted) {
+    struct Case {
+        double bid, ask;
+        bool unquoted;
+    } cases[] = {{0, 0, true}, {-1, 0, true}, {0, 0.05, false}, {0.05, 0, false}, {1.2, 1.3, false}};
+    for (const Case& c : cases) {
+        Option o;
+        o.bid = c.bid;
+        o.ask = c.ask;
+        EXPECT_EQ(o.unquoted(), c.unquoted) << c.bid << " / " << c.ask;
+    }
+}
+
 TEST(Records, OptionTextsOfAYearAtTheEndsOfTheRange) {
     // A damaged file can put an expiration anywhere in DateTime's range.
     const std::pair<int, const char*> cases[] = {{-2147483000, "Jan -2147485000 50.00 Call"},

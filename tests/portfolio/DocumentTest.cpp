@@ -99,7 +99,13 @@ TEST_F(DocumentFixture, ChangesSinceTheLastSaveAreTracked) {
     doc->markSaved();
     EXPECT_FALSE(doc->isModified());
 
-    EXPECT_EQ(doc->addOptionsByCode({"XYZ MJ", "NOPE", "xyz mk"}, true), 2);
+    EXPECT_EQ(doc->addOptionsByCode({"XYZ MJ", "NOPE", "xyz mk"}, true).recorded, 2);
+    // No option at a price of 0: the put no one quotes is not sold, the call without an ask
+    // is not bought; their codes come back.
+    const Document::CodesAdded refused = doc->addOptionsByCode({"XYZ NJ"}, true);
+    EXPECT_EQ(refused.recorded, 0);
+    EXPECT_EQ(refused.unquoted, std::vector<std::string>{"XYZ NJ"});
+    EXPECT_EQ(doc->addOptionsByCode({"XYZ BJ"}, false).unquoted, std::vector<std::string>{"XYZ BJ"});
     EXPECT_TRUE(doc->isModified());
     ASSERT_EQ(portfolio().options.size(), 3u);
     EXPECT_EQ(portfolio().options[1]->op_type, "Sell");

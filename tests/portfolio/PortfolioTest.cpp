@@ -87,6 +87,58 @@ TEST(Portfolio, OptionPositionsRefreshFromTheirChain) {
     EXPECT_EQ(o.summary, "Buy 2 Jan 07 50.00 Call");
 }
 
+// A standard and a mini call of one strike, each bought at 3.20 and now bid 4.00: the mini's
+// result counts 10 shares a contract.
+TEST(Portfolio, AMiniOptionIsValuedAtItsOwnShares) {
+    Portfolio p;
+    p.options.push_back(option("XYZ AJ", "Call", 50, "Buy", 1, 3.20, 12));
+    p.options.push_back(test::heldOption("Call", 50)
+                            .buy(3.20)
+                            .commission(12)
+                            .ticker("XYZ7 AJ")
+                            .asset("XYZ CORP (XYZ)")
+                            .expiring(DateTime::fromFields(2007, 1, 19, 23, 59))
+                            .shares(10));
+    p.updateData({chain("XYZ CORP (XYZ)", 52, 52.2, {quote("XYZ AJ", 4.0, 4.2), quote("XYZ7 AJ", 4.0, 4.4)})},
+                 0.03);
+    EXPECT_DOUBLE_EQ(p.value, (100 * 0.80 - 12) + (10 * 0.80 - 12));
+    EXPECT_EQ(p.options[1]->summary, "Buy 1 Jan 07 50.00 Call \u00D710");
+}
+
+// A weekly and the monthly of one month held: their texts name the day, before any chain
+// is loaded, and once the chain says so for the others.
+TEST(Portfolio, HeldExpirationsOfOneMonthNameTheirDay) {
+    Portfolio p;
+    auto held = [](const char* ticker, int month, int day) {
+        return test::heldOption("Call", 110)
+            .buy(2.0)
+            .ticker(ticker)
+            .asset("AAPL")
+            .expiring(DateTime::fromFields(2016, month, day, 23, 59));
+    };
+    p.options.push_back(held("AAPL1618K110", 11, 18));
+    p.options.push_back(held("AAPL1611K110", 11, 11));
+    p.options.push_back(held("AAPL1616L110", 12, 16));
+    p.summarize();
+    EXPECT_EQ(p.options[0]->summary, "Buy 1 18 Nov 16 110.00 Call");
+    EXPECT_EQ(p.options[1]->summary, "Buy 1 11 Nov 16 110.00 Call");
+    EXPECT_EQ(p.options[2]->summary, "Buy 1 Dec 16 110.00 Call");
+
+    auto quoted = quote("AAPL1616L110", 2.1, 2.2);
+    quoted->namesDay = true;
+    p.updateData({chain("AAPL", 110, 110.1, {quoted})}, 0.03);
+    EXPECT_EQ(p.options[2]->summary, "Buy 1 16 Dec 16 110.00 Call");
+}
+
+// Held, an option no one quotes now keeps the valuation at its quotes of 0.
+TEST(Portfolio, AHeldOptionNoOneQuotesIsValuedAtZero) {
+    Portfolio p;
+    p.options.push_back(option("XYZ AJ", "Call", 50, "Buy", 1, 3.20, 12));
+    p.updateData({chain("XYZ CORP (XYZ)", 52, 52.2, {quote("XYZ AJ", 0, 0)})}, 0.03);
+    EXPECT_TRUE(p.options[0]->unquoted());
+    EXPECT_DOUBLE_EQ(p.value, 100 * (0 - 3.20) - 12);
+}
+
 TEST(Portfolio, UnmatchedPositionsKeepTheirQuoteAndExpiryIsFlagged) {
     Portfolio p;
     auto sold = option("XYZ MJ", "Put", 50, "Sell", 1, 2.0, 5);

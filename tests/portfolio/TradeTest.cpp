@@ -74,6 +74,34 @@ TEST_F(Trades, ListingShowsOptionsWithOpenInterest) {
     EXPECT_EQ(optionRowText(*chain.loadedOptions[0], OpKind::SellCalls), "Jan 07 50.00 Call @ 3.20 (XYZ AJ)");
 }
 
+// A mini option's contract is 10 shares: its cash counts 10 shares a contract, not 100.
+TEST_F(Trades, AMiniOptionsCashCountsItsOwnShares) {
+    add("XYZ7 AJ", "Call", 50, 3.10, 3.20, 40);
+    chain.loadedOptions.back()->multiple = 10;
+    chain.loadedOptions.back()->makeDescription();
+    const TradeTicket mini = ticket(OpKind::BuyCalls, 4, 1);
+    EXPECT_DOUBLE_EQ(contractShares(chain, mini), 10);
+    EXPECT_DOUBLE_EQ(
+        tradeTotal(mini.kind, mini.price, mini.quantity, mini.commission, contractShares(chain, mini)),
+        10 * 3.20 + 12);
+    const TradeTicket standard = ticket(OpKind::SellCalls, 0, 2);
+    EXPECT_DOUBLE_EQ(contractShares(chain, standard), 100);
+    EXPECT_DOUBLE_EQ(
+        tradeTotal(standard.kind, standard.price, 2, standard.commission, contractShares(chain, standard)),
+        200 * 3.10 - 14);
+    EXPECT_DOUBLE_EQ(contractShares(chain, ticket(OpKind::BuyStock, -1, 100)), 100);
+    EXPECT_EQ(optionRowText(*chain.loadedOptions[4], OpKind::BuyCalls),
+              "Jan 07 50.00 Call \u00D710 @ 3.10 (XYZ7 AJ)");
+}
+
+// An option no one quotes lists without a price of .00 and proposes none.
+TEST_F(Trades, AnUnquotedOptionListsAsSuch) {
+    add("XYZ BJ", "Call", 45, 0, 0, 5);
+    EXPECT_EQ(optionRowText(*chain.loadedOptions[4], OpKind::BuyCalls),
+              "Jan 07 45.00 Call @ no quote (XYZ BJ)");
+    EXPECT_DOUBLE_EQ(ticket(OpKind::BuyCalls, 4, 1).price, 0);
+}
+
 TEST_F(Trades, OkRecordsCopiesWithTheTradeFields) {
     Portfolio p;
     TradeTicket t = ticket(OpKind::BuyCalls, 0, 2.7);

@@ -55,9 +55,11 @@ TEST(FindVolatility, WorkedCases) {
         // At 0.001 the tree's up-probability exceeds 1 and prices this call at 40.35; the
         // search starts where the tree is a probability tree.
         {"call at the money", quotedOption("Call", 50, 50, 0.25, 2.0), 0.03, 0.1866, 0.0005},
-        {"unquoted call out of the money", quotedOption("Call", 50, 60, 0.25, 0), 0.0, 0.001, 0},
-        {"unquoted call out of the money at 3 %", quotedOption("Call", 50, 60, 0.25, 0), 0.03,
-         0.03 * std::sqrt(0.025) * (1 + 1e-4), 1e-15},
+        // No bid and no ask: no price to imply a volatility from, whatever the search would
+        // settle on near its lower bracket.
+        {"unquoted call out of the money", quotedOption("Call", 50, 60, 0.25, 0), 0.0, 0, 0},
+        {"unquoted call out of the money at 3 %", quotedOption("Call", 50, 60, 0.25, 0), 0.03, 0, 0},
+        {"unquoted put in the money", quotedOption("Put", 50, 60, 0.25, 0), 0.03, 0, 0},
         {"call quoted below its value", quotedOption("Call", 50, 45, 0.25, 0), 0.03, 0, 0},
         {"put quoted below its value", quotedOption("Put", 50, 60, 0.5, 8.5), 0.03, 0, 0},
         {"a quote needing 400 % or more", quotedOption("Call", 50, 50, 0.25, 45), 0.03, 0, 0},

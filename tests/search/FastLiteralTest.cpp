@@ -9,6 +9,8 @@
 #include "storage/FileHandling.h"
 #include "storage/StrategiesFile.h"
 
+#include <algorithm>
+#include <fstream>
 #include <sstream>
 
 using namespace vexa;
@@ -97,7 +99,89 @@ struct GeneratedChain {
     }
 };
 
+// Every position of every strategy found is taken at a price above 0: a purchase at its ask,
+// a sale at its bid; no option of `unquoted` is among them.
+void expectNoLegAtZero(const SearchResult& r, const std::string& where) {
+    for (const StrategyPtr& s : r.foundStrategies)
+        for (const OptionPtr& o : s->options) {
+            SCOPED_TRACE(where + ", " + s->name + ", " + o->Ticker);
+            EXPECT_FALSE(o->unquoted());
+            if (o->op_type == "Buy") {
+                EXPECT_GT(o->op_ask, 0);
+            } else if (o->op_type == "Sell") {
+                EXPECT_GT(o->op_bid, 0);
+            }
+        }
+}
+
 } // namespace
+
+// A 2016 AAPL file whose mini options no one quotes: taken as written, a straddle of two
+// blank 65.00 minis costs nothing and the budget multiplies it into hundreds of contracts.
+// Aiming at 120 on 20 Jan 2017 with US$ 3,000, no criterion takes a leg at 0, fast or
+// written out, and both rank alike.
+TEST(FastSearch, NoCriterionTakesALegAtAPriceOf0) {
+    Preference prefs;
+    prefs.setFirstStartValues({});
+    const std::vector<UnderlyingKindPtr> kinds;
+    const std::vector<ExpirationDatePtr> calendar;
+    const DateTime now = DateTime::fromFields(2016, 11, 4, 16, 30);
+    FixedClock clock(now);
+    SilentMessenger messenger;
+    std::ifstream file(std::string(VEXA_QUOTE_FIXTURES) + "/aapl-2016.dat", std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    const ChainResult read =
+        Globals::writeoptions(file, MarketContext{prefs, kinds, calendar, clock, messenger});
+    ASSERT_TRUE(read.ok()) << read.message();
+    const Chain& chain = *read.value();
+    const std::vector<StrategyPtr> library = deliveredLibrary();
+    ASSERT_FALSE(library.empty());
+    const Prediction prediction{chain.expirations.back(), 120};
+    ASSERT_EQ(prediction.day.toIso(), "2017-01-20 23:59:00");
+    for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
+                                      SearchCriterion::BestAverageProfits}) {
+        const std::string where = criterionName(criterion);
+        const SearchInput in{chain, prediction, criterion, prefs, now};
+        const SearchResult fast = Globals::runStrategies(library, in, 3000);
+        EXPECT_FALSE(fast.rows.empty()) << where;
+        expectNoLegAtZero(fast, where);
+        expectSameResult(fast, literal::runStrategies(library, in, 3000), where);
+    }
+}
+
+// The whole chain of the reader's benchmark, a file like a real day's AAPL quotes (14
+// months of 100 strikes around 500, far strikes bid at 0): the strategies found take no leg
+// at a price of 0.
+TEST(FastSearch, NoLegAtAPriceOf0OnAWholeDaysChain) {
+    Preference prefs;
+    prefs.setFirstStartValues({});
+    const std::vector<UnderlyingKindPtr> kinds;
+    const std::vector<ExpirationDatePtr> calendar;
+    const DateTime now = DateTime::fromFields(2006, 4, 28, 12, 0);
+    FixedClock clock(now);
+    SilentMessenger messenger;
+    SampleSpec sample;
+    sample.now = now;
+    sample.price = 500;
+    sample.expirations = 14;
+    sample.strikes = 100;
+    std::istringstream file(makeSampleQuotes(sample));
+    const ChainPtr chain =
+        Globals::writeoptions(file, MarketContext{prefs, kinds, calendar, clock, messenger}).value();
+    ASSERT_TRUE(chain);
+    const auto bidAt0 = std::count_if(chain->loadedOptions.begin(), chain->loadedOptions.end(),
+                                      [](const OptionPtr& o) { return o && !(o->bid > 0); });
+    ASSERT_GT(bidAt0, 0); // the far strikes: a sale there would take in nothing
+    const std::vector<StrategyPtr> library = deliveredLibrary();
+    ASSERT_FALSE(library.empty());
+    for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
+                                      SearchCriterion::BestAverageProfits}) {
+        const SearchInput in{*chain, Prediction{chain->expirations.at(0), 470}, criterion, prefs, now};
+        const SearchResult r = Globals::runStrategies(library, in, 5000);
+        EXPECT_FALSE(r.rows.empty()) << criterionName(criterion);
+        expectNoLegAtZero(r, criterionName(criterion));
+    }
+}
 
 TEST(FastSearch, CombinationListsMatchTheWrittenOutOnes) {
     GeneratedChain g(10, 3);
