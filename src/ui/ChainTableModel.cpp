@@ -1,9 +1,12 @@
 #include "ui/ChainTableModel.h"
 
 #include "model/Format.h"
+#include "model/Months.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QMimeData>
+#include <cmath>
 #include <set>
 
 namespace vexa {
@@ -54,18 +57,24 @@ QString ChainTableModel::cellText(const Option& o, int column) const {
     case Expiration:
         if (relative) return numberText(o.relativeExpiration, "# \\ \\d\\a\\y\\s");
         if (o.expiration.isNull()) return {};
+        // "18 Nov 2016" where weeklies share the month with the monthly, "11 2016" otherwise.
+        if (o.namesDay)
+            return QString::number(o.expiration.day()) + QLatin1Char(' ') +
+                   fromStd(Globals::monthText(o.expiration.month(), "Short")) + QLatin1Char(' ') +
+                   QString::number(o.expiration.year());
         return numberText(o.expiration.month(), "00") + QLatin1Char(' ') +
                QString::number(o.expiration.year());
     case Bid:
-        return numberText(o.bid, "#.00");
+        return o.unquoted() ? QString::fromUtf8(kUnquotedMark) : numberText(o.bid, "#.00");
     case Ask:
-        return numberText(o.ask, "#.00");
+        return o.unquoted() ? QString::fromUtf8(kUnquotedMark) : numberText(o.ask, "#.00");
     case Intrinsic:
         return numberText(o.intrinsic, "#.00");
     case TimePremium:
         return numberText(o.timePremium, "#.00");
     case ImpliedVolatility:
-        return numberText(o.implied, "#.00");
+        // 0 means none was found: a blank, not ".00", which would read as no volatility.
+        return o.implied > 0 ? numberText(o.implied, "#.00") : QString();
     case Volume:
         return o.volume < 0 ? QString() : numberText(o.volume, "#");
     case OpenInterest:
@@ -80,9 +89,22 @@ QString ChainTableModel::cellText(const Option& o, int column) const {
         return numberText(o.vega, "0.000;-0.000");
     case Rho:
         return numberText(o.rho, "0.000;-0.000");
+    case QuotedVolatility:
+        return std::isfinite(o.quotedImplied) ? numberText(o.quotedImplied, "#.00") : QString();
     default:
         return {};
     }
+}
+
+QString ChainTableModel::longestText(int column) const {
+    QString longest;
+    if (!chain_) return longest;
+    for (const OptionPtr& o : chain_->loadedOptions) {
+        if (!o) continue;
+        QString text = cellText(*o, column);
+        if (text.size() > longest.size()) longest = std::move(text);
+    }
+    return longest;
 }
 
 QVariant ChainTableModel::data(const QModelIndex& index, int role) const {
@@ -102,6 +124,10 @@ QVariant ChainTableModel::data(const QModelIndex& index, int role) const {
     if (!option) return {};
     const Option& o = *option;
     if (role == Qt::DisplayRole) return cellText(o, index.column());
+    if (o.unquoted() && (role == Qt::ToolTipRole || role == Qt::ForegroundRole)) {
+        if (role == Qt::ToolTipRole) return QString::fromUtf8(kUnquotedTip);
+        return QColor(128, 128, 128);
+    }
     if (role != RawValueRole) return {};
     const bool relative = form_ == Relative;
     switch (index.column()) {
@@ -140,6 +166,8 @@ QVariant ChainTableModel::data(const QModelIndex& index, int role) const {
         return o.vega;
     case Rho:
         return o.rho;
+    case QuotedVolatility:
+        return std::isfinite(o.quotedImplied) ? QVariant(o.quotedImplied) : QVariant();
     default:
         return {};
     }
@@ -152,7 +180,7 @@ QVariant ChainTableModel::headerData(int section, Qt::Orientation orientation, i
     static const char* const headings[ColumnCount] = {
         "Ticker",          "Type",         "Strike Price", "Expiration", "Bid",           "Ask",
         "Intrinsic Value", "Time Premium", "I Vol.",       "Volume",     "Open Interest", "Delta",
-        "Gamma",           "Theta",        "Vega",         "Rho"};
+        "Gamma",           "Theta",        "Vega",         "Rho",        "Exch. I Vol."};
     return QString::fromLatin1(headings[section]);
 }
 

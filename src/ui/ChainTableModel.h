@@ -9,7 +9,9 @@ namespace vexa {
 // The options chain table: row i shows option i of the chain's loadedOptions, in one of
 // two forms. The absolute form gives strikes and expiration months; the relative form
 // the distance of the strike from the underlying's quote and the days to expiration.
-// Rows drag out as their option codes, each followed by kDragSeparator.
+// Rows drag out as their option codes, each followed by kDragSeparator. An option no one
+// quotes shows kUnquotedMark for its bid and ask, and an option without an implied
+// volatility (none found, or expiring within the week) shows none.
 class ChainTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -32,6 +34,7 @@ public:
         Theta,
         Vega,
         Rho,
+        QuotedVolatility, // the exchange's own implied volatility, where the source gives it
         ColumnCount
     };
     // The columns always shown (and copied, and sized by the preferences' widths).
@@ -41,6 +44,11 @@ public:
     // text itself for the code and type columns.
     static constexpr int RawValueRole = Qt::UserRole + 1;
     static constexpr const char* kDragSeparator = "____";
+    static constexpr const char* kUnquotedMark = "\u2014"; // an em dash
+    static constexpr const char* kUnquotedTip = "No one quotes this option: it has neither a bid nor an ask.";
+    // The longest text of `column` over the chain's rows, as the Ticker and Expiration
+    // columns must show it whole.
+    QString longestText(int column) const;
 
     explicit ChainTableModel(QObject* parent = nullptr);
 

@@ -123,7 +123,12 @@ void PortfolioPanel::dropped(const QString& codes, bool sale) {
     for (const QString& symbol :
          codes.split(QLatin1String(ChainTableModel::kDragSeparator), Qt::SkipEmptyParts))
         symbols.push_back(symbol.trimmed().toStdString());
-    doc_.addOptionsByCode(symbols, sale);
+    const Document::CodesAdded added = doc_.addOptionsByCode(symbols, sale);
+    if (added.unquoted.empty()) return;
+    std::string codesText;
+    for (const std::string& code : added.unquoted)
+        codesText += (codesText.empty() ? "" : ", ") + code;
+    messenger_.message(unquotedNotAdded(codesText, sale));
 }
 
 void PortfolioPanel::pressed(int row) {

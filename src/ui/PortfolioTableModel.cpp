@@ -14,6 +14,13 @@
 namespace vexa {
 namespace {
 
+bool unquotedOption(const Asset& position) {
+    return position.isOption() && static_cast<const Option&>(position).unquoted();
+}
+
+} // namespace
+namespace {
+
 constexpr const char* kTotalMask = "\\U\\S\\$\\ #.00;(#.00)";
 constexpr int kMarkerDiameter = 9;
 
@@ -77,7 +84,10 @@ void PortfolioTableModel::rebuild(const Portfolio& portfolio, const std::optiona
                          QString::fromStdString(formatNumber(portfolio.earnings, kTotalMask)),
                      portfolio.earnings, nullptr});
     auto addPosition = [&](const AssetPtr& position) {
-        rows_.push_back({RowKind::Position, QString::fromStdString(position->summary), 0, position});
+        QString text = QString::fromStdString(position->summary);
+        // Valued as ever, but the reader is told no one quotes it now.
+        if (unquotedOption(*position)) text += QLatin1String(kUnquotedSuffix);
+        rows_.push_back({RowKind::Position, text, 0, position});
     };
     for (std::size_t g = 0; g < groups.size(); ++g) {
         rows_.push_back({RowKind::Group, QString::fromStdString(portfolio.tickers[g]), 0, nullptr});
@@ -146,7 +156,11 @@ QVariant PortfolioTableModel::data(const QModelIndex& index, int role) const {
         if (row.kind == RowKind::Position) return marker(markerColor(*row.position), row.position->saved);
         return {};
     case Qt::ToolTipRole:
-        if (row.position) return QString::fromStdString(row.position->description);
+        if (row.position) {
+            QString tip = QString::fromStdString(row.position->description);
+            if (unquotedOption(*row.position)) tip += QLatin1Char('\n') + QString::fromUtf8(kUnquotedTip);
+            return tip;
+        }
         if (row.kind == RowKind::Sensitivities)
             return QString(
                 QStringLiteral("Sensitivities of all the positions in US$: delta per dollar of the stock, "

@@ -28,6 +28,10 @@ public:
     static QColor lossColor() { return {217, 0, 0}; }
     static QColor profitColor() { return {0, 169, 0}; }
     static QColor unfavourableColor() { return {255, 133, 35}; }
+    // The mark after a held option no one quotes now (it is still valued at its quotes of 0).
+    static constexpr const char* kUnquotedSuffix = " (no quote)";
+    static constexpr const char* kUnquotedTip =
+        "No one quotes this option now: its value counts a bid and an ask of 0.";
 
     explicit PortfolioTableModel(QObject* parent = nullptr);
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace vexa {
 namespace {
@@ -173,6 +174,11 @@ void StrategyMakerPanel::calculate() {
     if (!chain || job_) return;
     bool ok = false;
     const double budget = amount_->text().toDouble(&ok);
+    // No budget, no search: the quantities would stay as built whatever the user meant.
+    if (!ok || !(budget > 0) || !std::isfinite(budget)) {
+        messenger_.message(kStrategyAmountAboveZero);
+        return;
+    }
 
     auto job = std::make_unique<Job>();
     job->panel = this;
@@ -191,7 +197,7 @@ void StrategyMakerPanel::calculate() {
     if (hooks_.progress) hooks_.progress(0, running->total);
     calculate_->setEnabled(false);
     cancel_->show();
-    running->thread = std::thread([running, prediction, criterion, now, budget = ok ? budget : 0.0] {
+    running->thread = std::thread([running, prediction, criterion, now, budget] {
         SearchResult result;
         try {
             const SearchInput input{*running->chain, prediction, criterion, running->prefs, now};

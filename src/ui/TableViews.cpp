@@ -3,10 +3,12 @@
 #include "ui/ChainTableModel.h"
 #include "ui/ColumnWidths.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -114,7 +116,8 @@ void ChainTableView::applyColumnWidths() {
     for (int i = baseColumns(); i < model()->columnCount(); ++i)
         optional += isColumnHidden(i) ? 0 : kOptionalWidth;
     const int width = std::max(0, viewport()->width() - scrollBar - 1 - optional);
-    const std::vector<int> widths = columnWidths(widthsForm_, baseColumns(), width);
+    std::vector<int> widths = columnWidths(widthsForm_, baseColumns(), width);
+    fitTextColumns(widths);
     applying_ = true;
     for (std::size_t i = 0; i < widths.size(); ++i)
         setColumnWidth(static_cast<int>(i), widths[i]);
@@ -123,9 +126,87 @@ void ChainTableView::applyColumnWidths() {
     applying_ = false;
 }
 
+// The Ticker and Expiration columns show their longest text whole (a weekly's code is
+// longer than the monthly's, and its expiration names the day); the width they need is
+// taken from the other columns in proportion.
+void ChainTableView::fitTextColumns(std::vector<int>& widths) const {
+    const auto* chainModel = qobject_cast<const ChainTableModel*>(model());
+    if (!chainModel || widths.size() <= ChainTableModel::Expiration) return;
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    std::vector<bool> fitted(widths.size(), false);
+    int extra = 0;
+    for (const int column : {int{ChainTableModel::Ticker}, int{ChainTableModel::Expiration}}) {
+        const QString longest = chainModel->longestText(column);
+        const auto c = static_cast<std::size_t>(column);
+        fitted[c] = true;
+        if (longest.isEmpty()) continue;
+        const int need = fontMetrics().horizontalAdvance(longest) + margin;
+        if (need > widths[c]) {
+            extra += need - widths[c];
+            widths[c] = need;
+        }
+    }
+    long others = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        others += fitted[i] ? 0 : widths[i];
+    if (extra <= 0 || others <= 0) return;
+    // A table too narrow to give it all scrolls rather than cut the texts.
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (fitted[i]) continue;
+        const int part = static_cast<int>(static_cast<long>(extra) * widths[i] / others);
+        widths[i] -= std::min(part, std::max(0, widths[i] - 8));
+    }
+}
+
 void ChainTableView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     applyColumnWidths();
+}
+
+void ChainTableView::mousePressEvent(QMouseEvent* event) {
+    controlPressed_ = QPersistentModelIndex();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier) &&
+        index.isValid() && selectionModel()) {
+        controlPressed_ = index;
+        pressedAt_ = event->position().toPoint();
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void ChainTableView::mouseMoveEvent(QMouseEvent* event) {
+    if (!controlPressed_.isValid()) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    if (!event->buttons().testFlag(Qt::LeftButton)) {
+        controlPressed_ = QPersistentModelIndex();
+        return;
+    }
+    if ((event->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // The drag begins: from a row not selected it carries that row alone, from a selected
+    // row every selected row.
+    const QModelIndex index = controlPressed_;
+    controlPressed_ = QPersistentModelIndex();
+    if (!selectionModel()->isRowSelected(index.row(), {}))
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    startDrag(Qt::CopyAction);
+}
+
+void ChainTableView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!controlPressed_.isValid()) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    // A Control-click without a drag: the row joins the selection, or leaves it.
+    const QModelIndex index = controlPressed_;
+    controlPressed_ = QPersistentModelIndex();
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    event->accept();
 }
 
 void ChainTableView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 #include <string>
+#include <vector>
 
 namespace vexa {
 
@@ -31,6 +33,13 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Control held at a press (the sale modifier of a drag) changes nothing at the press: a
+    // drag from a row not selected carries that row alone, from a selected row the whole
+    // selection; a click without a drag adds the row to the selection or takes it off, as
+    // Control-click always does.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -40,9 +49,12 @@ private:
     static constexpr int kOptionalWidth = 60; // pixels
     bool optionalShown_ = false;
     void applyColumnWidths();
+    void fitTextColumns(std::vector<int>& widths) const;
     int baseColumns() const;
 
     std::string widthsForm_;
+    QPersistentModelIndex controlPressed_; // a row pressed with Control, not yet dragged
+    QPoint pressedAt_;
     bool applying_ = false;
     bool resizedByUser_ = false;
 };

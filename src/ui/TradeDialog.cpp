@@ -1,6 +1,7 @@
 #include "ui/TradeDialog.h"
 
 #include "model/Format.h"
+#include "model/Messages.h"
 #include "model/Text.h"
 #include "ui/MainWindow.h"
 #include "ui/QuoteBar.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
 
 namespace vexa {
 namespace {
@@ -108,6 +110,13 @@ void TradeDialog::buildControls() {
     grid->addWidget(total_, 6, 1);
     grid->addWidget(dollars(this), 6, 2);
 
+    warning_ = new QLabel(this);
+    warning_->setObjectName(QStringLiteral("Warning"));
+    warning_->setWordWrap(true);
+    warning_->setStyleSheet(QStringLiteral("color: rgb(170, 0, 0);"));
+    warning_->hide();
+    grid->addWidget(warning_, 7, 0, 1, 3);
+
     doneButton_ = new QPushButton(QStringLiteral("Done"), this);
     doneButton_->setObjectName(QStringLiteral("Ready"));
     recordButton_ = new QPushButton(QStringLiteral("OK"), this);
@@ -119,7 +128,7 @@ void TradeDialog::buildControls() {
     buttons->addStretch(1);
     buttons->addWidget(doneButton_);
     buttons->addWidget(recordButton_);
-    grid->addLayout(buttons, 7, 0, 1, 3);
+    grid->addLayout(buttons, 8, 0, 1, 3);
 
     for (QLineEdit* field : {quantity_, price_, commission_}) {
         field->installEventFilter(this);
@@ -159,6 +168,19 @@ double TradeDialog::number(const QLineEdit* field) const {
     return text::val(field->text().toStdString());
 }
 
+double TradeDialog::shares() const {
+    if (!chain_ || isStockTrade(kind()) || optionName_->currentIndex() < 0) return 100;
+    TradeTicket ticket;
+    ticket.kind = kind();
+    ticket.optionIndex = optionName_->currentData().toInt();
+    return contractShares(*chain_, ticket);
+}
+
+void TradeDialog::warn(const QString& text) {
+    warning_->setText(text);
+    warning_->setVisible(!text.isEmpty());
+}
+
 void TradeDialog::openFor(MainWindow& window, OpKind kind, int optionRow) {
     if (window_ != &window) {
         settle(); // what was recorded into another window is valued there first
@@ -192,6 +214,7 @@ void TradeDialog::typeChanged(int row) {
     const bool sameKind = (isCallRow(row) && isCallRow(oldindex_)) || (isPutRow(row) && isPutRow(oldindex_));
     if (sameKind && optionName_->currentIndex() >= 0) remembered = optionName_->currentData().toInt();
 
+    warn({});
     QPalette colours = palette();
     colours.setColor(QPalette::Window, backgroundFor(k));
     setPalette(colours);
@@ -241,11 +264,16 @@ void TradeDialog::optionChosen(int row) {
     TradeTicket ticket;
     ticket.kind = kind();
     ticket.optionIndex = optionName_->itemData(row).toInt();
-    price_->setText(fromStd(money(proposedPrice(*chain_, ticket))));
+    // A side no one quotes proposes no price: the user types the one they would trade at.
+    const double proposed = proposedPrice(*chain_, ticket);
+    price_->setText(proposed > 0 ? fromStd(money(proposed)) : QString());
+    warn(proposed > 0 ? QString()
+                      : QString::fromUtf8(isPurchase(ticket.kind) ? kNoAskToBuyAt : kNoBidToSellAt));
     const double quantity = number(quantity_);
     const double commission = fresh_->isChecked() ? newCommission(*prefs(), quantity) : 0.0;
     commission_->setText(fromStd(formatNumber(commission, kMoneyMask)));
-    const double total = tradeTotal(ticket.kind, number(price_), quantity, number(commission_));
+    const double total = tradeTotal(ticket.kind, number(price_), quantity, number(commission_),
+                                    contractShares(*chain_, ticket));
     total_->setText(fromStd(formatNumber(total, kMoneyMask)));
 }
 
@@ -263,7 +291,8 @@ void TradeDialog::fieldChanged() {
         if (opened_) close();
         return;
     }
-    total_->setText(plainNumber(tradeTotal(kind(), number(price_), number(quantity_), number(commission_))));
+    total_->setText(
+        plainNumber(tradeTotal(kind(), number(price_), number(quantity_), number(commission_), shares())));
     if (fresh_->isChecked() && prefs()) {
         const QString rule = fromStd(formatNumber(newCommission(*prefs(), number(quantity_)), kMoneyMask));
         if (commission_->text() != rule) commission_->setText(rule);
@@ -282,6 +311,16 @@ void TradeDialog::recordOperation() {
         ticket.quantity = number(quantity_);
         ticket.price = number(price_);
         ticket.commission = number(commission_);
+        // Nothing of no amount, and no option at a price of 0: say what is missing.
+        if (!(std::trunc(ticket.quantity) >= 1)) {
+            warn(QString::fromUtf8(kAmountAboveZero));
+            return;
+        }
+        if (!isStockTrade(ticket.kind) && ticket.optionIndex >= 0 && !(ticket.price > 0)) {
+            warn(QString::fromUtf8(kOptionPriceAboveZero));
+            return;
+        }
+        warn({});
         // A recorded trade reaches the portfolio table through the document.
         if (window->document().recordTrade(*chain_, ticket)) addedSomething_ = true;
     }

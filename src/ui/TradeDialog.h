@@ -67,6 +67,10 @@ private:
     bool fieldKey(QKeyEvent* key);
     double number(const QLineEdit* field) const;
     const Preference* prefs() const;
+    // Shares per contract of the chosen option (100 for stock rows and before a choice).
+    double shares() const;
+    // A line under the fields that says what is missing; empty hides it.
+    void warn(const QString& text);
 
     QComboBox* opType_ = nullptr;
     QLabel* optionLabel_ = nullptr;
@@ -79,6 +83,7 @@ private:
     QLineEdit* commission_ = nullptr;
     QLabel* totalLabel_ = nullptr;
     QLabel* total_ = nullptr;
+    QLabel* warning_ = nullptr;
     QPushButton* recordButton_ = nullptr;
     QPushButton* doneButton_ = nullptr;
 

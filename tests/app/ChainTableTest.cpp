@@ -62,21 +62,28 @@ TEST_F(ChainTable, ShowsEveryOptionInAbsoluteAndRelativeForm) {
     w->document().addChain(chain);
     ChainTableModel& model = *w->chainModel();
     ASSERT_EQ(model.rowCount(), 6);
-    ASSERT_EQ(model.columnCount(), 16);
+    ASSERT_EQ(model.columnCount(), 17);
     QStringList headings;
     for (int column = 0; column < model.columnCount(); ++column)
         headings << model.headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(
         headings.join(QLatin1Char('|')),
         QStringLiteral("Ticker|Type|Strike Price|Expiration|Bid|Ask|Intrinsic Value|Time Premium|I Vol.|"
-                       "Volume|Open Interest|Delta|Gamma|Theta|Vega|Rho"));
+                       "Volume|Open Interest|Delta|Gamma|Theta|Vega|Rho|Exch. I Vol."));
     chain->loadedOptions[0]->delta = 0.5234;
     chain->loadedOptions[0]->theta = -0.01234;
     EXPECT_EQ(rowTexts(0).join(QLatin1Char('|')),
               QStringLiteral(
-                  "XYZ AJ|Call|50.00|04 2024|3.10|3.20|.10|3.10|.30|7|120|0.523|0.0000|-0.012|0.000|0.000"));
+                  "XYZ AJ|Call|50.00|04 2024|3.10|3.20|.10|3.10|.30|7|120|0.523|0.0000|-0.012|0.000|0.000|"));
+    // No one quotes the 45 put: a mark instead of .00 / .00; the 45 call has a bid only.
     EXPECT_EQ(rowTexts(5).mid(0, ChainTableModel::kBaseColumns).join(QLatin1Char('|')),
-              QStringLiteral("XYZ NJ|Put|45.00|04 2024|.00|.00|.00|.00|.30||5"));
+              QString::fromUtf8("XYZ NJ|Put|45.00|04 2024|\u2014|\u2014|.00|.00|.30||5"));
+    EXPECT_EQ(rowTexts(4)[ChainTableModel::Ask], QStringLiteral(".00"));
+    // The exchange's own volatility, where the source gave it; no volatility found is blank.
+    chain->loadedOptions[1]->quotedImplied = 0.2875;
+    chain->loadedOptions[1]->implied = 0;
+    EXPECT_EQ(rowTexts(1)[ChainTableModel::QuotedVolatility], QStringLiteral(".29"));
+    EXPECT_EQ(rowTexts(1)[ChainTableModel::ImpliedVolatility], QString());
     // The sensitivities' columns are hidden until the user asks for them.
     EXPECT_TRUE(w->dataTable()->isColumnHidden(ChainTableModel::Delta));
     EXPECT_FALSE(w->dataTable()->isColumnHidden(ChainTableModel::OpenInterest));

@@ -104,6 +104,23 @@ TEST_F(StrategyMaker, CalculateNeedsATrendClickAfterEveryModeChange) {
     EXPECT_FALSE(panel->searching());
 }
 
+// An amount of 0, below 0 or not a number is no budget: the search does not start and the
+// message names the field.
+TEST_F(StrategyMaker, CalculateRefusesAnAmountThatIsNoBudget) {
+    clickTrend();
+    for (const char* amount : {"0.00", "0", "-500", "lots"}) {
+        SCOPED_TRACE(amount);
+        messenger.seen.clear();
+        panel->amount()->setText(QString::fromLatin1(amount));
+        panel->calculateButton()->click();
+        EXPECT_FALSE(panel->searching());
+        ASSERT_EQ(messenger.seen.size(), 1u);
+        EXPECT_EQ(messenger.seen.back(), kStrategyAmountAboveZero);
+        EXPECT_NE(messenger.seen.back().find("Amount"), std::string::npos);
+    }
+    EXPECT_TRUE(w->doc().portfolio().options.empty());
+}
+
 TEST_F(StrategyMaker, TheHelpTagFollowsTheCriterion) {
     QComboBox& risk = *panel->riskSelector();
     ASSERT_EQ(risk.count(), 3);
@@ -159,6 +176,7 @@ TEST_F(StrategyMaker, CancelStopsTheSearchAndLeavesThePortfolio) {
     addOptions(w, QString::fromStdString(w->selectedChain()->loadedOptions.front()->Ticker), false);
     const std::string held = w->doc().portfolio().options.front()->Ticker;
     clickTrend();
+    panel->amount()->setText(QStringLiteral("2000"));
     panel->calculateButton()->click();
     ASSERT_TRUE(panel->searching());
     EXPECT_TRUE(panel->cancelButton()->isVisible());

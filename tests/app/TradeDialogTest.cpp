@@ -77,7 +77,7 @@ TEST_F(TradeDialogTest, EachCommandPresetsItsOperation) {
                                      QStringLiteral("Apr 24 45.00 Call @ .00 (XYZ BJ)")};
     const QStringList puts = {QStringLiteral("Apr 24 50.00 Put @ 1.50 (XYZ MJ)"),
                               QStringLiteral("Apr 24 55.00 Put @ 5.00 (XYZ MK)"),
-                              QStringLiteral("Apr 24 45.00 Put @ .00 (XYZ NJ)")};
+                              QStringLiteral("Apr 24 45.00 Put @ no quote (XYZ NJ)")};
     const QColor grey(204, 204, 204), yellow(216, 216, 127), cyan(127, 216, 216);
     const std::vector<Case> cases = {
         {OpKind::BuyStock, grey, false, "Cash to Invest", "100", {}},
@@ -92,7 +92,7 @@ TEST_F(TradeDialogTest, EachCommandPresetsItsOperation) {
          "1",
          {QStringLiteral("Apr 24 50.00 Put @ 1.60 (XYZ MJ)"),
           QStringLiteral("Apr 24 55.00 Put @ 5.20 (XYZ MK)"),
-          QStringLiteral("Apr 24 45.00 Put @ .00 (XYZ NJ)")}},
+          QStringLiteral("Apr 24 45.00 Put @ no quote (XYZ NJ)")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
@@ -158,7 +158,9 @@ TEST_F(TradeDialogTest, BuyingACallFollowsTheFieldsAndTheCommissionRule) {
     EXPECT_EQ(chosenTag(d), 0);
     QTest::keyClick(&field(d, "Price"), Qt::Key_Down);
     EXPECT_EQ(chosenTag(d), 4);
-    EXPECT_EQ(text(d, "Price"), QStringLiteral(".00")); // that call has no ask
+    // That call has no ask: no price is proposed, and the dialog says why.
+    EXPECT_EQ(text(d, "Price"), QString());
+    EXPECT_EQ(text(d, "Warning"), QString::fromUtf8(kNoAskToBuyAt));
     QTest::keyClick(&field(d, "Price"), Qt::Key_Down);
     EXPECT_EQ(chosenTag(d), 4);
 }
@@ -261,6 +263,7 @@ TEST_F(TradeDialogTest, NothingIsRecordedWithoutAQuantityOrAnOption) {
     QTest::keyClick(&field(d, "Quantity"), Qt::Key_Down);
     retype(field(d, "Quantity"), "0");
     click(d, "Cool");
+    EXPECT_EQ(text(d, "Warning"), QString::fromUtf8(kAmountAboveZero));
     EXPECT_TRUE(w->doc().portfolio().options.empty());
     EXPECT_FALSE(d.addedSomething());
     click(d, "Ready");
