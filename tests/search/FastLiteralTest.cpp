@@ -145,6 +145,10 @@ TEST(FastSearch, NoCriterionTakesALegAtAPriceOf0) {
         const SearchResult fast = Globals::runStrategies(library, in, 3000);
         EXPECT_FALSE(fast.rows.empty()) << where;
         expectNoLegAtZero(fast, where);
+        // The chain's weeklies share November with the monthly: the positions name their day.
+        for (const StrategyPtr& s : fast.foundStrategies)
+            for (const OptionPtr& o : s->options)
+                EXPECT_NE(o->summary.find(" 20 Jan 17 "), std::string::npos) << where << ": " << o->summary;
         expectSameResult(fast, literal::runStrategies(library, in, 3000), where);
     }
 }
