@@ -32,8 +32,9 @@ inline constexpr const char* kQuoteFolderName = "Quotedata.dat";
 // Reads a day's stock file: one underlying a line, "symbol,name,-,open,high,low,close,
 // volume". Every quote is dated `day`; lines with an empty symbol are skipped, and so are
 // lines with a figure that cannot be right (not a number, negative, beyond range), which a
-// warning sums up; a line longer than a text line can be makes the file unreadable: no
-// rows, and the warning says why. Each line's length in bytes advances `progress`.
+// warning sums up; a volume beyond 32 bits only shows, and is held at 2,147,483,647. A line longer than a
+// text line can be makes the file unreadable: no rows, and the warning says why. Each line's length in bytes
+// advances `progress`.
 Result<std::vector<StockQuotePtr>> readStockFile(std::istream& in, const DateTime& day,
                                                  ProgressSink* progress = nullptr);
 

@@ -53,8 +53,9 @@ bool checkQuotes(Chain& chain, std::istream& stream, const DateTime& now);
 // and computes close_min, close_max and histVol (the sample standard deviation of the
 // daily mid prices over their mean, not annualised; 0 with fewer than two quotes).
 // Lines with a figure that cannot be right (not a number, negative, beyond range) are left
-// out and summed up in a warning; a line longer than a text line can be leaves no quote at
-// all, and the warning says why. Without quotes, close_min and close_max are 0.
+// out and summed up in a warning; a volume beyond 32 bits is no such fault: it is only
+// shown, and held at 2,147,483,647. A line longer than a text line can be leaves no quote
+// at all, and the warning says why. Without quotes, close_min and close_max are 0.
 Status readHistorical(Chain& chain, std::istream& stream, const DateTime& now);
 
 // Fetches a request's answer into a file and calls back once, on the interface thread,

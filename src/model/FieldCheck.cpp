@@ -130,8 +130,11 @@ std::string dailyQuoteProblem(std::string_view open, std::string_view high, std:
     if (problem.empty()) problem = priceProblem(high, "the high");
     if (problem.empty()) problem = priceProblem(low, "the low");
     if (problem.empty()) problem = priceProblem(close, "the close");
-    if (problem.empty()) problem = countProblem(volume, "the volume");
-    return problem;
+    if (!problem.empty()) return problem;
+    Fault fault = countFault(volume);
+    // A volume above 32 bits that is still a finite number keeps its line.
+    if (fault == Fault::OutOfRange && number(volume)) fault = Fault::None;
+    return describe(fault, volume, "the volume");
 }
 
 void Skipped::add(std::int64_t record, std::string reason) {

@@ -36,8 +36,10 @@ std::string priceProblem(std::string_view text, std::string_view what, double ma
 // The same for a count (volume, open interest, quantity): a number in [0, 2,147,483,647].
 std::string countProblem(std::string_view text, std::string_view what);
 
-// What makes a day's quote unusable: its open, high, low and close (prices) and volume (a
-// count), in that order; empty when they can be read.
+// What makes a day's quote unusable: its open, high, low and close (prices) and volume, in
+// that order; empty when they can be read. The volume is only shown, so one beyond 32 bits
+// is no fault (the reader holds it at 2,147,483,647); one that is not a number, or is
+// negative, is.
 std::string dailyQuoteProblem(std::string_view open, std::string_view high, std::string_view low,
                               std::string_view close, std::string_view volume);
 

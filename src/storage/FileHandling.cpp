@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 
 namespace vexa::FileHandling {
 namespace {
@@ -140,6 +142,16 @@ std::string writeEndTag(std::string_view name, int indent) {
     line += name;
     line += '>';
     return line;
+}
+
+std::string writeNumber(double value) {
+    if (!std::isfinite(value)) return "0";
+    // Fixed notation without a precision gives the fewest digits that read back as the same
+    // double. The longest such text, a sign and the 324 places after the point of the
+    // smallest values, fits the buffer.
+    std::array<char, 400> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
+    return std::string(buf.data(), r.ptr);
 }
 
 std::string convertString(std::string_view text) {

@@ -32,6 +32,10 @@ std::string writeTag(std::string_view name, const std::vector<TagAttributes>& at
                      std::string_view text, bool close, int indent, TextIs textIs = TextIs::Plain);
 // `indent` tabs and the end tag.
 std::string writeEndTag(std::string_view name, int indent);
+// A figure as every file holds it: the shortest plain decimal that reads back as the same
+// double ("7.51", "100", "-220.5", "0.0001", "1000000000"). Never an exponent, so any
+// reader of decimals takes it; a value that is not finite is written "0".
+std::string writeNumber(double value);
 
 // Replaces every character other than A–Z, a–z, 0–9 and the blank by a numeric character
 // reference of its code ("AT&T Inc." → "AT&#38;T Inc&#46;"). Characters that XML cannot

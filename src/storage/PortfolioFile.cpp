@@ -13,7 +13,7 @@ namespace vexa::FileHandling {
 namespace {
 
 std::string number(double v) {
-    return decimalText(v);
+    return writeNumber(v);
 }
 std::string number(std::int32_t v) {
     return std::to_string(v);

@@ -2,7 +2,6 @@
 
 #include "marketdata/DelayedQuotes.h"
 #include "model/FieldCheck.h"
-#include "model/Format.h"
 #include "model/Numbers.h"
 #include "model/Text.h"
 #include "storage/FileHandling.h"
@@ -56,12 +55,12 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
         "<?xml version='1.0' encoding='UTF-8'?>",
         std::string("<!DOCTYPE preferences SYSTEM '") + kDtdServer + "/software/DTDs/vexaprefs10.dtd'>",
         "<preferences version='2.0' autorun='False'>",
-        element("flatFee", decimalText(p.flatFee)),
-        element("CperT", decimalText(p.CperT)),
-        element("lag", decimalText(p.lag)),
-        element("maxLoss", decimalText(p.maxLoss)),
-        element("rfRate", decimalText(p.rfRate)),
-        element("maxLapse", decimalText(p.maxLapse)),
+        element("flatFee", writeNumber(p.flatFee)),
+        element("CperT", writeNumber(p.CperT)),
+        element("lag", writeNumber(p.lag)),
+        element("maxLoss", writeNumber(p.maxLoss)),
+        element("rfRate", writeNumber(p.rfRate)),
+        element("maxLapse", writeNumber(p.maxLapse)),
         element("dataOptions", std::to_string(p.dataOptions)),
         element("enLT", flag(p.enLT)),
         element("userFont", p.userFont),
@@ -73,7 +72,7 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
                 {{"width", std::to_string(p.winWidth)}, {"height", std::to_string(p.winHeight)}}),
         element("stratSize", {},
                 {{"width", std::to_string(p.stratWidth)}, {"height", std::to_string(p.stratHeight)}}),
-        element("pricewidth", decimalText(p.priceWidth)),
+        element("pricewidth", writeNumber(p.priceWidth)),
         element("columnWidths", p.columnWidths),
         element("assetTableWidths", p.AssetTableWidths),
         element("datapath", p.dataPath),

@@ -1,6 +1,7 @@
 #include "marketdata/DataFolder.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 using namespace vexa;
@@ -46,9 +47,8 @@ TEST(DataFolder, StockFileRowsAndTheirLookup) {
     const DateTime day = DateTime::fromFields(2006, 10, 13);
     const Result<std::vector<StockQuotePtr>> read = readStockFile(in, day, nullptr);
     const std::vector<StockQuotePtr>& rows = read.value();
-    ASSERT_EQ(rows.size(), 3u);
-    // A volume beyond 32 bits cannot be right: the line is left out, and said so.
-    EXPECT_EQ(read.warningText(), "1 line skipped: line 3 (the volume \u201C4e9\u201D is out of range).");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(read.warningText(), "");
     EXPECT_EQ(rows[0]->asset, "XYZ");
     EXPECT_EQ(rows[0]->description, "XYZ Corp");
     EXPECT_DOUBLE_EQ(rows[0]->open, 10.5);
@@ -57,9 +57,10 @@ TEST(DataFolder, StockFileRowsAndTheirLookup) {
     EXPECT_DOUBLE_EQ(rows[0]->close, 11);
     EXPECT_EQ(rows[0]->volume, 123456);
     EXPECT_EQ(rows[0]->fecha, day);
-    EXPECT_EQ(rows[1]->volume, 900000000);
-    EXPECT_EQ(rows[2]->asset, "bad");
-    EXPECT_DOUBLE_EQ(rows[2]->close, 0);
+    EXPECT_EQ(rows[1]->volume, 2147483647); // 4e9, held within 32 bits
+    EXPECT_EQ(rows[2]->volume, 900000000);
+    EXPECT_EQ(rows[3]->asset, "bad");
+    EXPECT_DOUBLE_EQ(rows[3]->close, 0);
 
     EXPECT_EQ(findAssetRow(rows, "xyz"), 0u);
     EXPECT_EQ(findAssetRow(rows, "QQQ"), 1u); // the symbol up to its first blank
@@ -73,4 +74,31 @@ TEST(DataFolder, StockFileRowsAndTheirLookup) {
     EXPECT_DOUBLE_EQ(a.ask, 11);
     EXPECT_EQ(a.currentDate, day);
     EXPECT_EQ(a.market, "cboe");
+}
+
+// A stock's volume is only shown: one beyond 32 bits keeps its line, held at 2,147,483,647;
+// a volume that is not a number, or is negative, still costs the line.
+TEST(DataFolder, AStockVolumeBeyond32BitsIsHeldAtTheLargestAndOnlyAFaultyOneCostsTheLine) {
+    const struct {
+        const char* volume;
+        std::optional<std::int32_t> kept;
+        const char* warning;
+    } cases[] = {
+        {"2147483647", 2147483647, ""},
+        {"4294967296", 2147483647, ""},
+        {"99999999999", 2147483647, ""},
+        {"12abc", std::nullopt, "1 line skipped: line 1 (the volume \u201C12abc\u201D is not a number)."},
+        {"-5", std::nullopt, "1 line skipped: line 1 (the volume \u201C-5\u201D is negative)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume);
+        std::istringstream in(std::string("XYZ,XYZ Corp,x,10.5,11.25,10,11,") + c.volume + "\n");
+        const Result<std::vector<StockQuotePtr>> read = readStockFile(in, DateTime::fromFields(2006, 10, 13));
+        EXPECT_EQ(read.warningText(), c.warning);
+        ASSERT_EQ(read.value().size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(read.value()[0]->volume, *c.kept);
+            EXPECT_DOUBLE_EQ(read.value()[0]->close, 11);
+        }
+    }
 }

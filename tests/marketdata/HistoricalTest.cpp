@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 using namespace vexa;
@@ -142,6 +143,35 @@ TEST(Historical, OneYearWindowLineCapAndStatistics) {
     EXPECT_TRUE(c.quotes.empty());
     EXPECT_EQ(c.close_min, 0.0);
     EXPECT_EQ(c.close_max, 0.0);
+}
+
+// A day's volume is only shown: one beyond 32 bits keeps its line, held at 2,147,483,647;
+// a volume that is not a number, or is negative, still costs the line.
+TEST(Historical, AVolumeBeyond32BitsIsHeldAtTheLargestAndOnlyAFaultyOneCostsTheLine) {
+    const struct {
+        const char* volume;
+        std::optional<std::int32_t> kept;
+        const char* warning;
+    } cases[] = {
+        {"2147483647", 2147483647, ""},
+        {"4294967296", 2147483647, ""},
+        {"99999999999", 2147483647, ""},
+        {"12abc", std::nullopt, "1 line skipped: line 2 (the volume \u201C12abc\u201D is not a number)."},
+        {"-5", std::nullopt, "1 line skipped: line 2 (the volume \u201C-5\u201D is negative)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume);
+        Chain chain;
+        std::istringstream in(std::string("Date,Open,High,Low,Close,Volume\n14-Dec-06,50,51,49,50.5,") +
+                              c.volume + "\n");
+        const Status r = readHistorical(chain, in, kNow);
+        EXPECT_EQ(r.warningText(), c.warning);
+        ASSERT_EQ(chain.quotes.size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(chain.quotes[0]->volume, *c.kept);
+            EXPECT_DOUBLE_EQ(chain.quotes[0]->close, 50.5);
+        }
+    }
 }
 
 TEST(Historical, TwoYearsOfTradingDaysKeepAboutAYearsWorth) {

@@ -3,6 +3,10 @@
 #include "StorageFixture.h"
 #include "support/Positions.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 using namespace vexa;
 using namespace vexa::FileHandling;
 
@@ -158,6 +162,45 @@ TEST_F(PortfolioFile, PositionsReadBackWithTheirFields) {
     EXPECT_EQ(o.op_oi, c.op_oi);
     EXPECT_TRUE(o.saved);
     EXPECT_FALSE(o.summary.empty());
+}
+
+// A figure is written as the shortest plain decimal that reads back as the same double: a
+// sum is "7.51", a whole number has no point, and no figure takes an exponent, however large
+// or small. Reading the file gives back the very bits that were saved.
+TEST_F(PortfolioFile, FiguresAreTheShortestPlainDecimalsAndReadBackBitForBit) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {7.5 + 0.01, "7.51"},
+        {0.1 + 0.2, "0.30000000000000004"}, // "0.3" would read back as another double
+        {1.0 / 3, "0.3333333333333333"},
+        {100, "100"},
+        {0, "0"},
+        {-220.5, "-220.5"},
+        {1e9, "1000000000"},
+        {0.0001, "0.0001"},
+        {-1.5e-7, "-0.00000015"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Portfolio p;
+        p.options.push_back(call(DateTime::fromFields(2026, 3, 20, 23, 59)));
+        p.options[0]->timePremium = c.value; // a figure that may be negative
+        const std::vector<std::string> written = writeXMLPortfolio(p, kNow);
+        const auto tp = std::find_if(written.begin(), written.end(),
+                                     [](const std::string& l) { return l.starts_with("\t<current_tp>"); });
+        ASSERT_NE(tp, written.end());
+        EXPECT_EQ(*tp, "\t<current_tp>" + std::string(c.text) + "</current_tp>");
+
+        ASSERT_TRUE(savePortfolio(path("figures.xml"), p, kNow).ok());
+        portfolio.options.clear();
+        const Status r = openPortfolio(path("figures.xml"), targets());
+        ASSERT_TRUE(r.ok()) << r.message();
+        ASSERT_EQ(portfolio.options.size(), 1U);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(portfolio.options[0]->timePremium),
+                  std::bit_cast<std::uint64_t>(c.value));
+    }
 }
 
 TEST_F(PortfolioFile, TextsWithReservedCharactersComeBackUnchanged) {

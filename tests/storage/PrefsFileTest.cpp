@@ -184,6 +184,27 @@ TEST_F(PrefsFile, RoundTripKeepsEveryFieldAndTheMenuMarks) {
     EXPECT_TRUE(marks.showExitProfits);
 }
 
+// The settings' figures are plain decimals, the shortest that read back as the same
+// doubles: a loss limit of a billion and a rate of a hundredth of a percent are written out
+// in digits.
+TEST_F(PrefsFile, FiguresAreTheShortestPlainDecimals) {
+    Preference p = sample();
+    p.flatFee = 7.5 + 0.01;
+    p.maxLoss = 1e9;
+    p.rfRate = 0.0001;
+    const std::vector<std::string> lines = writeXMLPrefs(p, {true, true});
+    EXPECT_EQ(lines[3], "\t<flatFee>7.51</flatFee>");
+    EXPECT_EQ(lines[6], "\t<maxLoss>1000000000</maxLoss>");
+    EXPECT_EQ(lines[7], "\t<rfRate>0.0001</rfRate>");
+
+    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok());
+    const Status r = readPrefs(path("General.xml"), target());
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(prefs.flatFee, p.flatFee);
+    EXPECT_EQ(prefs.maxLoss, p.maxLoss);
+    EXPECT_EQ(prefs.rfRate, p.rfRate);
+}
+
 TEST_F(PrefsFile, MissingAndEmptyElements) {
     marks.showExitProfits = true;
     const Status r =
