@@ -24,9 +24,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QUndoStack>
 #include <utility>
 
 namespace vexa {
@@ -43,6 +45,9 @@ App::App(const Clock& clock, Messenger& messenger, DesktopHooks hooks, QObject* 
     connect(&menus.fileName, &ItemArray::chosen, this, &App::windowListCommand);
     connect(&menus.fontName, &ItemArray::chosen, this, &App::fontCommand);
     connectCommands();
+    // Undo and Redo speak for the text field that has the focus, or else for the window.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this, [this] { updateHistoryItems(); });
     updateMenus();
 }
 
@@ -89,6 +94,28 @@ void App::updateMenus() {
          {menus.webHelp, menus.theory, menus.cboeHelp, menus.helpBrindle, menus.appleRegister})
         page->setEnabled(!webPageOf(page->objectName()).isEmpty());
     menus.viewShowReport->setEnabled(false);
+    updateHistoryItems();
+}
+
+// "Undo Buy 2 AAPL 17 Jan 26 150.00 Call": the front window's next change to take back or
+// redo, or the text field's own while one has the focus.
+void App::updateHistoryItems() {
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    const QUndoStack* history = frontWindow() ? frontWindow()->history() : nullptr;
+    // A text field's own history changes with every key: the items stay on while it has the focus.
+    auto show = [&](QAction* item, const QString& word, bool can, const QString& what) {
+        if (field) {
+            item->setText(word);
+            item->setEnabled(true);
+        } else {
+            item->setText(can && !what.isEmpty() ? word + QLatin1Char(' ') + what : word);
+            item->setEnabled(can);
+        }
+    };
+    show(menus.editUndo, QStringLiteral("Undo"), history && history->canUndo(),
+         history ? history->undoText() : QString());
+    show(menus.editRedo, QStringLiteral("Redo"), history && history->canRedo(),
+         history ? history->redoText() : QString());
 }
 
 App::~App() {
@@ -198,6 +225,8 @@ void App::OpenNewDoc() {
     menus.viewWhiteBackground->setChecked(prifs.background);
     window->state.exitBands = marks.showExitProfits;
     menus.attachTo(window->menuBar());
+    connect(window->history(), &QUndoStack::indexChanged, this, [this] { updateHistoryItems(); });
+    connect(window->history(), &QUndoStack::cleanChanged, this, [this] { updateHistoryItems(); });
 
     registry.OW.push_back(window);
     const int n = static_cast<int>(registry.OW.size()) - 1;

@@ -98,6 +98,8 @@ public:
     void runCommand(const QString& id);
     // Enables the application's commands and those the front window says it can act on.
     void updateMenus();
+    // The texts and states of Undo and Redo.
+    void updateHistoryItems();
 
     // Adds the positions of the portfolio file `path` to the window's portfolio and loads
     // the chains of their underlyings from the day the asset table lists.

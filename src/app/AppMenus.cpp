@@ -65,6 +65,8 @@ AppMenus::AppMenus()
 
     editUndo = addCommand(*edit, QStringLiteral("EditUndo"), QStringLiteral("Undo"),
                           QKeySequence(Qt::CTRL | Qt::Key_Z));
+    editRedo = addCommand(*edit, QStringLiteral("EditRedo"), QStringLiteral("Redo"),
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addSeparator();
     editCut = addCommand(*edit, QStringLiteral("EditCut"), QStringLiteral("Cut"),
                          QKeySequence(Qt::CTRL | Qt::Key_X));

@@ -50,6 +50,7 @@ public:
     QAction* fileQuit = nullptr;
 
     QAction* editUndo = nullptr;
+    QAction* editRedo = nullptr;
     QAction* editCut = nullptr;
     QAction* editCopy = nullptr;
     QAction* editPaste = nullptr;

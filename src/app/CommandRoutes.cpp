@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QUndoStack>
 
 namespace vexa {
 namespace {
@@ -26,10 +27,21 @@ CommandRoute toAppForWindow(const char* id, AppCommand command) {
     return {QString::fromLatin1(id), {}, std::move(command), true};
 }
 
-// Undo, Cut and Paste are the text fields' own.
+// Cut and Paste are the text fields' own.
 AppCommand toTextField(void (QLineEdit::*command)()) {
     return [command](App&) {
         if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) (field->*command)();
+    };
+}
+
+// Undo and Redo: a text field's own while it has the focus, the positions' otherwise.
+AppCommand history(void (QLineEdit::*fieldCommand)(), void (QUndoStack::*windowCommand)()) {
+    return [fieldCommand, windowCommand](App& app) {
+        if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            (field->*fieldCommand)();
+        } else if (MainWindow* window = app.frontWindow()) {
+            (window->history()->*windowCommand)();
+        }
     };
 }
 
@@ -53,7 +65,8 @@ std::vector<CommandRoute> makeRoutes() {
         toApp("FilePrint", [](App& app) { app.printCommand(); }),
         toApp("FileQuit", [](App& app) { app.quitCommand(); }),
         // Edit
-        toApp("EditUndo", toTextField(&QLineEdit::undo)),
+        toApp("EditUndo", history(&QLineEdit::undo, &QUndoStack::undo)),
+        toApp("EditRedo", history(&QLineEdit::redo, &QUndoStack::redo)),
         toApp("EditCut", toTextField(&QLineEdit::cut)),
         toWindow("EditCopy", [](WindowCommands& w) { w.copy(); }),
         toApp("EditPaste", toTextField(&QLineEdit::paste)),

@@ -139,18 +139,71 @@ void Document::positionsChanged() {
     notify(DocumentChange::Positions);
 }
 
+void Document::recorded(const std::string& name, const PositionsState& before) const {
+    if (recorder_) recorder_(name, before);
+}
+
+Document::PositionsState Document::positionsState() const {
+    PositionsState state;
+    for (const AssetPtr& a : portfolio_.assets)
+        if (a) state.assets.push_back(a->clone());
+    for (const OptionPtr& o : portfolio_.options)
+        if (o) state.options.push_back(o->cloneOption());
+    state.filename = portfolio_.filename;
+    return state;
+}
+
+void Document::restorePositions(const PositionsState& state) {
+    portfolio_.init();
+    for (const AssetPtr& a : state.assets)
+        portfolio_.assets.push_back(a->clone());
+    for (const OptionPtr& o : state.options)
+        portfolio_.options.push_back(o->cloneOption());
+    portfolio_.filename = state.filename;
+    portfolio_.value = 0;
+    portfolio_.earnings = 0;
+    selection_.clear();
+    revalue();
+}
+
+void Document::markModified(bool modified) {
+    if (modified_ == modified) return;
+    modified_ = modified;
+    notify(DocumentChange::Saved);
+}
+
+std::string changeName(const Asset& position) {
+    // The underlying's symbol: the one in parentheses of a name such as "APPLE INC (AAPL)".
+    std::string symbol = position.isOption() ? position.asset : position.Ticker;
+    const std::size_t open = symbol.rfind('('), close = symbol.rfind(')');
+    if (open != std::string::npos && close != std::string::npos && close > open + 1)
+        symbol = symbol.substr(open + 1, close - open - 1);
+    else
+        symbol = std::string(text::field(symbol, ' ', 1));
+    // The summary reads "Buy 2 Jan 26 150.00 Call": the symbol goes after the quantity.
+    const std::string& summary = position.summary;
+    const std::size_t first = summary.find(' ');
+    const std::size_t second = first == std::string::npos ? first : summary.find(' ', first + 1);
+    if (second == std::string::npos) return summary.empty() ? symbol : summary + " " + symbol;
+    return summary.substr(0, second) + " " + symbol + summary.substr(second);
+}
+
 AssetPtr Document::recordTrade(const Chain& chain, const TradeTicket& ticket) {
+    PositionsState before = positionsState();
     AssetPtr added = vexa::recordTrade(portfolio_, chain, ticket, now());
     if (!added) return added;
     modified_ = true;
     positionsChanged();
+    recorded(changeName(*added), before);
     return added;
 }
 
 Document::CodesAdded Document::addOptionsByCode(const std::vector<std::string>& codes, bool sale) {
     const ConstChainPtr chain = selectedChain();
+    const PositionsState before = positionsState();
     CodesAdded added;
-    int& recorded = added.recorded;
+    std::string lastName;
+    int& count = added.recorded;
     if (chain) {
         const auto& options = chain->loadedOptions;
         for (const std::string& code : codes) {
@@ -170,15 +223,32 @@ Document::CodesAdded Document::addOptionsByCode(const std::vector<std::string>& 
                 continue;
             }
             ticket.commission = newCommission(prefs_, 1);
-            if (vexa::recordTrade(portfolio_, *chain, ticket, now())) ++recorded;
+            if (const AssetPtr position = vexa::recordTrade(portfolio_, *chain, ticket, now())) {
+                ++count;
+                lastName = changeName(*position);
+            }
         }
     }
-    if (recorded > 0) modified_ = true;
+    if (count > 0) modified_ = true;
     revalue();
+    if (count == 1) recorded(lastName, before);
+    if (count > 1) recorded((sale ? "Sell " : "Buy ") + std::to_string(count) + " Options", before);
     return added;
 }
 
 bool Document::removePositions(const std::set<const Asset*>& positions) {
+    const PositionsState before = positionsState();
+    std::string name;
+    int count = 0;
+    auto named = [&](const auto& list) {
+        for (const auto& p : list) {
+            if (!positions.count(p.get())) continue;
+            ++count;
+            name = changeName(*p);
+        }
+    };
+    named(portfolio_.assets);
+    named(portfolio_.options);
     bool removed = false;
     auto drop = [&](auto& list) {
         const auto end = std::remove_if(list.begin(), list.end(),
@@ -192,30 +262,39 @@ bool Document::removePositions(const std::set<const Asset*>& positions) {
         selection_.erase(p);
     if (removed) modified_ = true;
     revalue();
+    if (removed)
+        recorded(count == 1 ? "Remove " + name : "Remove " + std::to_string(count) + " Positions", before);
     return removed;
 }
 
 void Document::clearAll() {
     const bool had = hasPositions();
+    const PositionsState before = positionsState();
     portfolio_.init();
     portfolio_.value = 0;
     portfolio_.earnings = 0;
     selection_.clear();
     if (had) modified_ = true;
     notify(DocumentChange::Cleared);
+    if (had) recorded("Clear All", before);
 }
 
 void Document::appendPositions(const Portfolio& read, bool whole) {
     const bool wasEmpty = !hasPositions();
+    const PositionsState before = positionsState();
     portfolio_.assets.insert(portfolio_.assets.end(), read.assets.begin(), read.assets.end());
     portfolio_.options.insert(portfolio_.options.end(), read.options.begin(), read.options.end());
     portfolio_.filename = read.filename;
     // Positions read whole into an empty portfolio are what its file holds: nothing to save.
     modified_ = !(wasEmpty && whole) && hasPositions();
     revalue();
+    const std::size_t slash = read.filename.find_last_of("/\\");
+    recorded("Open " + (slash == std::string::npos ? read.filename : read.filename.substr(slash + 1)),
+             before);
 }
 
 void Document::replacePortfolio(const Strategy& strategy) {
+    const PositionsState before = positionsState();
     Portfolio fresh;
     fresh.init();
     for (const AssetPtr& a : strategy.assets)
@@ -226,6 +305,7 @@ void Document::replacePortfolio(const Strategy& strategy) {
     selection_.clear();
     modified_ = hasPositions();
     revalue();
+    recorded(strategy.name.empty() ? std::string("Strategy") : "Strategy " + strategy.name, before);
 }
 
 void Document::toggleSavedMark(const Asset* position) {

@@ -124,6 +124,26 @@ public:
     // ---- changes since the last save
     bool isModified() const { return modified_; }
     void markSaved();
+    // Whether the positions differ from the file's, as the history of changes says after an
+    // undo or a redo (back at the state last saved: false).
+    void markModified(bool modified);
+
+    // ---- taking changes back
+    // The positions as they stand, copied so that later valuing does not reach them, and
+    // the file they save to.
+    struct PositionsState {
+        std::vector<AssetPtr> assets;
+        std::vector<OptionPtr> options;
+        std::string filename;
+    };
+    PositionsState positionsState() const;
+    // Puts the positions back as `state` holds them and values them; nothing is recorded.
+    void restorePositions(const PositionsState& state);
+    // Told after each change of the positions that can be taken back (a trade, a drop, a
+    // removal, Clear All, a found strategy, positions read from a file): its name, such as
+    // "Buy 2 AAPL 17 Jan 26 150.00 Call" or "Clear All", and the positions before it.
+    using ChangeRecorder = std::function<void(const std::string& name, const PositionsState& before)>;
+    void recordChangesWith(ChangeRecorder recorder) { recorder_ = std::move(recorder); }
 
     // The market trend the selected chain's option prices imply (Read Stock Trend):
     // computed on the first request and kept with the chain.
@@ -174,6 +194,8 @@ private:
     // After any change of the positions: duplicates merged, groups and totals set afresh,
     // the selection kept to the positions still held; observers told.
     void positionsChanged();
+    // Tells the recorder of changes, if any.
+    void recorded(const std::string& name, const PositionsState& before) const;
 
     const Preference& prefs_;
     DocumentClock clock_;
@@ -191,6 +213,11 @@ private:
     std::optional<Prediction> prediction_;
     std::vector<StrategyPtr> found_;
     std::vector<Observer> observers_;
+    ChangeRecorder recorder_;
 };
+
+// The name of a change that adds or removes `position`: its operation, quantity, underlying
+// and what it is ("Buy 2 AAPL 17 Jan 26 150.00 Call", "Sell 100 XYZ @ 50.10").
+std::string changeName(const Asset& position);
 
 } // namespace vexa

@@ -4,6 +4,7 @@
 #include "ui/DataWindow.h"
 #include "ui/PortfolioPanel.h"
 #include "ui/PortfolioTableModel.h"
+#include "ui/PositionsUndo.h"
 #include "ui/ProfitLossCanvas.h"
 #include "ui/QuoteBar.h"
 #include "ui/StrategyMakerPanel.h"
@@ -51,6 +52,7 @@ MainWindow::MainWindow(Preference& prefs, const WindowServices& services, bool p
     resize(kDefaultSize);
     buildControls();
     doc_.observe([this](DocumentChange what) { documentChanged(what); });
+    history_ = new PositionsHistory(doc_, this);
 
     if (placeAtOrigin) move(30, 70);
     applyOpeningSize();
@@ -65,6 +67,9 @@ MainWindow::MainWindow(Preference& prefs, const WindowServices& services, bool p
 MainWindow::~MainWindow() {
     // No key or resize may reach a window whose pages are going.
     QCoreApplication::instance()->removeEventFilter(this);
+    // The history refers to the document, which goes before the window's children.
+    delete history_;
+    history_ = nullptr;
 }
 
 void MainWindow::addLabel(int n, QLabel* label) {

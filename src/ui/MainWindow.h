@@ -20,6 +20,7 @@
 class QComboBox;
 class QVBoxLayout;
 class QLabel;
+class QUndoStack;
 class QProgressBar;
 class QSlider;
 class QTabWidget;
@@ -103,6 +104,8 @@ public:
     QProgressBar* arrows() const { return arrows_; }
     ChainTableView* dataTable() const;
     PortfolioPanel* portfolioPanel() const { return portfolio_; }
+    // The history of the positions' changes, for Undo and Redo.
+    QUndoStack* history() const { return history_; }
     PortfolioView* summaryBox() const;
     ChainTableModel* chainModel() const;
     PortfolioTableModel* portfolioModel() const;
@@ -221,6 +224,7 @@ private:
     QProgressBar* togo_ = nullptr;
     QProgressBar* arrows_ = nullptr;
     PortfolioPanel* portfolio_ = nullptr;
+    QUndoStack* history_ = nullptr;
     ProfitLossPage* exercisePage_ = nullptr;
     TimeChartPage* timePage_ = nullptr;
     ProfitLossPage* exitPage_ = nullptr;

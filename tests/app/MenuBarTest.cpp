@@ -28,7 +28,9 @@ const Item kItems[] = {
     {"UntitledMenu14", "FilePageSetup", "Page Setup", "Ctrl+Shift+P", true, true},
     {"UntitledMenu14", "FilePrint", "Print Position", "Ctrl+P", true, true},
     {"UntitledMenu14", "FileQuit", "Quit", "Ctrl+Q", true, true},
-    {"UntitledMenu11", "EditUndo", "Undo", "Ctrl+Z", true, true},
+    // Nothing to take back or do again in a new window.
+    {"UntitledMenu11", "EditUndo", "Undo", "Ctrl+Z", false, false},
+    {"UntitledMenu11", "EditRedo", "Redo", "Ctrl+Shift+Z", false, false},
     {"UntitledMenu11", "EditCut", "Cut", "Ctrl+X", true, true},
     {"UntitledMenu11", "EditCopy", "Copy", "Ctrl+C", false, false},
     {"UntitledMenu11", "EditPaste", "Paste", "Ctrl+V", true, true},
