@@ -205,6 +205,8 @@ void App::OpenNewDoc() {
                             hooks_.confirmReplace,
                             [this](const Chain& chain) { return defineKind(chain); }};
     auto* window = new MainWindow(prifs, services, registry.aw == 0);
+    // A new window opens down and to the right of the last, not exactly over it.
+    if (!registry.OW.empty()) window->move(registry.OW.back()->pos() + QPoint(24, 24));
     new WindowCommands(*this, *window);
     connect(window, &MainWindow::activated, this, &App::windowActivated);
     connect(window, &MainWindow::commandsChanged, this, [this, window] {
@@ -233,9 +235,13 @@ void App::OpenNewDoc() {
     registry.aw = n;
     window->myIndex = n;
 
-    const QString caption = QStringLiteral("Options Vexa - Untitled ") + QString::number(registry.WinNum + 1);
-    window->setWindowTitle(caption);
-    menus.fileName.append(caption);
+    window->setUntitledName(QStringLiteral("Untitled ") + QString::number(registry.WinNum + 1));
+    menus.fileName.append(windowCaption(*window));
+    // The Window menu names each window as its title does.
+    connect(window, &QWidget::windowTitleChanged, this, [this, window] {
+        const int at = registry.indexOf(window);
+        if (at >= 0) menus.fileName.setCaption(at + 1, windowCaption(*window));
+    });
     ++registry.WinNum;
     menus.fileName.checkOnly(n + 1);
     setPrintCaption(false);
@@ -515,7 +521,7 @@ bool App::savePortfolio(MainWindow& window) {
         messenger_.message(result.message());
         return false;
     }
-    window.document().markSaved();
+    window.document().markSaved(target.toStdString());
     return true;
 }
 
@@ -526,9 +532,16 @@ void App::quitCommand() {
     if (hooks_.quit) hooks_.quit();
 }
 
+QString App::windowCaption(const MainWindow& window) {
+    QString caption = window.windowTitle();
+    return caption.remove(QStringLiteral("[*]"));
+}
+
 void App::windowActivated(MainWindow* window) {
     const int index = registry.indexOf(window);
     if (index >= 0) registry.aw = index;
+    // The Window menu ticks the window in front.
+    if (index >= 0) menus.fileName.checkOnly(index + 1);
     // The mark shows the mode of the window in front.
     menus.strategies->setChecked(window->state.strategyMode);
     updateMenus();

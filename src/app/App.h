@@ -100,6 +100,8 @@ public:
     void updateMenus();
     // The texts and states of Undo and Redo.
     void updateHistoryItems();
+    // A window's title as the Window menu lists it, without the platform's unsaved mark.
+    static QString windowCaption(const MainWindow& window);
 
     // Adds the positions of the portfolio file `path` to the window's portfolio and loads
     // the chains of their underlyings from the day the asset table lists.

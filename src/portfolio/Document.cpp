@@ -323,7 +323,8 @@ void Document::revalue() {
     positionsChanged();
 }
 
-void Document::markSaved() {
+void Document::markSaved(const std::string& file) {
+    if (!file.empty()) portfolio_.filename = file;
     modified_ = false;
     notify(DocumentChange::Saved);
 }

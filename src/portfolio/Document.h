@@ -123,7 +123,9 @@ public:
 
     // ---- changes since the last save
     bool isModified() const { return modified_; }
-    void markSaved();
+    // The positions are now what the file holds; with `file`, that is where they were
+    // saved, and where they save to from now on.
+    void markSaved(const std::string& file = {});
     // Whether the positions differ from the file's, as the history of changes says after an
     // undo or a redo (back at the state last saved: false).
     void markModified(bool modified);

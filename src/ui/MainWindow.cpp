@@ -351,10 +351,12 @@ void MainWindow::documentChanged(DocumentChange what) {
         break;
     case DocumentChange::Positions:
         portfolio_->rebuild(false);
+        refreshTitle();
         break;
     case DocumentChange::Cleared:
         portfolio_->clearRows();
         selectionChanged();
+        refreshTitle();
         break;
     case DocumentChange::Clock:
         if (const ConstChainPtr chain = doc_.selectedChain())
@@ -364,9 +366,30 @@ void MainWindow::documentChanged(DocumentChange what) {
     case DocumentChange::Strategy:
     case DocumentChange::Prediction:
     case DocumentChange::ChartDate:
+        break;
     case DocumentChange::Saved:
+        refreshTitle();
         break;
     }
+}
+
+void MainWindow::setUntitledName(const QString& name) {
+    untitled_ = name;
+    refreshTitle();
+}
+
+QString MainWindow::documentName() const {
+    const std::string& file = doc_.portfolio().filename;
+    return file.empty() ? untitled_ : QFileInfo(QString::fromStdString(file)).fileName();
+}
+
+// "Options Vexa - spread.xml — Nasdaq-100 Trust": the portfolio's file (or "Untitled N"),
+// the platform's mark while it differs from the file, and the underlying's description.
+void MainWindow::refreshTitle() {
+    QString title = QStringLiteral("Options Vexa - ") + documentName() + QStringLiteral("[*]");
+    if (!kindTitle_.isEmpty()) title += QStringLiteral(" \u2014 ") + kindTitle_;
+    setWindowTitle(title);
+    setWindowModified(doc_.isModified());
 }
 
 void MainWindow::updateChainTable(ChainTableModel::Form form) {
@@ -397,8 +420,10 @@ void MainWindow::settleUnderlyingKind(const Chain& chain) {
         return;
     }
     doc_.setChainKind(row, found->type, found->multiple);
-    if (!found->description.empty())
-        setWindowTitle(QStringLiteral("Options Vexa - ") + QString::fromStdString(found->description));
+    if (!found->description.empty()) {
+        kindTitle_ = QString::fromStdString(found->description);
+        refreshTitle();
+    }
 }
 
 QString MainWindow::portfolioTitle() const {

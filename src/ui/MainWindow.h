@@ -154,6 +154,9 @@ public:
     void setUserFont(const QString& family);
     // The portfolio's title as its table heads it: the file's name, or "Untitled".
     QString portfolioTitle() const;
+    // The window's name: the portfolio's file name, or the "Untitled N" given here.
+    QString documentName() const;
+    void setUntitledName(const QString& name);
 
     // The zoom of the chart on the current page doubles (`in`) or halves within its limits
     // (1 to 16 on the profit/loss charts, 0.25 to 1 on the time chart, whose span of days
@@ -203,6 +206,7 @@ protected:
 
 private:
     void buildControls();
+    void refreshTitle();
     void buildPages(const PageContext& ctx);
     QWidget* buildResultLabels();
     void buildStrategyMaker(QVBoxLayout* column);
@@ -225,6 +229,8 @@ private:
     QProgressBar* arrows_ = nullptr;
     PortfolioPanel* portfolio_ = nullptr;
     QUndoStack* history_ = nullptr;
+    QString untitled_ = QStringLiteral("Untitled");
+    QString kindTitle_; // the description of the underlying's kind, when it has one
     ProfitLossPage* exercisePage_ = nullptr;
     TimeChartPage* timePage_ = nullptr;
     ProfitLossPage* exitPage_ = nullptr;

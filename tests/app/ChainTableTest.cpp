@@ -182,7 +182,8 @@ TEST_F(ChainTable, AnUnknownUnderlyingIsAskedForOnceAndKept) {
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(chain->multiple, c.shares);
         EXPECT_EQ(chain->underlying->assetType, c.word);
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("Options Vexa - XYZ Corporation index"));
+        EXPECT_EQ(w->windowTitle(),
+                  QString::fromUtf8("Options Vexa - Untitled 1[*] \u2014 XYZ Corporation index"));
         ASSERT_EQ(app->kinds.size(), 1u);
         EXPECT_EQ(app->kinds[0]->asset, "XYZ");
         EXPECT_EQ(app->kinds[0]->market, "CORP");
@@ -212,7 +213,7 @@ TEST_F(ChainTable, TheUnderlyingsKindSetsTheContractSizeAndTitle) {
          {{"xyz", "Index", 50, "first", ""}, {"XYZ OTHER", "Index Option", 10, "XYZ index", ""}},
          "Index Option",
          10,
-         QStringLiteral("Options Vexa - XYZ index")},
+         QString::fromUtf8("Options Vexa - Untitled 1[*] \u2014 XYZ index")},
         {"known, without a description", {{"XYZ", "Future", 5, "", ""}}, "Future", 5, untitled},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,9 @@
 #include "AppFixture.h"
+#include "support/TinyChain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QTabWidget>
@@ -112,4 +114,33 @@ TEST_F(Registry, QuitClosesEveryWindowThenQuits) {
     // Each closing window leaves its size in the preferences.
     EXPECT_EQ(app->prifs.winWidth, 850);
     EXPECT_EQ(app->prifs.winHeight, 480);
+}
+
+// The title names the portfolio's file once saved, with the platform's unsaved mark while
+// the positions differ from it; the Window menu lists the same names and ticks the window
+// in front; each new window opens down and to the right of the last.
+TEST_F(Registry, TitlesNameThePortfolioAndTheWindowMenuFollows) {
+    MainWindow& first = openWindow();
+    MainWindow& second = openWindow();
+    EXPECT_EQ(second.pos(), first.pos() + QPoint(24, 24));
+    EXPECT_EQ(windowList(), QStringList({QStringLiteral("Untitled Portfolio"), untitled(1), untitled(2)}));
+
+    first.document().addChain(tinyChain());
+    addOptions(first, QStringLiteral("XYZ AJ____"), false);
+    EXPECT_TRUE(first.isWindowModified());
+    saveAnswers.push_back(QDir(dir.path()).filePath(QStringLiteral("calls.xml")));
+    ASSERT_TRUE(app->savePortfolio(first));
+    EXPECT_EQ(App::windowCaption(first), QStringLiteral("Options Vexa - calls.xml"));
+    EXPECT_FALSE(first.isWindowModified());
+    EXPECT_EQ(windowList(), QStringList({QStringLiteral("Untitled Portfolio"),
+                                         QStringLiteral("Options Vexa - calls.xml"), untitled(2)}));
+    addOptions(first, QStringLiteral("XYZ MJ____"), true);
+    EXPECT_TRUE(first.isWindowModified());
+
+    // The window brought forward is the one ticked.
+    Q_EMIT first.activated(&first);
+    EXPECT_EQ(app->menus.fileName.checkedIndex(), 1);
+    Q_EMIT second.activated(&second);
+    EXPECT_EQ(app->menus.fileName.checkedIndex(), 2);
+    first.document().markSaved();
 }

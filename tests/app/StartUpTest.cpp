@@ -54,7 +54,9 @@ TEST_F(StartUp, FirstWindowIsListedAsUntitledOne) {
     EXPECT_FALSE(app->registry.brindle);
     ASSERT_NE(app->delayedQuotes().window(), nullptr);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Options Vexa - Untitled 1"));
+    EXPECT_EQ(w.windowTitle(),
+              QStringLiteral("Options Vexa - Untitled 1[*]")); // [*]: the unsaved mark's place
+    EXPECT_FALSE(w.isWindowModified());
     EXPECT_EQ(w.pos(), QPoint(30, 70)); // opened while window 0 counts as the active one
     EXPECT_EQ(control<QTabWidget>(w, "Shifter")->currentIndex(), 4);
     EXPECT_FALSE(control<QProgressBar>(w, "togo")->isVisible());
