@@ -20,6 +20,18 @@ inline constexpr const char* kQuoteFileNotFound =
     "The Quotetable.dat file was not found, please locate it and place into the application folder.";
 inline constexpr const char* kSkippedKeptInFile =
     "\u201CSave Portfolio\u201D will ask for a new file, so that this one keeps them.";
+// What a number field of Preferences takes, in the words of cannotBeKept.
+inline constexpr const char* kTakesHoursWithinADay = "a number of hours from -24 to 24";
+inline constexpr const char* kTakesDollars = "an amount of 0 US$ or more";
+inline constexpr const char* kTakesPerCent = "a per cent from 0 to 100";
+inline constexpr const char* kTakesHoursAboveZero = "a number of hours above 0";
+// A Preferences field's text that the preference cannot hold, named by the field's label
+// ("Maximum Delay for Data takes a number of hours above 0; “-5” cannot be kept.").
+inline std::string cannotBeKept(const std::string& label, const std::string& takes, const std::string& text) {
+    return label + " takes " + takes +
+           (text.empty() ? std::string("; it cannot be left empty.")
+                         : "; \u201C" + text + "\u201D cannot be kept.");
+}
 
 // ---- quote files
 inline constexpr const char* kQuoteFileTooOld =

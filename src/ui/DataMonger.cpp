@@ -15,7 +15,7 @@ DataMonger::DataMonger(std::function<QString()> chooseCboeFile, std::function<QS
                        QWidget* parent)
     : QDialog(parent), chooseCboeFile_(std::move(chooseCboeFile)),
       chooseDataFolder_(std::move(chooseDataFolder)) {
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(QStringLiteral("Data Source"));
     setObjectName(QStringLiteral("DataMonger"));
     whichData_ = new QComboBox(this);
     whichData_->setObjectName(QStringLiteral("WhichData"));

@@ -2,22 +2,26 @@
 
 #include "marketdata/DelayedQuotes.h"
 #include "model/Format.h"
-#include "model/Text.h"
+#include "model/Messages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
+#include <limits>
 
 namespace vexa {
 namespace {
@@ -30,10 +34,14 @@ QString numberText(double v) {
     return QString::fromStdString(decimalText(v));
 }
 
-// The number at the start of the text; 0 when it does not start with one.
-double numberOf(const QLineEdit* field) {
-    return text::val(field->text().trimmed().toStdString());
+// Numbers as the files write them: "." the decimal point, no thousands separators.
+QLocale numberLocale() {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return c;
 }
+
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 QWidget* page(QTabWidget* tabs, const QString& title) {
     auto* w = new QWidget;
@@ -53,10 +61,23 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
     tabs_->setObjectName(QStringLiteral("Prefswitcher"));
 
     auto* general = new QGridLayout(page(tabs_, QStringLiteral("General")));
-    addField(general, 0, "Hour Difference with USA ET", "TimeZone", "hours");
-    addField(general, 1, "Maximum Loss", "MaxLoss", "US$");
-    addField(general, 2, "Risk Free Interest Rate for US$", "RiskFreeRate", "%");
-    addField(general, 3, "Maximum Delay for Data", "MaxDataLapse", "hours");
+    // Every time zone is within a day of New York's; the rate is shown in per cent; a
+    // maximum delay of 0 or less would refuse every quote file as too old.
+    addNumberField(
+        general, 0,
+        {nullptr, "Hour Difference with USA ET", &Preference::lag, 1, -24, 24, true, kTakesHoursWithinADay},
+        "TimeZone", "hours");
+    addNumberField(general, 1,
+                   {nullptr, "Maximum Loss", &Preference::maxLoss, 1, 0, kUnbounded, true, kTakesDollars},
+                   "MaxLoss", "US$");
+    addNumberField(
+        general, 2,
+        {nullptr, "Risk Free Interest Rate for US$", &Preference::rfRate, 100, 0, 100, true, kTakesPerCent},
+        "RiskFreeRate", "%");
+    addNumberField(general, 3,
+                   {nullptr, "Maximum Delay for Data", &Preference::maxLapse, 1, 0, kUnbounded, false,
+                    kTakesHoursAboveZero},
+                   "MaxDataLapse", "hours");
     general->addWidget(new QLabel(QStringLiteral("When opening a new Data Window:")), 4, 0, 1, 3);
     dataOptions_ = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
@@ -68,8 +89,12 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
     general->setRowStretch(9, 1);
 
     auto* commissions = new QGridLayout(page(tabs_, QStringLiteral("Commissions")));
-    addField(commissions, 0, "Flat Fee", "Flatfee", "US$");
-    addField(commissions, 1, "Cost per Contract", "CostTrans", "US$");
+    addNumberField(commissions, 0,
+                   {nullptr, "Flat Fee", &Preference::flatFee, 1, 0, kUnbounded, true, kTakesDollars},
+                   "Flatfee", "US$");
+    addNumberField(commissions, 1,
+                   {nullptr, "Cost per Contract", &Preference::CperT, 1, 0, kUnbounded, true, kTakesDollars},
+                   "CostTrans", "US$");
     commissions->setRowStretch(2, 1);
 
     auto* strategies = new QVBoxLayout(page(tabs_, QStringLiteral("Strategies")));
@@ -134,16 +159,22 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
     field("CBOE_URL")->setReadOnly(true);
     dataTab->setRowStretch(row, 1);
 
+    warning_ = new QLabel(this);
+    warning_->setObjectName(QStringLiteral("Warning"));
+    warning_->setWordWrap(true);
+    warning_->setStyleSheet(QStringLiteral("color: rgb(170, 0, 0);"));
+    warning_->hide();
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Cool"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Uncool"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        store();
-        accept();
+        if (store()) accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
+    layout->addWidget(warning_);
     layout->addWidget(buttons);
     load();
 }
@@ -160,17 +191,44 @@ QLineEdit* PreferencesDialog::addField(QGridLayout* grid, int row, const char* l
     return edit;
 }
 
+void PreferencesDialog::addNumberField(QGridLayout* grid, int row, NumberField number, const char* name,
+                                       const char* unit) {
+    number.edit = addField(grid, row, number.label, name, unit);
+    // Keys that would leave no number in the range are refused as they are typed.
+    auto* validator = new QDoubleValidator(number.edit);
+    validator->setLocale(numberLocale());
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    validator->setRange(number.bottom, number.top);
+    number.edit->setValidator(validator);
+    numbers_.push_back(number);
+}
+
+std::optional<double> PreferencesDialog::keptValue(const NumberField& number) {
+    bool ok = false;
+    const double v = numberLocale().toDouble(number.edit->text().trimmed(), &ok);
+    if (!ok || !std::isfinite(v) || v < number.bottom || v > number.top) return std::nullopt;
+    if (!number.bottomKept && v == number.bottom) return std::nullopt;
+    return v;
+}
+
+void PreferencesDialog::refuse(const NumberField& number) {
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (tabs_->widget(i)->isAncestorOf(number.edit)) tabs_->setCurrentIndex(i);
+    number.edit->setFocus();
+    number.edit->selectAll();
+    warning_->setText(QString::fromStdString(
+        cannotBeKept(number.label, number.takes, number.edit->text().trimmed().toStdString())));
+    warning_->show();
+}
+
 QLineEdit* PreferencesDialog::field(const char* name) const {
     return findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
 void PreferencesDialog::load() {
-    field("TimeZone")->setText(numberText(prefs_.lag));
-    field("MaxLoss")->setText(numberText(prefs_.maxLoss));
-    field("RiskFreeRate")->setText(numberText(prefs_.rfRate * 100));
-    field("MaxDataLapse")->setText(numberText(prefs_.maxLapse));
-    field("Flatfee")->setText(numberText(prefs_.flatFee));
-    field("CostTrans")->setText(numberText(prefs_.CperT));
+    for (const NumberField& number : numbers_)
+        number.edit->setText(numberText(prefs_.*number.value * number.scale));
+    warning_->hide();
     if (QAbstractButton* option = dataOptions_->button(prefs_.dataOptions)) option->setChecked(true);
     longTerm_->setChecked(prefs_.enLT);
     field("CBOE_URL")->setText(QString::fromStdString(prefs_.CBOEURL));
@@ -201,13 +259,20 @@ void PreferencesDialog::load() {
     filling_ = false;
 }
 
-void PreferencesDialog::store() {
-    prefs_.flatFee = numberOf(field("Flatfee"));
-    prefs_.CperT = numberOf(field("CostTrans"));
-    prefs_.lag = numberOf(field("TimeZone"));
-    prefs_.maxLoss = numberOf(field("MaxLoss"));
-    prefs_.maxLapse = numberOf(field("MaxDataLapse"));
-    prefs_.rfRate = numberOf(field("RiskFreeRate")) / 100;
+bool PreferencesDialog::store() {
+    // All or nothing: a field that cannot hold its text keeps every preference as it was.
+    std::vector<double> values;
+    for (const NumberField& number : numbers_) {
+        const std::optional<double> v = keptValue(number);
+        if (!v) {
+            refuse(number);
+            return false;
+        }
+        values.push_back(*v);
+    }
+    warning_->hide();
+    for (std::size_t i = 0; i < numbers_.size(); ++i)
+        prefs_.*numbers_[i].value = values[i] / numbers_[i].scale;
     prefs_.enLT = longTerm_->isChecked();
     if (dataOptions_->checkedId() >= 0) prefs_.dataOptions = dataOptions_->checkedId();
     prefs_.dataPath = field("dataPath")->text().toStdString();
@@ -220,6 +285,7 @@ void PreferencesDialog::store() {
     prefs_.dataServiceSite = field("DataServiceSite")->text().trimmed().toStdString();
     prefs_.subscribePage = field("SubscribePage")->text().trimmed().toStdString();
     prefs_.eodServer = field("EodServer")->text().trimmed().toStdString();
+    return true;
 }
 
 } // namespace vexa

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -40,15 +41,11 @@ TEST_F(Preferences, FieldsAreStoredOnOkAndShownAsStored) {
     editPreferences([](PreferencesDialog& d) {
         EXPECT_EQ(d.field("RiskFreeRate")->text(), QStringLiteral("3")); // 0.03 shown in per cent
         d.field("RiskFreeRate")->setText(QStringLiteral("5"));
-        d.field("MaxLoss")->clear();
-        d.field("Flatfee")->setText(QStringLiteral("abc"));
         d.field("CostTrans")->setText(QStringLiteral("1.5"));
         d.findChild<QAbstractButton*>(QStringLiteral("DataOptions_3"))->click();
         return ok(d);
     });
     EXPECT_DOUBLE_EQ(app->prifs.rfRate, 0.05);
-    EXPECT_DOUBLE_EQ(app->prifs.maxLoss, 0); // empty stores 0
-    EXPECT_DOUBLE_EQ(app->prifs.flatFee, 0); // not a number stores 0
     EXPECT_DOUBLE_EQ(app->prifs.CperT, 1.5);
     EXPECT_EQ(app->prifs.dataOptions, 3);
     editPreferences([](PreferencesDialog& d) {
@@ -58,6 +55,94 @@ TEST_F(Preferences, FieldsAreStoredOnOkAndShownAsStored) {
         return d.result();
     });
     EXPECT_DOUBLE_EQ(app->prifs.rfRate, 0.05); // Cancel stores nothing
+}
+
+// Keys that cannot make a number in the field's range are not taken: no letters, and no
+// minus sign where the preference cannot go below 0.
+TEST_F(Preferences, ANumberFieldTakesOnlyTheKeysOfANumberInItsRange) {
+    const struct {
+        const char* field;
+        const char* left;
+    } cases[] = {{"TimeZone", "-9"},     {"MaxLoss", "99"}, {"RiskFreeRate", "99"},
+                 {"MaxDataLapse", "99"}, {"Flatfee", "99"}, {"CostTrans", "99"}};
+    editPreferences([&](PreferencesDialog& d) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.field);
+            QLineEdit* edit = d.field(c.field);
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("abc-99"));
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.left));
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("1,5")); // the files' decimal point is "."
+            EXPECT_EQ(edit->text(), QStringLiteral("15"));
+        }
+        return int(QDialog::Rejected);
+    });
+}
+
+// A text a field cannot hold (pasted, or set by a program) keeps the dialog open on OK, on
+// that field's tab, says which field takes what, and stores nothing; the field corrected,
+// OK stores it.
+TEST_F(Preferences, OkRefusesATextAFieldCannotHoldNamingTheField) {
+    const struct {
+        const char* field;
+        const char* bad;
+        const char* message;
+        int tab;
+        const char* good;
+        double Preference::*value;
+        double stored;
+    } cases[] = {
+        {"MaxDataLapse", "-5",
+         "Maximum Delay for Data takes a number of hours above 0; \u201C-5\u201D cannot be kept.", 0, "0.5",
+         &Preference::maxLapse, 0.5},
+        {"MaxDataLapse", "0",
+         "Maximum Delay for Data takes a number of hours above 0; \u201C0\u201D cannot be kept.", 0, "400",
+         &Preference::maxLapse, 400},
+        {"RiskFreeRate", "",
+         "Risk Free Interest Rate for US$ takes a per cent from 0 to 100; it cannot be left empty.", 0,
+         "4.25", &Preference::rfRate, 0.0425},
+        {"RiskFreeRate", "abc-99",
+         "Risk Free Interest Rate for US$ takes a per cent from 0 to 100; \u201C"
+         "abc-99\u201D cannot be kept.",
+         0, "0", &Preference::rfRate, 0},
+        {"TimeZone", "25",
+         "Hour Difference with USA ET takes a number of hours from -24 to 24; \u201C25\u201D cannot "
+         "be kept.",
+         0, "-5.5", &Preference::lag, -5.5},
+        {"MaxLoss", "-1", "Maximum Loss takes an amount of 0 US$ or more; \u201C-1\u201D cannot be kept.", 0,
+         "2500", &Preference::maxLoss, 2500},
+        {"Flatfee", "12abc", "Flat Fee takes an amount of 0 US$ or more; \u201C12abc\u201D cannot be kept.",
+         1, "0", &Preference::flatFee, 0},
+        {"CostTrans", "1,5",
+         "Cost per Contract takes an amount of 0 US$ or more; \u201C1,5\u201D cannot be kept.", 1, "0.65",
+         &Preference::CperT, 0.65},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.bad + "\"");
+        app->prifs.setFirstStartValues({});
+        const Preference before = app->prifs;
+        editPreferences([&](PreferencesDialog& d) {
+            d.show();
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            d.tabs()->setCurrentIndex(4);
+            d.field(c.field)->setText(QString::fromUtf8(c.bad));
+            d.field("HelpServer")->setText(QStringLiteral("https://help.example"));
+            EXPECT_EQ(ok(d), int(QDialog::Rejected));
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.warning()->text(), QString::fromUtf8(c.message));
+            EXPECT_TRUE(d.warning()->isVisible());
+            EXPECT_EQ(d.tabs()->currentIndex(), c.tab);
+            EXPECT_EQ(QApplication::focusWidget(), d.field(c.field));
+            EXPECT_DOUBLE_EQ(app->prifs.*c.value, before.*c.value);
+            EXPECT_EQ(app->prifs.helpServer, before.helpServer); // nothing is stored
+            d.field(c.field)->setText(QString::fromLatin1(c.good));
+            return ok(d);
+        });
+        EXPECT_DOUBLE_EQ(app->prifs.*c.value, c.stored);
+        EXPECT_EQ(app->prifs.helpServer, "https://help.example");
+    }
 }
 
 // The delayed-quote service's address shows the default until changed, and is kept only

@@ -35,6 +35,7 @@ struct Monger : ::testing::Test {
 
 TEST_F(Monger, OpensOnTheFirstRowAndArrowKeysStayInBounds) {
     DataMonger w = window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Data Source"));
     QComboBox* rows = w.findChild<QComboBox*>(QStringLiteral("WhichData"));
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->count(), 4);
