@@ -53,6 +53,7 @@ AppMenus::AppMenus()
     file->addSeparator();
     exportGraphics = addCommand(*file, QStringLiteral("ExportGraphics"), QStringLiteral("Export Graphics"),
                                 QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportChart = addCommand(*file, QStringLiteral("ExportChart"), QStringLiteral("Export Chart"));
     file->addSeparator();
     filePageSetup = addCommand(*file, QStringLiteral("FilePageSetup"), QStringLiteral("Page Setup"),
                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));

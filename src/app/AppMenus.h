@@ -46,6 +46,7 @@ public:
     QAction* fileClose = nullptr;
     QAction* filePageSetup = nullptr;
     QAction* exportGraphics = nullptr;
+    QAction* exportChart = nullptr;
     QAction* filePrint = nullptr;
     QAction* fileQuit = nullptr;
 

@@ -61,6 +61,7 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("SavePort", [](WindowCommands& w) { w.savePortfolio(); }),
         toWindow("FileClose", [](WindowCommands& w) { w.close(); }),
         toWindow("ExportGraphics", [](WindowCommands& w) { w.exportGraphics(); }),
+        toWindow("ExportChart", [](WindowCommands& w) { w.exportChart(); }),
         toApp("FilePageSetup", [](App& app) { app.pageSetupCommand(); }),
         toApp("FilePrint", [](App& app) { app.printCommand(); }),
         toApp("FileQuit", [](App& app) { app.quitCommand(); }),

@@ -46,15 +46,25 @@ void WindowCommands::close() {
 }
 
 void WindowCommands::exportGraphics() {
+    exportPicture(QStringLiteral("Window.png"),
+                  [this](const QString& path) { return WindowExporter(window_).exportWindow(path); });
+}
+
+void WindowCommands::exportChart() {
+    exportPicture(QStringLiteral("Chart.png"),
+                  [this](const QString& path) { return WindowExporter(window_).exportChart(path); });
+}
+
+void WindowCommands::exportPicture(const QString& suggested,
+                                   const std::function<Status(const QString&)>& write) {
     const DesktopHooks& hooks = app_.hooks();
     if (!hooks.chooseSaveFile) return;
-    const QString path =
-        hooks.chooseSaveFile({QStringLiteral("Picture"), {QStringLiteral(".png"), QStringLiteral(".svg")}},
-                             QStringLiteral("Chart.png"));
+    const QString path = hooks.chooseSaveFile(
+        {QStringLiteral("Picture"), {QStringLiteral(".png"), QStringLiteral(".svg")}}, suggested);
     if (path.isEmpty()) return;
     Status exported;
     try {
-        exported = WindowExporter(window_).exportChart(path);
+        exported = write(path);
     } catch (const std::bad_alloc&) {
         exported = Status::failure(kExportNoMemory);
     }

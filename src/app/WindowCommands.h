@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/Result.h"
 #include "portfolio/Trade.h"
 
 #include <QObject>
+#include <functional>
 
 namespace vexa {
 
@@ -25,7 +27,10 @@ public:
     // chooses. False when nothing was saved (cancelled, or the file could not be written).
     bool savePortfolio();
     void close();
+    // "Export Graphics": the whole window as a picture, on any page.
     void exportGraphics();
+    // "Export Chart": the chart of the page alone, at twice its size, on the chart pages.
+    void exportChart();
     // Edit
     void copy();
     void clear();
@@ -54,6 +59,9 @@ public:
     void zoomOut();
 
 private:
+    // Asks where to save a picture (PNG or SVG) and writes it; failures are told.
+    void exportPicture(const QString& suggested, const std::function<Status(const QString&)>& write);
+
     App& app_;
     MainWindow& window_;
 };

@@ -579,7 +579,9 @@ QStringList MainWindow::EnableMenuItems() const {
     if (doc_.selectedChain()) on << QStringLiteral("ToolsLoadHistorical");
     if (!assetsPage_->selectedRows().empty()) on << QStringLiteral("DataLoadChain");
     if (doc_.chainCount() > 0) on << QStringLiteral("Strategies") << QStringLiteral("DataRefreshQuotes");
-    if (tab <= ExitChart) on << QStringLiteral("ExportGraphics");
+    // The window as a picture on any page; the chart alone on the chart pages.
+    on << QStringLiteral("ExportGraphics");
+    if (tab <= ExitChart) on << QStringLiteral("ExportChart");
     if (tab == ExerciseChart || tab == ExitChart) {
         if (state.pzoom > 1) on << QStringLiteral("ViewZoomOut");
         if (state.pzoom < 16) on << QStringLiteral("ViewZoomIn");

@@ -17,6 +17,26 @@
 
 namespace vexa {
 
+Status WindowExporter::exportWindow(const QString& path) const {
+    const std::string notWritten = "The picture could not be saved as \"" + path.toStdString() + "\".";
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(window_.size());
+        svg.setViewBox(QRect(QPoint(0, 0), window_.size()));
+        svg.setTitle(window_.windowTitle().remove(QStringLiteral("[*]")));
+        QPainter p;
+        if (!p.begin(&svg)) return Status::failure(notWritten);
+        const_cast<MainWindow&>(window_).render(&p); // NOLINT(cppcoreguidelines-pro-type-const-cast)
+        if (!p.end()) return Status::failure(notWritten);
+        return {};
+    }
+    const QImage picture =
+        const_cast<MainWindow&>(window_).grab().toImage(); // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    if (picture.isNull() || !picture.save(path)) return Status::failure(notWritten);
+    return {};
+}
+
 Status WindowExporter::exportChart(const QString& path, int scale) const {
     const int tab = window_.shifter()->currentIndex();
     if (tab > MainWindow::ExitChart) return Status::failure("Only a chart can be exported as a picture.");

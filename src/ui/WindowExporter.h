@@ -16,6 +16,9 @@ class WindowExporter {
 public:
     explicit WindowExporter(const MainWindow& window) : window_(window) {}
 
+    // Writes the whole window as it shows, on any page, to `path`: a PNG (or another picture
+    // format its ending names) or, ending in ".svg", an SVG file.
+    Status exportWindow(const QString& path) const;
     // Writes the chart of the current page to `path`, a PNG or (ending in ".svg") an SVG
     // file, painted afresh at the chart's size times `scale`. Refused on the pages that are
     // no chart.

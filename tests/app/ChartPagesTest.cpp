@@ -255,8 +255,8 @@ TEST_F(ChartPages, ExportWritesPngAndSvgWithTheCurveColours) {
     const QString png = dir.filePath(QStringLiteral("chart.png")),
                   svg = dir.filePath(QStringLiteral("chart.svg"));
     saveAnswers = {png, svg};
-    app->menus.exportGraphics->trigger();
-    app->menus.exportGraphics->trigger();
+    app->menus.exportChart->trigger();
+    app->menus.exportChart->trigger();
     const QImage picture(png);
     ASSERT_FALSE(picture.isNull());
     EXPECT_GE(picture.width(), w->callPGraph()->width());
@@ -268,12 +268,34 @@ TEST_F(ChartPages, ExportWritesPngAndSvgWithTheCurveColours) {
     EXPECT_TRUE(text.contains("#00a900") || text.contains("#00A900"));
     EXPECT_TRUE(QSvgRenderer(svg).isValid());
 
-    // The time chart exports its bands as well; the chain page has nothing to export.
+    // The time chart exports its bands as well; the chain page has no chart to export.
     showPage(MainWindow::TimeChart);
     EXPECT_TRUE(WindowExporter(*w).exportChart(svg).ok());
     EXPECT_TRUE(QSvgRenderer(svg).isValid());
     w->shifter()->setCurrentIndex(MainWindow::OptionsChain);
-    EXPECT_FALSE(w->EnableMenuItems().contains(QStringLiteral("ExportGraphics")));
+    EXPECT_FALSE(w->EnableMenuItems().contains(QStringLiteral("ExportChart")));
+}
+
+// Export Graphics pictures the whole window as it shows, on every page, charts or not.
+TEST_F(ChartPages, ExportGraphicsPicturesTheWindowOnEveryPage) {
+    for (const int page :
+         {int{MainWindow::OptionsChain}, int{MainWindow::Assets}, int{MainWindow::ExerciseChart}}) {
+        SCOPED_TRACE(page);
+        w->shifter()->setCurrentIndex(page);
+        QApplication::processEvents();
+        ASSERT_TRUE(w->EnableMenuItems().contains(QStringLiteral("ExportGraphics")));
+        const QString png = dir.filePath(QStringLiteral("window%1.png").arg(page));
+        saveAnswers = {png};
+        app->menus.exportGraphics->trigger();
+        const QImage picture(png);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), w->size() * w->devicePixelRatio());
+        EXPECT_EQ(picture, w->grab().toImage()) << "the window as it shows";
+    }
+    const QString svg = dir.filePath(QStringLiteral("window.svg"));
+    EXPECT_TRUE(WindowExporter(*w).exportWindow(svg).ok());
+    EXPECT_TRUE(QSvgRenderer(svg).isValid());
+    EXPECT_TRUE(messenger.seen.empty());
 }
 
 TEST_F(ChartPages, AContextualClickOpensTheResultWindow) {
