@@ -5,6 +5,7 @@
 #include "charts/ChartText.h"
 #include "charts/ProfitLossChart.h"
 #include "model/Format.h"
+#include "model/Messages.h"
 #include "model/Months.h"
 #include "model/Text.h"
 #include "pricing/NormalTable.h"
@@ -319,6 +320,16 @@ TimeChartState paintTimeChart(QPainter& p, int width, int height, TimeChartInput
 
     drawLikelihood(p, f, *c, colours);
     drawHistory(p, f, *c);
+    // Without closes the past half would be empty: it says how to fill it.
+    const auto closes =
+        std::count_if(c->quotes.begin(), c->quotes.end(), [](const StockQuotePtr& q) { return q; });
+    if (closes < 2 && f.x0 - f.m > 40) {
+        p.setPen(QPen(colours.axis, 1));
+        p.setFont(chartFont(in.font, kExpirationSize));
+        const QRectF half(f.m + 8, f.m + f.PH / 4 - 20, f.x0 - f.m - 16, 40);
+        p.drawText(half, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(kNoHistoryOnChart));
+        state.historyNote = true;
+    }
 
     p.setPen(QPen(colours.axis, 1));
     p.setBrush(Qt::NoBrush);

@@ -72,6 +72,8 @@ struct TimeChartState {
     // The texts written beside the pick line: the day, then the break-even prices or the
     // close read off the history.
     std::vector<QString> pickTexts;
+    // The past half had no closes to draw and says how to load them.
+    bool historyNote = false;
 };
 
 // Paints the time chart picture of width × height pixels with its top-left corner at the

@@ -72,6 +72,10 @@ inline constexpr const char* kStrategyAmountAboveZero =
 inline constexpr const char* kClickTrendFirst =
     "Please click on the chart to select a trend for the asset price before calculating.";
 
+// The time chart's past half without a history of closes.
+inline constexpr const char* kNoHistoryOnChart =
+    "No price history yet: Data \u25B8 Load Historical Data fetches the daily closes.";
+
 // ---- market readings
 inline constexpr const char* kInsufficientVolatilityData =
     "Data is insufficient to calculate stock volatility. Advanced functions will not work properly.";

@@ -62,10 +62,14 @@ ChainTableView::ChainTableView(QWidget* parent) : QTableView(parent) {
 }
 
 void ChainTableView::setModel(QAbstractItemModel* model) {
+    needed_.clear();
     QTableView::setModel(model);
     if (!model) return;
     // A new chain resets the header's sections: that is no resizing by the user.
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { applying_ = true; });
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        applying_ = true;
+        needed_.clear();
+    });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applying_ = false;
         showOptionalColumns(optionalShown_);
@@ -114,47 +118,72 @@ void ChainTableView::applyColumnWidths() {
     // Optional columns shown take a fixed width; the form shares out the rest.
     int optional = 0;
     for (int i = baseColumns(); i < model()->columnCount(); ++i)
-        optional += isColumnHidden(i) ? 0 : kOptionalWidth;
+        optional += isColumnHidden(i) ? 0 : std::max(kOptionalWidth, neededWidth(i));
     const int width = std::max(0, viewport()->width() - scrollBar - 1 - optional);
     std::vector<int> widths = columnWidths(widthsForm_, baseColumns(), width);
-    fitTextColumns(widths);
+    fitColumns(widths);
     applying_ = true;
     for (std::size_t i = 0; i < widths.size(); ++i)
         setColumnWidth(static_cast<int>(i), widths[i]);
     for (int i = baseColumns(); i < model()->columnCount(); ++i)
-        setColumnWidth(i, kOptionalWidth);
+        setColumnWidth(i, std::max(kOptionalWidth, neededWidth(i)));
     applying_ = false;
 }
 
-// The Ticker and Expiration columns show their longest text whole (a weekly's code is
-// longer than the monthly's, and its expiration names the day); the width they need is
-// taken from the other columns in proportion.
-void ChainTableView::fitTextColumns(std::vector<int>& widths) const {
-    const auto* chainModel = qobject_cast<const ChainTableModel*>(model());
-    if (!chainModel || widths.size() <= ChainTableModel::Expiration) return;
-    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
-    std::vector<bool> fitted(widths.size(), false);
-    int extra = 0;
-    for (const int column : {int{ChainTableModel::Ticker}, int{ChainTableModel::Expiration}}) {
-        const QString longest = chainModel->longestText(column);
-        const auto c = static_cast<std::size_t>(column);
-        fitted[c] = true;
-        if (longest.isEmpty()) continue;
-        const int need = fontMetrics().horizontalAdvance(longest) + margin;
-        if (need > widths[c]) {
-            extra += need - widths[c];
-            widths[c] = need;
-        }
+// The width a column needs to show its heading and its longest text whole; worked out once
+// for each chain shown and each font.
+int ChainTableView::neededWidth(int column) const {
+    if (needed_.size() != static_cast<std::size_t>(model()->columnCount())) {
+        needed_.assign(static_cast<std::size_t>(model()->columnCount()), 0);
+        for (int i = 0; i < model()->columnCount(); ++i)
+            needed_[static_cast<std::size_t>(i)] = measuredWidth(i);
     }
-    long others = 0;
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        others += fitted[i] ? 0 : widths[i];
-    if (extra <= 0 || others <= 0) return;
-    // A table too narrow to give it all scrolls rather than cut the texts.
+    return needed_[static_cast<std::size_t>(column)];
+}
+
+int ChainTableView::measuredWidth(int column) const {
+    const auto* chainModel = qobject_cast<const ChainTableModel*>(model());
+    const QString heading = model()->headerData(column, Qt::Horizontal).toString();
+    const int headerMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 6;
+    int need = horizontalHeader()->fontMetrics().horizontalAdvance(heading) + headerMargin;
+    if (chainModel) {
+        const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+        need = std::max(need, fontMetrics().horizontalAdvance(chainModel->longestText(column)) + margin);
+    }
+    return need;
+}
+
+// Every column shows its heading and its texts whole: what a narrow column lacks is taken
+// from the columns with room to spare, in proportion; when the table is too narrow for all
+// of them, each column takes what it needs and the table scrolls sideways.
+void ChainTableView::fitColumns(std::vector<int>& widths) const {
+    std::vector<int> need(widths.size());
+    long lacking = 0, spare = 0;
     for (std::size_t i = 0; i < widths.size(); ++i) {
-        if (fitted[i]) continue;
-        const int part = static_cast<int>(static_cast<long>(extra) * widths[i] / others);
-        widths[i] -= std::min(part, std::max(0, widths[i] - 8));
+        need[i] = neededWidth(static_cast<int>(i));
+        if (widths[i] < need[i])
+            lacking += need[i] - widths[i];
+        else
+            spare += widths[i] - need[i];
+    }
+    if (lacking == 0) return;
+    if (lacking > spare) {
+        widths = need;
+        return;
+    }
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (widths[i] < need[i])
+            widths[i] = need[i];
+        else
+            widths[i] -= static_cast<int>(lacking * (widths[i] - need[i]) / spare);
+    }
+}
+
+void ChainTableView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        needed_.clear();
+        applyColumnWidths();
     }
 }
 

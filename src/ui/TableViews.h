@@ -33,6 +33,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // Control held at a press (the sale modifier of a drag) changes nothing at the press: a
     // drag from a row not selected carries that row alone, from a selected row the whole
     // selection; a click without a drag adds the row to the selection or takes it off, as
@@ -49,7 +50,10 @@ private:
     static constexpr int kOptionalWidth = 60; // pixels
     bool optionalShown_ = false;
     void applyColumnWidths();
-    void fitTextColumns(std::vector<int>& widths) const;
+    void fitColumns(std::vector<int>& widths) const;
+    int neededWidth(int column) const;
+    int measuredWidth(int column) const;
+    mutable std::vector<int> needed_; // each column's width for its heading and texts
     int baseColumns() const;
 
     std::string widthsForm_;

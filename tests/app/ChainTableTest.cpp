@@ -11,12 +11,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -234,7 +237,8 @@ TEST_F(ChainTable, TheUnderlyingsKindSetsTheContractSizeAndTitle) {
 }
 
 TEST_F(ChainTable, ColumnWidthsComeFromAndGoBackToThePreferences) {
-    w->resize(1000, 600);
+    // Wide enough for every heading at its share: the shares hold as the preferences say.
+    w->resize(1300, 600);
     w->shifter()->setCurrentIndex(MainWindow::OptionsChain);
     ChainTableView& table = *w->dataTable();
     QCoreApplication::processEvents();
@@ -251,10 +255,10 @@ TEST_F(ChainTable, ColumnWidthsComeFromAndGoBackToThePreferences) {
     EXPECT_GT(totalWidth(), table.viewport()->width() - 40);
 
     // Percentages follow the table's width, also across a new chain.
-    w->resize(1400, 600);
+    w->resize(1600, 600);
     w->document().addChain(tinyChain());
     QCoreApplication::processEvents();
-    EXPECT_GT(table.columnWidth(0), width0 + 30);
+    EXPECT_GT(table.columnWidth(0), width0 + 20);
     EXPECT_LE(totalWidth(), table.viewport()->width());
 
     // A column the user sized keeps its width and is saved in pixels.
@@ -285,6 +289,33 @@ TEST_F(ChainTable, ColumnWidthsComeFromAndGoBackToThePreferences) {
     untouched.close();
     flushDeletes();
     EXPECT_EQ(app->prifs.columnWidths, "70,30,*");
+}
+
+// With the sensitivities shown at the window's first size, no column is squeezed below its
+// heading or its texts: the table scrolls sideways instead.
+TEST_F(ChainTable, ColumnsKeepTheirHeadingsAndTextsWholeAndTheTableScrollsSideways) {
+    w->show();
+    w->shifter()->setCurrentIndex(MainWindow::OptionsChain);
+    const ChainPtr chain = tinyChain();
+    chain->loadedOptions[0]->Ticker = "XYZ1611K110-LONGER";
+    w->document().addChain(chain);
+    ChainTableView& table = *w->dataTable();
+    table.showOptionalColumns(true);
+    QCoreApplication::processEvents();
+    const QFontMetrics header = table.horizontalHeader()->fontMetrics(), cells = table.fontMetrics();
+    for (int column = 0; column < ChainTableModel::ColumnCount; ++column) {
+        SCOPED_TRACE(column);
+        const QString heading = w->chainModel()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(table.columnWidth(column), header.horizontalAdvance(heading));
+        for (int row = 0; row < w->chainModel()->rowCount(); ++row)
+            EXPECT_GE(table.columnWidth(column),
+                      cells.horizontalAdvance(w->chainModel()->index(row, column).data().toString()));
+    }
+    EXPECT_GT(table.horizontalScrollBar()->maximum(), 0);
+    QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
+    EXPECT_TRUE(w->grab().save(
+        QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("chain-sensitivities.png"))));
+    table.showOptionalColumns(false);
 }
 
 TEST_F(ChainTable, AQuoteFileDroppedOnTheTableLoadsAsAChain) {

@@ -2,6 +2,7 @@
 
 #include "support/Positions.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -208,9 +209,19 @@ TEST_F(TimeChart, HistoryIsABlueLineLeftOfToday) {
     img = draw();
     EXPECT_TRUE(columnHas(img, 30, 0, kH - 1, kBlue));
     EXPECT_FALSE(columnHas(img, 5, 0, kH - 1, kBlue));
+    TimeChartState state;
+    img = draw(&state);
+    EXPECT_FALSE(state.historyNote);
+    // Without closes the past half says how to load them: black text in its upper quarter.
     chain.quotes.clear();
-    img = draw();
+    img = draw(&state);
     EXPECT_FALSE(columnHas(img, 230, 50, 290, kBlue));
+    EXPECT_TRUE(state.historyNote);
+    int dark = 0; // the letters, smoothed at their edges
+    for (int x = 60; x < 280; ++x)
+        for (int y = 90; y < 130; ++y)
+            dark += QColor(px(img, x, y)).lightness() < 100;
+    EXPECT_GT(dark, 100);
 }
 
 TEST_F(TimeChart, PickTextsAndChartDate) {
