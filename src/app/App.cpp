@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/CommandRoutes.h"
+#include "app/DesktopServices.h"
 #include "app/WindowCommands.h"
 #include "marketdata/CboeReader.h"
 #include "marketdata/DataFolder.h"
@@ -384,6 +385,8 @@ void App::printCommand() {
     MainWindow* window = frontWindow();
     if (!window || !hooks_.choosePrinter) return;
     QPrinter printer;
+    // The orientation, paper and margins of Page Setup.
+    applyPageSetup(printer, psetup);
     printer.setDocName(window->portfolioTitle());
     if (hooks_.choosePrinter(printer)) WindowExporter(*window).printPortfolio(printer);
 }

@@ -61,17 +61,7 @@ SaveAnswer askToSave(const QString& title) {
 // The page setup is kept as "orientation;page size id;left top right bottom margins (mm)".
 QString pageSetupDialog(const QString& settings) {
     QPrinter printer;
-    const QStringList parts = settings.split(QLatin1Char(';'));
-    if (settings.size() >= 3 && parts.size() == 3) {
-        printer.setPageOrientation(parts[0] == QLatin1String("landscape") ? QPageLayout::Landscape
-                                                                          : QPageLayout::Portrait);
-        printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(parts[1].toInt())));
-        const QStringList m = parts[2].split(QLatin1Char(' '));
-        if (m.size() == 4)
-            printer.setPageMargins(
-                QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble()),
-                QPageLayout::Millimeter);
-    }
+    applyPageSetup(printer, settings);
     QPageSetupDialog dialog(&printer, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted) return {};
     const QPageLayout layout = printer.pageLayout();
@@ -83,6 +73,21 @@ QString pageSetupDialog(const QString& settings) {
 }
 
 } // namespace
+
+void applyPageSetup(QPrinter& printer, const QString& settings) {
+    const QStringList parts = settings.split(QLatin1Char(';'));
+    if (settings.size() < 3 || parts.size() != 3) return;
+    printer.setPageOrientation(parts[0] == QLatin1String("landscape") ? QPageLayout::Landscape
+                                                                      : QPageLayout::Portrait);
+    bool known = false;
+    const int id = parts[1].toInt(&known);
+    if (known && id >= 0 && id <= static_cast<int>(QPageSize::LastPageSize))
+        printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(id)));
+    const QStringList m = parts[2].split(QLatin1Char(' '));
+    if (m.size() == 4)
+        printer.setPageMargins(QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble()),
+                               QPageLayout::Millimeter);
+}
 
 DesktopHooks desktopHooks() {
     static KeychainPasswordStore keychain;

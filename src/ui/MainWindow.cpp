@@ -625,10 +625,12 @@ void MainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         redrawCurrentChart();
     }
     if (key == Qt::Key_D && !control && rows) {
-        const ProfitLossPage* page = tab == ExitChart ? exitPage_ : exercisePage_;
-        // Without a marked price, the price at the left edge of the picture.
-        const double price = doc_.markedPrice().value_or(page->plot().price(Drafting::margin / 2.0));
-        showResults(callPGraph()->mapToGlobal(QPoint(0, 0)), price, tab == ExitChart);
+        // Without a marked price, the underlying's: its bid, or its ask when no one bids.
+        const ConstChainPtr chain = doc_.selectedChain();
+        const double quoted = chain ? (chain->bid > 0 ? chain->bid : chain->ask) : 0.0;
+        if (doc_.markedPrice() || quoted > 0)
+            showResults(callPGraph()->mapToGlobal(QPoint(0, 0)), doc_.markedPrice().value_or(quoted),
+                        tab == ExitChart);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "ui/DataWindow.h"
 #include "ui/PortfolioTableModel.h"
 #include "ui/ProfitLossCanvas.h"
 #include "ui/TableViews.h"
@@ -223,6 +224,16 @@ TEST_F(DocumentWindow, KeyDownCommands) {
         EXPECT_NEAR(exercise.plot().pictureX(*w->doc().markedPrice()), 100 + c.markMoved, 1e-9);
     }
 
+    // D shows the figures at the marked price, and without a mark at the underlying's bid.
+    w->document().setMarkedPrice(std::nullopt);
+    w->KeyDown(Qt::Key_D, {});
+    ASSERT_NE(w->dataWindow(), nullptr);
+    EXPECT_EQ(w->dataWindow()->value(7)->text(), QString::number(w->selectedChain()->bid, 'f', 2));
+    w->document().setMarkedPrice(52.5);
+    w->KeyDown(Qt::Key_D, {});
+    EXPECT_EQ(w->dataWindow()->value(7)->text(), QStringLiteral("52.50"));
+    w->dataWindow()->close();
+
     // The keys reach the window from whichever control has the focus.
     w->shifter()->setCurrentIndex(MainWindow::ExerciseChart);
     w->activateWindow();
@@ -391,9 +402,11 @@ TEST_F(DocumentWindow, PrintPageSetupAndAbout) {
     // Print: the portfolio table onto the printer the user chose, here a PDF file.
     const QString pdf = dir.filePath(QStringLiteral("portfolio.pdf"));
     std::vector<QString> setups;
+    std::vector<QPageLayout> layouts; // what each print was handed
     auto hooked = [&] {
         DesktopHooks hooks;
         hooks.choosePrinter = [&](QPrinter& printer) {
+            layouts.push_back(printer.pageLayout());
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             return true;
@@ -423,6 +436,15 @@ TEST_F(DocumentWindow, PrintPageSetupAndAbout) {
     printing.menus.filePageSetup->trigger();
     EXPECT_EQ(setups.back(), QStringLiteral("portrait;0;10 10 10 10"));
     EXPECT_TRUE(printing.psetup.isEmpty());
+
+    // What Page Setup kept reaches the printer: landscape A5 with its margins.
+    printing.psetup = QStringLiteral("landscape;%1;12 15 18 21").arg(static_cast<int>(QPageSize::A5));
+    printing.menus.filePrint->trigger();
+    ASSERT_EQ(layouts.size(), 2u);
+    EXPECT_EQ(layouts.back().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(layouts.back().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(layouts.back().margins(QPageLayout::Millimeter), QMarginsF(12, 15, 18, 21));
+    EXPECT_NE(layouts.front().orientation(), QPageLayout::Landscape); // before: as the printer came
 
     printing.menus.appleAbout->trigger();
     QMessageBox* about = nullptr;
