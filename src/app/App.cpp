@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPrinter>
 #include <QUndoStack>
+#include <QUrl>
 #include <utility>
 
 namespace vexa {
@@ -91,9 +92,21 @@ void App::updateMenus() {
     enable(QStringLiteral("ToolsPurchase"));
     enable(QStringLiteral("ToolsSell"));
     // The Help pages need their addresses; "Synchronize Portfolio" has nothing to do.
-    for (QAction* page :
-         {menus.webHelp, menus.theory, menus.cboeHelp, menus.helpBrindle, menus.appleRegister})
-        page->setEnabled(!webPageOf(page->objectName()).isEmpty());
+    // A page without its address says where to set it.
+    const std::pair<QAction*, const char*> pages[] = {{menus.webHelp, "Help server"},
+                                                      {menus.theory, "Help server"},
+                                                      {menus.cboeHelp, "Options education site"},
+                                                      {menus.helpBrindle, "EOD data service site"},
+                                                      {menus.appleRegister, "EOD data subscription page"}};
+    for (const auto& [page, field] : pages) {
+        const bool known =
+            !webPageOf(page->objectName()).isEmpty() || (page == menus.webHelp && !localHelp().isEmpty());
+        page->setEnabled(known);
+        page->setToolTip(
+            known ? QString()
+                  : QStringLiteral("Its address is not set: enter it under Tools \u25B8 Preferences (%1).")
+                        .arg(QString::fromLatin1(field)));
+    }
     menus.viewShowReport->setEnabled(false);
     updateHistoryItems();
 }
@@ -204,7 +217,8 @@ void App::OpenNewDoc() {
                             hooks_.openUrl,
                             stratTypes,
                             hooks_.confirmReplace,
-                            [this](const Chain& chain) { return defineKind(chain); }};
+                            [this](const Chain& chain) { return defineKind(chain); },
+                            [this] { helpCommand(); }};
     auto* window = new MainWindow(prifs, services, registry.aw == 0);
     // A new window opens down and to the right of the last, not exactly over it.
     if (!registry.OW.empty()) window->move(registry.OW.back()->pos() + QPoint(24, 24));
@@ -440,6 +454,20 @@ QString App::webPageOf(const QString& id) const {
     if (id == QLatin1String("HelpBrindle")) return QString::fromStdString(prifs.dataServiceSite);
     if (id == QLatin1String("AppleRegister")) return QString::fromStdString(prifs.subscribePage);
     return {};
+}
+
+QString App::localHelp() const {
+    const QString page = QDir(hooks_.deliveredFolder).filePath(QStringLiteral("help/help.html"));
+    return !hooks_.deliveredFolder.isEmpty() && QFileInfo::exists(page) ? page : QString();
+}
+
+void App::helpCommand() {
+    if (!hooks_.openUrl) return;
+    const QString local = localHelp();
+    if (!local.isEmpty())
+        hooks_.openUrl(QUrl::fromLocalFile(local).toString());
+    else
+        webPageCommand(QStringLiteral("WebHelp"));
 }
 
 void App::webPageCommand(const QString& id) {

@@ -100,6 +100,10 @@ public:
     void updateMenus();
     // The texts and states of Undo and Redo.
     void updateHistoryItems();
+    // The user guide: the local copy installed with the application, or the help server's page.
+    void helpCommand();
+    // The local copy of the user guide; empty when it is not installed.
+    QString localHelp() const;
     // A window's title as the Window menu lists it, without the platform's unsaved mark.
     static QString windowCaption(const MainWindow& window);
 

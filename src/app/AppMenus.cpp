@@ -165,6 +165,8 @@ AppMenus::AppMenus()
         addCommand(*view, QStringLiteral("ViewWhiteBackground"), QStringLiteral("Use White Background"));
     viewWhiteBackground->setCheckable(true);
 
+    // A Help page without its address says in its tooltip where to set it.
+    help->setToolTipsVisible(true);
     webHelp = addCommand(*help, QStringLiteral("WebHelp"), QStringLiteral("Options Vexa Online Help"),
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
     theory = addCommand(*help, QStringLiteral("Theory"), QStringLiteral("Basic Options Theory"));

@@ -105,7 +105,7 @@ std::vector<CommandRoute> makeRoutes() {
         toAppForWindow("ViewWhiteBackground", [](App& app) { app.whiteBackgroundCommand(); }),
         toApp("ViewShowReport", [](App&) {}),
         // Help
-        toApp("WebHelp", [](App& app) { app.webPageCommand(QStringLiteral("WebHelp")); }),
+        toApp("WebHelp", [](App& app) { app.helpCommand(); }),
         toApp("Theory", [](App& app) { app.webPageCommand(QStringLiteral("Theory")); }),
         toApp("HelpBrindle", [](App& app) { app.webPageCommand(QStringLiteral("HelpBrindle")); }),
         toApp("CBOEHelp", [](App& app) { app.webPageCommand(QStringLiteral("CBOEHelp")); }),

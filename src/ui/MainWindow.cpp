@@ -635,18 +635,7 @@ void MainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void MainWindow::openHelp() {
-    if (!services_.openUrl) return;
-    const QString local =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("VexaHelp/help.html"));
-    if (QFileInfo::exists(local)) {
-        services_.openUrl(QUrl::fromLocalFile(local).toString());
-        return;
-    }
-    // The online page, where the user has given the help server's address.
-    QString server = QString::fromStdString(prefs_.helpServer);
-    while (server.endsWith(QLatin1Char('/')))
-        server.chop(1);
-    if (!server.isEmpty()) services_.openUrl(server + QLatin1String(kOnlineHelpPath));
+    if (services_.openHelp) services_.openHelp();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -62,6 +62,9 @@ struct WindowServices {
     // Asks the user for the kind of an underlying no kind is known for, and keeps it with
     // the known kinds; null when nobody can be asked.
     std::function<UnderlyingKindPtr(const Chain& chain)> defineKind;
+    // Opens the user guide: the local copy installed with the application, or the help
+    // server's page.
+    std::function<void()> openHelp;
 };
 
 inline constexpr const char* kChainHelp =

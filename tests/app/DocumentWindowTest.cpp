@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "storage/FileHandling.h"
 #include "ui/DataWindow.h"
 #include "ui/PortfolioTableModel.h"
 #include "ui/ProfitLossCanvas.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,6 +18,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 
 using namespace vexa;
 
@@ -485,4 +488,44 @@ TEST_F(DocumentWindow, ScreenshotsOfEveryPage) {
         EXPECT_GT(QFileInfo(file).size(), 1000) << name;
     }
     w->document().markSaved();
+}
+
+// Help without a network: F1, the Help key and the Help menu's first command open the user
+// guide installed with the application; a Help page without its address says in its tooltip
+// where to set it. The build writes the guide as HTML beside its pictures.
+TEST_F(DocumentWindow, HelpOpensTheGuideInstalledWithTheApplication) {
+    const QString folder = dir.filePath(QStringLiteral("share"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/help")));
+    const QString page = folder + QStringLiteral("/help/help.html");
+    QFile guide(page);
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.write("<html><body>guide</body></html>");
+    guide.close();
+    std::vector<QString> urls;
+    DesktopHooks hooks;
+    hooks.openUrl = [&](const QString& url) { urls.push_back(url); };
+    hooks.deliveredFolder = folder;
+    App helping(clock, messenger, hooks);
+    helping.prifs.setFirstStartValues({});
+    helping.prifs.dataOptions = 3;
+    helping.OpenNewDoc();
+    MainWindow& window = *helping.registry.OW.front();
+    window.KeyDown(Qt::Key_F1, {});
+    window.KeyDown(Qt::Key_Help, {});
+    EXPECT_TRUE(helping.menus.webHelp->isEnabled());
+    helping.menus.webHelp->trigger();
+    EXPECT_EQ(urls, std::vector<QString>(3, QUrl::fromLocalFile(page).toString()));
+    EXPECT_FALSE(helping.menus.theory->isEnabled());
+    EXPECT_TRUE(helping.menus.theory->toolTip().contains(QStringLiteral("Preferences (Help server)")));
+    EXPECT_TRUE(helping.menus.cboeHelp->toolTip().contains(QStringLiteral("Options education site")));
+
+    // The guide the build installs, with its pictures beside it.
+    const QString built = FileHandling::deliveredDataFolder() + QStringLiteral("/help/help.html");
+    QFile html(built);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << built.toStdString();
+    const QByteArray text = html.readAll();
+    EXPECT_TRUE(text.contains("Options Vexa"));
+    EXPECT_TRUE(text.contains("src=\"images/exercise-chart.png\""));
+    EXPECT_TRUE(QFileInfo::exists(FileHandling::deliveredDataFolder() +
+                                  QStringLiteral("/help/images/exercise-chart.png")));
 }
