@@ -99,6 +99,17 @@ struct GeneratedChain {
     }
 };
 
+// What a reader takes, on a clock fixed at `now`.
+struct ReadingAt {
+    Preference prefs;
+    std::vector<UnderlyingKindPtr> kinds;
+    std::vector<ExpirationDatePtr> calendar;
+    FixedClock clock;
+    SilentMessenger messenger;
+    explicit ReadingAt(const DateTime& now) : clock(now) { prefs.setFirstStartValues({}); }
+    MarketContext context() { return {prefs, kinds, calendar, clock, messenger}; }
+};
+
 // Every position of every strategy found is taken at a price above 0: a purchase at its ask,
 // a sale at its bid; no option of `unquoted` is among them.
 void expectNoLegAtZero(const SearchResult& r, const std::string& where) {
@@ -121,17 +132,12 @@ void expectNoLegAtZero(const SearchResult& r, const std::string& where) {
 // Aiming at 120 on 20 Jan 2017 with US$ 3,000, no criterion takes a leg at 0, fast or
 // written out, and both rank alike.
 TEST(FastSearch, NoCriterionTakesALegAtAPriceOf0) {
-    Preference prefs;
-    prefs.setFirstStartValues({});
-    const std::vector<UnderlyingKindPtr> kinds;
-    const std::vector<ExpirationDatePtr> calendar;
     const DateTime now = DateTime::fromFields(2016, 11, 4, 16, 30);
-    FixedClock clock(now);
-    SilentMessenger messenger;
+    ReadingAt reading(now);
+    const Preference& prefs = reading.prefs;
     std::ifstream file(std::string(VEXA_QUOTE_FIXTURES) + "/aapl-2016.dat", std::ios::binary);
     ASSERT_TRUE(file.is_open());
-    const ChainResult read =
-        Globals::writeoptions(file, MarketContext{prefs, kinds, calendar, clock, messenger});
+    const ChainResult read = Globals::writeoptions(file, reading.context());
     ASSERT_TRUE(read.ok()) << read.message();
     const Chain& chain = *read.value();
     const std::vector<StrategyPtr> library = deliveredLibrary();
@@ -157,21 +163,16 @@ TEST(FastSearch, NoCriterionTakesALegAtAPriceOf0) {
 // months of 100 strikes around 500, far strikes bid at 0): the strategies found take no leg
 // at a price of 0.
 TEST(FastSearch, NoLegAtAPriceOf0OnAWholeDaysChain) {
-    Preference prefs;
-    prefs.setFirstStartValues({});
-    const std::vector<UnderlyingKindPtr> kinds;
-    const std::vector<ExpirationDatePtr> calendar;
     const DateTime now = DateTime::fromFields(2006, 4, 28, 12, 0);
-    FixedClock clock(now);
-    SilentMessenger messenger;
+    ReadingAt reading(now);
+    const Preference& prefs = reading.prefs;
     SampleSpec sample;
     sample.now = now;
     sample.price = 500;
     sample.expirations = 14;
     sample.strikes = 100;
     std::istringstream file(makeSampleQuotes(sample));
-    const ChainPtr chain =
-        Globals::writeoptions(file, MarketContext{prefs, kinds, calendar, clock, messenger}).value();
+    const ChainPtr chain = Globals::writeoptions(file, reading.context()).value();
     ASSERT_TRUE(chain);
     const auto bidAt0 = std::count_if(chain->loadedOptions.begin(), chain->loadedOptions.end(),
                                       [](const OptionPtr& o) { return o && !(o->bid > 0); });
