@@ -72,6 +72,7 @@ StrategyMakerPanel::StrategyMakerPanel(const Document& doc, WindowState& state,
     selector_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     selector_->setMinimumContentsLength(12);
     selector_->setFixedWidth(178);
+    selector_->setPlaceholderText(QStringLiteral("Choose a strategy"));
     box_ = new QGroupBox(QStringLiteral("Strategy Maker"), this);
     box_->setObjectName(QStringLiteral("StratBox"));
     risk_ = new QComboBox(box_);
@@ -236,10 +237,16 @@ void StrategyMakerPanel::showFound(const SearchResult& result) {
     for (const FoundRow& row : result.rows)
         selector_->addItem(QString::fromStdString(row.text), QString::fromStdString(row.tag));
     selector_->show();
-    if (!result.foundStrategies.empty()) {
-        selector_->setCurrentIndex(0);
-        choose(0);
+    if (result.foundStrategies.empty()) return;
+    // Positions not yet saved are not replaced, nor asked about, as the search ends: the
+    // question comes when the user picks a strategy from the list.
+    if (doc_.isModified() && doc_.hasPositions() && hooks_.confirmReplace) {
+        const QSignalBlocker quiet(selector_);
+        selector_->setCurrentIndex(-1);
+        return;
     }
+    selector_->setCurrentIndex(0);
+    choose(0);
 }
 
 void StrategyMakerPanel::choose(int row) {
