@@ -132,8 +132,12 @@ protected:
         };
         hooks.quit = [this] { ++quits; };
         hooks.applicationFolder = dir.path();
+        adjustHooks(hooks);
         return std::make_unique<OffTheInternet<A>>(clock, messenger, hooks);
     }
+    // What a fixture adds to the desktop's hooks of the applications it makes (a settings
+    // folder, a credential store); nothing here.
+    virtual void adjustHooks(vexa::DesktopHooks&) {}
 
     // Closed windows delete themselves once control returns to the event loop.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

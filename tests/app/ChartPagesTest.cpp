@@ -17,12 +17,17 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 using namespace vexa;
@@ -45,6 +50,60 @@ template <class Test> bool near(const QImage& image, int x, int y, Test test) {
         }
     return false;
 }
+
+// Keeps the texts a painting writes, in order, and draws nothing else.
+class TextRecorder final : public QPaintDevice {
+public:
+    explicit TextRecorder(const QSize& size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QStringList& texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return size_.width() * 254 / 960;
+        case PdmHeightMM:
+            return size_.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return std::numeric_limits<int>::max();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    // Every feature, so that the painter hands texts over as texts rather than as paths.
+    struct Engine final : QPaintEngine {
+        QStringList texts;
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+    };
+    mutable Engine engine_;
+    QSize size_;
+};
 
 int countColour(const QImage& image, QRgb colour) {
     int n = 0;
@@ -139,6 +198,18 @@ protected:
 
     QImage timeCanvas() { return w->timeChart()->grab().toImage(); }
 
+    // The total the exit chart's status strip writes, as the canvas paints it.
+    QString exitTotal() {
+        const QSize size = w->valuePrice()->size();
+        TextRecorder recorder(size);
+        QPainter painter(&recorder);
+        w->exitPage()->paintChart(painter, size);
+        painter.end();
+        for (const QString& text : recorder.texts())
+            if (text.startsWith(QStringLiteral("Total "))) return text;
+        return recorder.texts().join(QLatin1Char('|'));
+    }
+
     // Canvas point of `days` after now at `price` on the time chart as last built.
     QPoint timePoint(double days, double price) {
         const auto& built = w->timePage()->lastBuild();
@@ -189,13 +260,44 @@ TEST_F(ChartPages, PicksInTheFutureSetTheChartDateAndInThePastReadTheClose) {
     });
     EXPECT_TRUE(breakEven) << texts.size();
 
-    // The exit chart values the spread on that day.
+    // The exit chart values the spread on that day. Far above both strikes both calls stay
+    // in the money at every node of the ten-step tree, and with r = b a call is never
+    // exercised early: each is worth S − K·e^(−rT) a share, the spread (K2 − K1)·e^(−rT)
+    // whatever the stock. The total is 100 × ((K2 − K1)·e^(−rT) − ask paid + bid received)
+    // less both commissions, T the years from the chart date to the expiration. Here the
+    // calls of 47.50 and 50 were traded at 3.65 and 1.80 with 12 of commission each, and
+    // expire 35.5 days after now: 250·e^(−0.03·25.25/365) − 185 − 24 = 40.48 ten days on,
+    // 250·e^(−0.03·5.25/365) − 209 = 40.89 thirty days on.
+    const std::vector<OptionPtr>& held = w->doc().portfolio().options;
+    ASSERT_EQ(held[0]->op_type, "Buy");
+    ASSERT_EQ(held[1]->op_type, "Sell");
+    const double r = app->prifs.rfRate;
+    auto worked = [&](const DateTime& on) {
+        const double T =
+            static_cast<double>(bought->expiration.totalSeconds() - on.totalSeconds()) / (365 * 86400.0);
+        return 100 *
+                   ((sold->strike - bought->strike) * std::exp(-r * T) - held[0]->op_ask + held[1]->op_bid) -
+               held[0]->op_commission - held[1]->op_commission;
+    };
+    auto shown = [](const QString& total) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("US\\$ (-?\\d*\\.\\d\\d) ")).match(total);
+        return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+    };
+    w->document().setMarkedPrice(3 * sold->strike);
     showPage(MainWindow::ExitChart);
-    const QImage tenDays = w->valuePrice()->grab().toImage();
+    const QString tenDays = exitTotal();
+    const DateTime tenth = *w->doc().chartDate();
     page.pick(x0 + 30.25 * scaleX);
     showPage(MainWindow::ExitChart);
-    const QImage thirtyDays = w->valuePrice()->grab().toImage();
-    EXPECT_NE(tenDays, thirtyDays);
+    const QString thirtyDays = exitTotal();
+    const DateTime thirtieth = *w->doc().chartDate();
+    EXPECT_NEAR(shown(tenDays), worked(tenth), 0.006) << tenDays.toStdString();
+    EXPECT_NEAR(shown(thirtyDays), worked(thirtieth), 0.006) << thirtyDays.toStdString();
+    // A profit both days, which grows as the strikes' difference is discounted less.
+    EXPECT_TRUE(tenDays.startsWith(QStringLiteral("Total Profit US$ 40.48 ("))) << tenDays.toStdString();
+    EXPECT_TRUE(thirtyDays.startsWith(QStringLiteral("Total Profit US$ 40.89 (")))
+        << thirtyDays.toStdString();
 
     // Halfway between the closes of 49 and 50 days back (47 and 48); the date back to now.
     showPage(MainWindow::TimeChart);

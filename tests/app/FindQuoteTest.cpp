@@ -1,5 +1,6 @@
 // The end-of-day download window against a data service the test runs on 127.0.0.1.
 #include "AppFixture.h"
+#include "storage/PasswordStore.h"
 #include "support/LocalHttpServer.h"
 #include "support/ZipWriter.h"
 #include "ui/FindQuoteWindow.h"
@@ -11,13 +12,39 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <map>
+#include <optional>
+#include <string>
 
 using namespace vexa;
 
 namespace {
 
+// The desktop's credential store, in memory.
+class MemoryPasswordStore final : public PasswordStore {
+public:
+    std::map<std::string, std::string> kept;
+
+    Result<std::optional<std::string>> readPassword(const std::string& login) override {
+        const auto found = kept.find(login);
+        return found == kept.end() ? std::optional<std::string>() : std::optional<std::string>(found->second);
+    }
+    Status writePassword(const std::string& login, const std::string& password) override {
+        kept[login] = password;
+        return {};
+    }
+    Status deletePassword(const std::string& login) override {
+        kept.erase(login);
+        return {};
+    }
+};
+
+// The application writes its settings into `settings` at quit, and keeps the data
+// service's password in `passwords`.
 class FindQuote : public AppFixture {
 protected:
+    QTemporaryDir settings;
+    MemoryPasswordStore passwords;
     // Friday 15 March 2024, 12:00: the latest day published is Thursday's.
     const DateTime day = DateTime::fromFields(2024, 3, 14);
     const QByteArray path = "/eod/data_20240314.zip";
@@ -45,6 +72,11 @@ protected:
         QFile f(zip);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();
+    }
+
+    void adjustHooks(DesktopHooks& hooks) override {
+        hooks.prefsFolder = settings.path();
+        hooks.passwords = &passwords;
     }
 
     bool downloadWindowShown() const {
@@ -86,17 +118,45 @@ protected:
 };
 
 TEST_F(FindQuote, DownloadsTheLatestDayWithTheLoginUnpacksItAndListsTheAssets) {
-    server.route(path, {LocalHttpServer::Mode::Normal, 200, goodArchive()});
-    server.requireLogin(path, "trader:s3cret");
+    server.requireLogin(path, "analyst:n3w-pass");
     QPointer<FindQuoteWindow> window = openDownload();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quote Window"));
     EXPECT_EQ(control<QLineEdit>(*window, "NameSlot")->text(), QStringLiteral("trader"));
     EXPECT_EQ(control<QLineEdit>(*window, "PasswordSlot")->echoMode(), QLineEdit::Password);
-    control<QLineEdit>(*window, "NameSlot")->setText(QStringLiteral("trader"));
+    control<QLineEdit>(*window, "NameSlot")->setText(QStringLiteral("analyst"));
+    control<QLineEdit>(*window, "PasswordSlot")->setText(QStringLiteral("n3w-pass"));
+
+    // The typed login goes to the service, but a download cut off or an archive refused
+    // keeps the one of the preferences; nor does a quit keep the typed password.
+    struct Failure {
+        const char* what;
+        LocalHttpServer::Route route;
+    };
+    for (const Failure& f :
+         {Failure{"cut off", {LocalHttpServer::Mode::Drop, 200, goodArchive().left(100)}},
+          Failure{"not an archive", {LocalHttpServer::Mode::Normal, 200, "<html>No</html>"}}}) {
+        SCOPED_TRACE(f.what);
+        server.route(path, f.route);
+        download(window);
+        ASSERT_TRUE(downloadWindowShown());
+        EXPECT_EQ(server.lastLogin(), "analyst:n3w-pass");
+        EXPECT_EQ(app->prifs.brindle_login, "trader");
+        EXPECT_EQ(app->prifs.brindle_password, "s3cret");
+        app->Close();
+        EXPECT_EQ(passwords.kept, (std::map<std::string, std::string>{{"trader", "s3cret"}}));
+    }
+    messenger.seen.clear();
+
+    server.route(path, {LocalHttpServer::Mode::Normal, 200, goodArchive()});
     download(window);
 
     EXPECT_EQ(server.lastPath(), path);
-    EXPECT_EQ(server.lastLogin(), "trader:s3cret");
+    EXPECT_EQ(server.lastLogin(), "analyst:n3w-pass");
+    // Unpacked: the typed login and password are the preferences', and a quit keeps them.
+    EXPECT_EQ(app->prifs.brindle_login, "analyst");
+    EXPECT_EQ(app->prifs.brindle_password, "n3w-pass");
+    app->Close();
+    EXPECT_EQ(passwords.kept["analyst"], "n3w-pass");
     EXPECT_FALSE(downloadWindowShown());
     EXPECT_FALSE(app->registry.brindle);
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/data_20240314/Equitiesm3d14y24.txt")));

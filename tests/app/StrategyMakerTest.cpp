@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QEvent>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace vexa;
 
@@ -177,16 +179,55 @@ TEST_F(StrategyMaker, CancelStopsTheSearchAndLeavesThePortfolio) {
     const std::string held = w->doc().portfolio().options.front()->Ticker;
     clickTrend();
     panel->amount()->setText(QStringLiteral("2000"));
+    // The progress bar counts the templates searched. Its first report, none of the whole
+    // library, comes before the search takes its first template: Cancel is pressed there,
+    // so the search never gets to the last one.
+    QProgressBar* bar = w->togo();
+    bar->reset();
+    std::vector<int> reported;
+    const QMetaObject::Connection counting =
+        QObject::connect(bar, &QProgressBar::valueChanged, [&](int done) {
+            reported.push_back(done);
+            if (reported.size() == 1) panel->cancelButton()->click();
+        });
     panel->calculateButton()->click();
     ASSERT_TRUE(panel->searching());
     EXPECT_TRUE(panel->cancelButton()->isVisible());
-    panel->cancelButton()->click();
     ASSERT_TRUE(waitForSearch());
+    QObject::disconnect(counting);
     EXPECT_FALSE(panel->searching());
+    const int library = static_cast<int>(app->stratTypes.size());
+    EXPECT_EQ(bar->maximum(), library);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.front(), 0);
+    EXPECT_LT(*std::max_element(reported.begin(), reported.end()), library);
     EXPECT_EQ(panel->stratSelector()->count(), 0);
     ASSERT_EQ(w->doc().portfolio().options.size(), 1u);
     EXPECT_EQ(w->doc().portfolio().options.front()->Ticker, held);
     EXPECT_TRUE(panel->calculateButton()->isEnabled());
+}
+
+// Positions changed since their last save are not replaced as the search ends, nor asked
+// about then: the question comes when the user picks a strategy from the list.
+TEST_F(StrategyMaker, TheReplaceQuestionComesWhenAStrategyIsPicked) {
+    addOptions(w, QString::fromStdString(w->selectedChain()->loadedOptions.front()->Ticker), false);
+    ASSERT_TRUE(w->doc().isModified());
+    const std::string held = w->doc().portfolio().options.front()->Ticker;
+    clickTrend();
+    panel->amount()->setText(QStringLiteral("2000"));
+    panel->calculateButton()->click();
+    ASSERT_TRUE(waitForSearch());
+    QComboBox& found = *panel->stratSelector();
+    ASSERT_GT(found.count(), 1);
+    EXPECT_EQ(found.currentIndex(), -1); // nothing chosen yet
+    EXPECT_EQ(replaceQuestions, 0);
+    ASSERT_EQ(w->doc().portfolio().options.size(), 1u);
+    EXPECT_EQ(w->doc().portfolio().options.front()->Ticker, held);
+
+    // The user picks the best: now the question, and on Replace the strategy.
+    Q_EMIT found.activated(0);
+    EXPECT_EQ(replaceQuestions, 1);
+    EXPECT_EQ(w->doc().portfolio().options.size(), w->doc().foundStrategies().front()->options.size());
 }
 
 TEST_F(StrategyMaker, ScreenshotAfterASearch) {

@@ -308,10 +308,25 @@ TEST_F(DocumentFixture, ResultFiguresOfABoughtCall) {
         EXPECT_EQ(f.colours[5], c.colour);
         EXPECT_EQ(f.texts[7], c.price == 60 ? "60.00" : "50.00");
     }
-    // A sale brings cash in: black.
-    const ResultFigures sold = resultFigures(Strategy{}, 50, 0);
+    // A sale brings cash in: black, even where the position loses. Two calls sold at 3.10,
+    // commission 14: 2 × 100 × 3.10 − 14 = 606 received; at 60 the result is
+    // 2 × 100 × (3.10 − 10) − 14 = −1394.
+    const AssetPtr sale = buy(OpKind::SellCalls, 0, 2);
+    ASSERT_TRUE(sale);
+    Strategy credit;
+    credit.init();
+    credit.options.push_back(std::static_pointer_cast<Option>(sale));
+    ASSERT_DOUBLE_EQ(credit.findCost(), 606);
+    const ResultFigures sold = resultFigures(credit, 60, credit.findResult(60, kNow));
+    EXPECT_EQ(sold.texts[0], "1");
+    EXPECT_EQ(sold.texts[1], "606.00");
     EXPECT_EQ(sold.colours[1], 0u);
-    EXPECT_EQ(sold.texts[0], "0");
+    EXPECT_EQ(sold.texts[5], "(1,394.00)");
+    EXPECT_EQ(sold.colours[5], 0xD90000u);
+    // Nothing held: no cash either way, black as well.
+    const ResultFigures none = resultFigures(Strategy{}, 50, 0);
+    EXPECT_EQ(none.colours[1], 0u);
+    EXPECT_EQ(none.texts[0], "0");
 }
 
 TEST(StrategySensitivities, TheSumOfThePositionsAndAStraddleAtTheMoney) {
@@ -336,10 +351,19 @@ TEST(StrategySensitivities, TheSumOfThePositionsAndAStraddleAtTheMoney) {
     straddle.init();
     straddle.options = {leg("Call", "Buy", 2), leg("Put", "Buy", 2)};
     const Sensitivities s = straddle.sensitivities(now, ctx);
-    // Two contracts of 100 shares each way: the deltas nearly cancel at the money.
-    EXPECT_NEAR(s.delta, 0, 0.15 * 200);
-    EXPECT_GT(s.gamma, 0);
-    EXPECT_GT(s.vega, 0);
+    // Worked with Black–Scholes (S = X = 50, T = 60/365, r = 0.03, v = 0.30): d1 = 0.1014,
+    // d2 = −0.0203, N(d1) = 0.5404, N(d2) = 0.4919, n(d1) = 0.3969, √T = 0.4054. Per share a
+    // call has delta N(d1) = 0.5404, gamma n(d1)/(S·v·√T) = 0.06526, vega S·n(d1)·√T/100 =
+    // 0.08046 and rho X·T·e^(−rT)·N(d2)/100 = 0.04023 a point, theta
+    // (−S·n(d1)·v/(2√T) − r·X·e^(−rT)·N(d2))/365 = −0.02213 a day; a put the same gamma and
+    // vega, and delta N(d1) − 1. The positions are valued on the ten-step tree, which
+    // stays within 0.01 of each of these deltas and some 15 % of the rest; the American
+    // put, which may be exercised early, falls a little faster than the European.
+    // Two contracts of 100 shares each way: 200 × (2 × 0.5404 − 1) = 16.15 of delta,
+    // 400 × 0.06526 = 26.10 of gamma, 400 × 0.08046 = 32.18 of vega.
+    EXPECT_NEAR(s.delta, 16.15, 2 * 200 * 0.01);
+    EXPECT_NEAR(s.gamma, 26.10, 0.15 * 26.10);
+    EXPECT_NEAR(s.vega, 32.18, 0.15 * 32.18);
     EXPECT_LT(s.theta, 0);
 
     // The sum of its positions', each times quantity, contract size and the operation's sign.
@@ -349,9 +373,14 @@ TEST(StrategySensitivities, TheSumOfThePositionsAndAStraddleAtTheMoney) {
     mixed.assets = {stock};
     mixed.options = {leg("Call", "Buy", 1), leg("Call", "Sell", 3)};
     const Sensitivities sum = mixed.sensitivities(now, ctx);
-    const Sensitivities one = optionSensitivities(*mixed.options[0], ctx.rfRate, 0.3, now);
-    EXPECT_NEAR(sum.delta, -100 + (1 - 3) * 100 * one.delta, 1e-9);
-    EXPECT_NEAR(sum.vega, (1 - 3) * 100 * one.vega, 1e-9);
+    // 100 shares sold and two calls sold on balance: −100 − 200 × 0.5404 = −208.07 of delta,
+    // −200 × 0.06526 = −13.05 of gamma, −200 × 0.08046 = −16.09 of vega, −200 × 0.04023 =
+    // −8.05 of rho and −200 × −0.02213 = 4.43 of theta a day.
+    EXPECT_NEAR(sum.delta, -208.07, 200 * 0.01);
+    EXPECT_NEAR(sum.gamma, -13.05, 0.15 * 13.05);
+    EXPECT_NEAR(sum.vega, -16.09, 0.15 * 16.09);
+    EXPECT_NEAR(sum.rho, -8.05, 0.15 * 8.05);
+    EXPECT_NEAR(sum.theta, 4.43, 0.15 * 4.43);
     EXPECT_NEAR(positionSensitivities(*stock, now, 0.03, 0.3).delta, -100, 1e-12);
     EXPECT_DOUBLE_EQ(positionSensitivities(*stock, now, 0.03, 0.3).gamma, 0);
 }

@@ -3,9 +3,13 @@
 #include "ui/WindowProgress.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QProgressBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -21,7 +25,7 @@ struct Services {
     SilentMessenger messenger;
     std::vector<UnderlyingKindPtr> kinds;
     std::vector<StrategyPtr> templates;
-    WindowServices get() { return {clock, messenger, kinds, {}, {}, {}, templates, {}, {}}; }
+    WindowServices get() { return {clock, messenger, kinds, {}, {}, {}, templates, {}, {}, {}}; }
 };
 
 } // namespace
@@ -101,6 +105,36 @@ TEST(MainWindow, DrawsItsControls) {
                 colours.insert(part.pixel(x, y));
         EXPECT_GT(colours.size(), 2u);
     }
+    // Known texts are written where their controls stand, in the dark ink of the window's
+    // text: every page's tab, every caption and figure of the quote bar and the heading of
+    // the portfolio table. A control that drew nothing, or only its frame, leaves none.
+    const double ratio = image.devicePixelRatio();
+    auto inkIn = [&](const QWidget* owner, const QRect& local) {
+        const QRect area(owner->mapTo(&w, local.topLeft()), local.size());
+        const QRect pixels(area.topLeft() * ratio, area.size() * ratio);
+        int ink = 0;
+        for (int y = pixels.top() + 3; y < pixels.bottom() - 2; ++y)
+            for (int x = pixels.left() + 3; x < pixels.right() - 2; ++x)
+                ink += qGray(image.pixel(x, y)) < 80;
+        return ink;
+    };
+    const QTabBar* tabs = w.findChild<QTabWidget*>(QStringLiteral("Shifter"))->tabBar();
+    ASSERT_EQ(tabs->count(), 5);
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_GT(inkIn(tabs, tabs->tabRect(i)), 20) << tabs->tabText(i).toStdString();
+    const auto labels = w.findChild<QWidget*>(QStringLiteral("QuoteBar"))->findChildren<QLabel*>();
+    int written = 0;
+    for (const QLabel* label : labels) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        ++written;
+        EXPECT_GT(inkIn(label, label->contentsRect()), 10) << label->text().toStdString();
+    }
+    EXPECT_GE(written, 6);
+    const QHeaderView* heading = w.findChild<QTableView*>(QStringLiteral("SummaryBox"))->horizontalHeader();
+    ASSERT_FALSE(heading->model()->headerData(0, Qt::Horizontal).toString().isEmpty());
+    EXPECT_GT(inkIn(heading->viewport(), QRect(heading->sectionViewportPosition(0), 0,
+                                               heading->sectionSize(0), heading->height())),
+              20);
 }
 
 TEST(WindowProgress, CountsBytesUpToTheMaximum) {
