@@ -31,6 +31,7 @@
 #include <QPrinter>
 #include <QUndoStack>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 namespace vexa {
@@ -47,6 +48,8 @@ App::App(const Clock& clock, Messenger& messenger, DesktopHooks hooks, QObject* 
     connect(&menus.fileName, &ItemArray::chosen, this, &App::windowListCommand);
     connect(&menus.fontName, &ItemArray::chosen, this, &App::fontCommand);
     connectCommands();
+    connect(&loader_, &QuoteLoader::fileOpened, this, [this](const QString& path) { addRecentFile(path); });
+    rebuildRecentMenu();
     // Undo and Redo speak for the text field that has the focus, or else for the window.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         connect(application, &QApplication::focusChanged, this, [this] { updateHistoryItems(); });
@@ -150,6 +153,7 @@ void App::Open(const QString& file) {
         WarnOrNot = true;
         prifs = Preference{};
         LoadPrefs();
+        rebuildRecentMenu();
         menus.viewDecimal->setChecked(prifs.viewDecimal);
         menus.viewSensitivities->setChecked(prifs.showSensitivities);
         menus.timeChartShow[0]->setChecked(!marks.showExitProfits);
@@ -470,6 +474,55 @@ void App::helpCommand() {
         webPageCommand(QStringLiteral("WebHelp"));
 }
 
+void App::addRecentFile(const QString& path) {
+    const std::string file = QFileInfo(path).absoluteFilePath().toStdString();
+    auto& files = marks.recentFiles;
+    files.erase(std::remove(files.begin(), files.end(), file), files.end());
+    files.insert(files.begin(), file);
+    if (files.size() > kRecentFiles) files.resize(kRecentFiles);
+    rebuildRecentMenu();
+}
+
+void App::clearRecentFiles() {
+    marks.recentFiles.clear();
+    rebuildRecentMenu();
+}
+
+void App::rebuildRecentMenu() {
+    QMenu& menu = *menus.recent;
+    menu.clear();
+    for (std::size_t i = 0; i < marks.recentFiles.size(); ++i) {
+        const QString path = QString::fromStdString(marks.recentFiles[i]);
+        QAction* item = menu.addAction(QFileInfo(path).fileName());
+        item->setObjectName(QStringLiteral("RecentFile"));
+        item->setToolTip(QDir::toNativeSeparators(path));
+        connect(item, &QAction::triggered, this, [this, i] { openRecentFile(static_cast<int>(i)); });
+    }
+    menu.addSeparator();
+    menu.addAction(menus.clearRecent);
+    menus.clearRecent->setEnabled(!marks.recentFiles.empty());
+    menu.setToolTipsVisible(true);
+}
+
+void App::openRecentFile(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= marks.recentFiles.size()) return;
+    const QString path = QString::fromStdString(marks.recentFiles[static_cast<std::size_t>(index)]);
+    if (!QFileInfo::exists(path)) {
+        messenger_.message("The file \u201C" + QDir::toNativeSeparators(path).toStdString() +
+                           "\u201D is no longer there; it leaves the recent files.");
+        marks.recentFiles.erase(marks.recentFiles.begin() + index);
+        rebuildRecentMenu();
+        return;
+    }
+    if (!frontWindow()) OpenNewDoc();
+    MainWindow* window = frontWindow();
+    if (!window) return;
+    if (QFileInfo(path).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0)
+        openPortfolioFile(*window, path);
+    else
+        loader_.load(*window, {QuoteRoad::Menu, path, nullptr, {}});
+}
+
 void App::webPageCommand(const QString& id) {
     const QString url = webPageOf(id);
     if (!url.isEmpty() && hooks_.openUrl) hooks_.openUrl(url);
@@ -496,7 +549,10 @@ void App::openPortfolioFile(MainWindow& w, const QString& path) {
     for (const std::string& text : result.texts())
         messenger_.message(text);
     if (!window) return;
-    if (result.ok()) w.document().appendPositions(read, true);
+    if (result.ok()) {
+        w.document().appendPositions(read, true);
+        addRecentFile(path);
+    }
     w.endLoad();
     // The chains of the positions' underlyings, from the day listed in the asset table.
     const std::vector<std::string> underlyings = w.doc().portfolio().tickers;
@@ -553,6 +609,7 @@ bool App::savePortfolio(MainWindow& window) {
         return false;
     }
     window.document().markSaved(target.toStdString());
+    addRecentFile(target);
     return true;
 }
 

@@ -100,6 +100,13 @@ public:
     void updateMenus();
     // The texts and states of Undo and Redo.
     void updateHistoryItems();
+    // File ▸ Open Recent: `path` first, kept to kRecentFiles; the menu follows.
+    void addRecentFile(const QString& path);
+    void clearRecentFiles();
+    // Opens recent file `index`: a portfolio into the window in front (a new one without
+    // any), a quote file as the data-source window's file would be.
+    void openRecentFile(int index);
+    void rebuildRecentMenu();
     // The user guide: the local copy installed with the application, or the help server's page.
     void helpCommand();
     // The local copy of the user guide; empty when it is not installed.

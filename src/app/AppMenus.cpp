@@ -46,6 +46,11 @@ AppMenus::AppMenus()
                          QKeySequence(Qt::CTRL | Qt::Key_N));
     openPort = addCommand(*file, QStringLiteral("OpenPort"), QStringLiteral("Open Portfolio"),
                           QKeySequence(Qt::CTRL | Qt::Key_O));
+    recent = addSubmenu(*file, QStringLiteral("FileRecent"), QStringLiteral("Open Recent"));
+    // Owned by the File menu: the recent files' menu is emptied and filled again.
+    clearRecent = new QAction(QStringLiteral("Clear Menu"), file.get());
+    clearRecent->setObjectName(QStringLiteral("FileClearRecent"));
+    recent->addAction(clearRecent);
     savePort = addCommand(*file, QStringLiteral("SavePort"), QStringLiteral("Save Portfolio"),
                           QKeySequence(Qt::CTRL | Qt::Key_S));
     fileClose = addCommand(*file, QStringLiteral("FileClose"), QStringLiteral("Close Portfolio"),

@@ -36,6 +36,8 @@ public:
     std::unique_ptr<QMenu> view;
     std::unique_ptr<QMenu> window;
     std::unique_ptr<QMenu> help;
+    QMenu* recent = nullptr; // "Open Recent", owned by `file`
+    QAction* clearRecent = nullptr;
     QMenu* purchase = nullptr; // owned by `tools`
     QMenu* sell = nullptr;     // owned by `tools`
     QMenu* font = nullptr;     // owned by `view`

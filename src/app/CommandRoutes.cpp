@@ -59,6 +59,7 @@ std::vector<CommandRoute> makeRoutes() {
         toApp("NewPort", [](App& app) { app.OpenNewDoc(); }),
         toWindow("OpenPort", [](WindowCommands& w) { w.openPortfolio(); }),
         toWindow("SavePort", [](WindowCommands& w) { w.savePortfolio(); }),
+        toApp("FileClearRecent", [](App& app) { app.clearRecentFiles(); }),
         toWindow("FileClose", [](WindowCommands& w) { w.close(); }),
         toWindow("ExportGraphics", [](WindowCommands& w) { w.exportGraphics(); }),
         toWindow("ExportChart", [](WindowCommands& w) { w.exportChart(); }),

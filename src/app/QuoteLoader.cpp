@@ -144,6 +144,10 @@ MainWindow* QuoteLoader::load(MainWindow& w, const QuoteSource& source, Messenge
     if (isFileRoad(source.road) && target && target->shifter()->currentIndex() != MainWindow::OptionsChain)
         target->shifter()->setCurrentIndex(MainWindow::OptionsChain);
     if (window && source.road != QuoteRoad::FolderRefresh) window->endLoad();
+    // A file the user chose is one to offer again under File ▸ Open Recent.
+    const bool chosen =
+        source.road == QuoteRoad::Menu || source.road == QuoteRoad::Drop || source.road == QuoteRoad::Desktop;
+    if (result.ok() && target && chosen) Q_EMIT fileOpened(source.path);
     return result.ok() ? target.data() : nullptr;
 }
 

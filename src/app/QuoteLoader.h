@@ -81,6 +81,10 @@ private:
     std::function<MainWindow*()> openWindow_;
     HistoryFeed history_;
     std::set<const MainWindow*> refreshing_;
+
+Q_SIGNALS:
+    // A quote file the user chose was read into a window.
+    void fileOpened(const QString& path);
 };
 
 } // namespace vexa

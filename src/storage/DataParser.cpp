@@ -401,6 +401,12 @@ void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
     textOf("webaddresses_subscribe", p.subscribePage);
     textOf("webaddresses_eoddownload", p.eodServer);
     textOf("delayedquotes_service", p.delayedQuotes);
+    std::vector<std::string> recent;
+    for (std::size_t i = 1; i <= kRecentFiles; ++i) {
+        const std::string key = "recentfiles_file" + std::to_string(i);
+        if (e.has(key) && !e.get(key).empty()) recent.push_back(e.get(key));
+    }
+    if (!recent.empty()) marks.recentFiles = std::move(recent);
     if (e.has("delayedquotes_symbols"))
         p.recentSymbols = FileHandling::recentSymbols(e.get("delayedquotes_symbols"));
     p.background = !e.has("background") || text::equalsIgnoreCase(e.get("background"), "white");

@@ -101,6 +101,13 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
             symbols += (symbols.empty() ? "" : ",") + s;
         lines.push_back(element("delayedQuotes", {}, {{"service", p.delayedQuotes}, {"symbols", symbols}}));
     }
+    // The files of File ▸ Open Recent, only when there are some.
+    if (!marks.recentFiles.empty()) {
+        std::vector<TagAttributes> files;
+        for (std::size_t i = 0; i < marks.recentFiles.size() && i < kRecentFiles; ++i)
+            files.push_back({"file" + std::to_string(i + 1), marks.recentFiles[i]});
+        lines.push_back(element("recentFiles", {}, files));
+    }
     lines.emplace_back("</preferences>");
     return lines;
 }
@@ -201,6 +208,12 @@ void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
             p.dataServiceSite = attribute("dataService");
             p.subscribePage = attribute("subscribe");
             p.eodServer = attribute("eodDownload");
+        } else if (n == "recentfiles") {
+            marks.recentFiles.clear();
+            for (std::size_t i = 1; i <= kRecentFiles; ++i) {
+                const std::string file = attribute(("file" + std::to_string(i)).c_str());
+                if (!file.empty()) marks.recentFiles.push_back(file);
+            }
         } else if (n == "delayedquotes") {
             p.delayedQuotes = attribute("service");
             p.recentSymbols = recentSymbols(attribute("symbols"));

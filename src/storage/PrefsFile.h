@@ -19,7 +19,10 @@ namespace vexa {
 struct MenuMarks {
     bool viewDecimal = false;
     bool showExitProfits = false;
+    // File ▸ Open Recent: the portfolios and quote files last opened or saved, newest first.
+    std::vector<std::string> recentFiles{};
 };
+inline constexpr std::size_t kRecentFiles = 10;
 
 // Where the preferences readers put what they read. `settingsFolder` is where an empty
 // data path makes them create "Additional Data".

@@ -146,6 +146,29 @@ TEST_F(PrefsFile, TheDelayedQuotesElementIsWrittenOnlyWhenThereIsSomethingToKeep
     EXPECT_EQ(viaParser.recentSymbols, (std::vector<std::string>{"XYZ", "_SPX"}));
 }
 
+// File ▸ Open Recent: the files, newest first, in one element written only when there are
+// some, read by both readers; a path with the characters XML escapes comes back whole.
+TEST_F(PrefsFile, TheRecentFilesAreWrittenOnlyWhenThereAreSomeAndReadByBothReaders) {
+    Preference p = sample();
+    MenuMarks withFiles{true, true, {"/home/a/spread.xml", "/home/a/Q&A \"2016\" <1>.dat"}};
+    EXPECT_EQ(writeXMLPrefs(p, {true, true}).size(), 27U);
+    const std::vector<std::string> lines = writeXMLPrefs(p, withFiles);
+    ASSERT_EQ(lines.size(), 28U);
+    EXPECT_NE(lines[26].find("<recentFiles file1=\"/home/a/spread.xml\""), std::string::npos) << lines[26];
+    ASSERT_TRUE(savePrefs(path("General.xml"), p, withFiles).ok());
+    ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok());
+    EXPECT_EQ(marks.recentFiles, withFiles.recentFiles);
+
+    Preference viaParser;
+    MenuMarks parsedMarks;
+    DataParser::Targets targets;
+    targets.prefs = &viaParser;
+    targets.marks = &parsedMarks;
+    DataParser parser(targets);
+    ASSERT_TRUE(parser.Parse(read(path("General.xml")), true));
+    EXPECT_EQ(parsedMarks.recentFiles, withFiles.recentFiles);
+}
+
 TEST_F(PrefsFile, RoundTripKeepsEveryFieldAndTheMenuMarks) {
     Preference p = sample();
     p.brindle_password = "s3cret";
