@@ -1,17 +1,23 @@
 #include "ui/StrategyMakerPanel.h"
 
+#include "model/Format.h"
 #include "model/Text.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace vexa {
@@ -25,6 +31,15 @@ const char* const kCriteriaTags[] = {
      "point."),
     "This selection chooses the strategy with the smallest loss at any given moment.",
     "This selection picks the strategy with the best average profits along the predicted price."};
+
+// The columns of the strategies found: the name, then the cost (findCost, the opening
+// cash, negative when paid out) and the maximum, minimum and average results, each in the
+// form `vexa-cli search` prints its figures.
+enum FoundColumn { kNameColumn, kCostColumn, kMaxColumn, kMinColumn, kAverageColumn, kFoundColumns };
+
+QString foundFigure(double value) {
+    return QString::fromStdString(formatNumber(value, "0.00"));
+}
 
 // A chain the search may read while the window goes on changing its own.
 ChainPtr deepCopy(const Chain& chain) {
@@ -73,6 +88,22 @@ StrategyMakerPanel::StrategyMakerPanel(const Document& doc, WindowState& state,
     selector_->setMinimumContentsLength(12);
     selector_->setFixedWidth(178);
     selector_->setPlaceholderText(QStringLiteral("Choose a strategy"));
+    // The drop-down list is a table: beside each name its cost and results, so the
+    // candidates compare without choosing each one. The closed box shows the name only.
+    auto* list = new QTableView(selector_);
+    list->setObjectName(QStringLiteral("StratList"));
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setShowGrid(false);
+    list->setWordWrap(false);
+    list->setCornerButtonEnabled(false);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->horizontalHeader()->setHighlightSections(false);
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    selector_->setView(list);
     box_ = new QGroupBox(QStringLiteral("Strategy Maker"), this);
     box_->setObjectName(QStringLiteral("StratBox"));
     risk_ = new QComboBox(box_);
@@ -236,6 +267,7 @@ void StrategyMakerPanel::showFound(const SearchResult& result) {
     selector_->clear();
     for (const FoundRow& row : result.rows)
         selector_->addItem(QString::fromStdString(row.text), QString::fromStdString(row.tag));
+    showFigures(result);
     selector_->show();
     if (result.foundStrategies.empty()) return;
     // Positions not yet saved are not replaced, nor asked about, as the search ends: the
@@ -247,6 +279,45 @@ void StrategyMakerPanel::showFound(const SearchResult& result) {
     }
     selector_->setCurrentIndex(0);
     choose(0);
+}
+
+void StrategyMakerPanel::showFigures(const SearchResult& result) {
+    auto* model = qobject_cast<QStandardItemModel*>(selector_->model());
+    auto* list = qobject_cast<QTableView*>(selector_->view());
+    if (!model || !list) return;
+    model->setColumnCount(kFoundColumns);
+    model->setHorizontalHeaderLabels({QStringLiteral("Strategy"), QStringLiteral("Cost"),
+                                      QStringLiteral("Max"), QStringLiteral("Min"),
+                                      QStringLiteral("Average")});
+    model->horizontalHeaderItem(kCostColumn)
+        ->setToolTip(QStringLiteral("The cash of opening the positions, US$; a negative cost is paid out."));
+    model->horizontalHeaderItem(kMaxColumn)
+        ->setToolTip(QStringLiteral("The largest result on the way to the predicted price, US$."));
+    model->horizontalHeaderItem(kMinColumn)
+        ->setToolTip(QStringLiteral("The smallest result on the way to the predicted price, US$."));
+    model->horizontalHeaderItem(kAverageColumn)
+        ->setToolTip(QStringLiteral("The average result on the way to the predicted price, US$."));
+    const int rows = std::min(model->rowCount(), static_cast<int>(result.foundStrategies.size()));
+    for (int row = 0; row < rows; ++row) {
+        const StrategyPtr& s = result.foundStrategies[static_cast<std::size_t>(row)];
+        if (!s) continue;
+        const double figures[] = {s->findCost(), s->maxValue, s->minValue, s->average};
+        for (int column = kCostColumn; column < kFoundColumns; ++column) {
+            auto* item = new QStandardItem(foundFigure(figures[column - kCostColumn]));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            model->setItem(row, column, item);
+        }
+    }
+    // The list may be wider than the box, never narrower than its columns, with room for a
+    // scroll bar when the screen is too short for every row; without one the names take
+    // the room.
+    const QAbstractItemView* cells = list;
+    QHeaderView* header = list->horizontalHeader();
+    header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    int columns = 0;
+    for (int column = 0; column < kFoundColumns; ++column)
+        columns += std::max(cells->sizeHintForColumn(column), header->sectionSizeHint(column));
+    list->setMinimumWidth(columns + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width());
 }
 
 void StrategyMakerPanel::choose(int row) {

@@ -78,6 +78,9 @@ private:
     struct Job;
     void finish(Job* job, const SearchResult& result);
     void showFound(const SearchResult& result);
+    // Fills the list's columns beside the names: each strategy's cost, maximum, minimum
+    // and average result.
+    void showFigures(const SearchResult& result);
 
     const Document& doc_;
     WindowState& state_;

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "model/Format.h"
 #include "storage/FileHandling.h"
 #include "storage/SharedData.h"
 #include "ui/PortfolioTableModel.h"
@@ -10,11 +11,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -246,6 +250,75 @@ TEST_F(StrategyMaker, ScreenshotAfterASearch) {
     const QString file =
         QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("strategy-maker.png"));
     ASSERT_TRUE(w->grab().toImage().save(file));
+}
+
+// Beside each strategy found the list shows its cost, maximum, minimum and average result
+// as vexa-cli search prints them; the closed box keeps the name only, at its width.
+TEST_F(StrategyMaker, TheFoundListShowsEachStrategysFiguresAsTheCliPrintsThem) {
+    clickTrend();
+    panel->amount()->setText(QStringLiteral("2000"));
+    panel->calculateButton()->click();
+    ASSERT_TRUE(waitForSearch());
+    QComboBox& found = *panel->stratSelector();
+    const std::vector<StrategyPtr>& strategies = w->doc().foundStrategies();
+    ASSERT_GT(found.count(), 1);
+    ASSERT_EQ(strategies.size(), static_cast<std::size_t>(found.count()));
+    const QAbstractItemModel& list = *found.model();
+    ASSERT_EQ(list.columnCount(), 5);
+    const char* headers[] = {"Cost", "Max", "Min", "Average"};
+    for (int column = 1; column < 5; ++column)
+        EXPECT_EQ(list.headerData(column, Qt::Horizontal).toString(),
+                  QString::fromLatin1(headers[column - 1]));
+
+    auto cli = [](double v) { return QString::fromStdString(formatNumber(v, "0.00")); };
+    const QRegularExpression twoDecimals(QStringLiteral("^-?\\d+\\.\\d\\d$"));
+    double largestMax = -1e300;
+    for (int row = 0; row < found.count(); ++row) {
+        SCOPED_TRACE(row);
+        const Strategy& s = *strategies[static_cast<std::size_t>(row)];
+        const QString name = QString::fromStdString(s.name);
+        EXPECT_EQ(found.itemText(row), row == 0 ? name + QStringLiteral(" (Best)") : name);
+        EXPECT_EQ(found.itemData(row).toString(), QString::fromStdString(s.description));
+        const double figures[] = {s.findCost(), s.maxValue, s.minValue, s.average};
+        for (int column = 1; column < 5; ++column) {
+            const QString shown = list.index(row, column).data().toString();
+            EXPECT_EQ(shown, cli(figures[column - 1])) << headers[column - 1];
+            EXPECT_TRUE(twoDecimals.match(shown).hasMatch()) << shown.toStdString();
+        }
+        largestMax = std::max(largestMax, list.index(row, 2).data().toString().toDouble());
+    }
+    // The best is the candidate with the largest maximum, above 0.
+    const double bestMax = list.index(0, 2).data().toString().toDouble();
+    EXPECT_EQ(bestMax, largestMax);
+    EXPECT_GT(bestMax, 0);
+
+    // Closed, the box shows the chosen name at its width; open, every column shows whole.
+    EXPECT_EQ(found.currentText(), found.itemText(0));
+    EXPECT_EQ(found.width(), 178);
+    found.showPopup();
+    QApplication::processEvents();
+    auto* view = qobject_cast<QTableView*>(found.view());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_GE(view->viewport()->width(), view->horizontalHeader()->length());
+    const QAbstractItemView& cells = *view;
+    const QHeaderView& header = *view->horizontalHeader();
+    for (int column = 0; column < 5; ++column)
+        EXPECT_GE(header.sectionSize(column),
+                  std::max(cells.sizeHintForColumn(column), header.sectionSizeHint(column)))
+            << column;
+    EXPECT_EQ(found.width(), 178);
+    QDir().mkpath(QStringLiteral(VEXA_SCREENSHOT_DIR));
+    const QString file =
+        QDir(QStringLiteral(VEXA_SCREENSHOT_DIR)).filePath(QStringLiteral("found-strategies.png"));
+    ASSERT_TRUE(view->window()->grab().toImage().save(file));
+
+    // A click on a row's figure chooses that row.
+    const QRect average = view->visualRect(list.index(1, 4));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, average.center());
+    EXPECT_EQ(found.currentIndex(), 1);
+    EXPECT_EQ(found.currentText(), found.itemText(1));
+    EXPECT_EQ(w->doc().portfolio().options.size(), strategies[1]->options.size());
 }
 
 // The search reads its prediction from the document: set there in a window whose time
