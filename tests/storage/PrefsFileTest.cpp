@@ -43,6 +43,22 @@ protected:
     MenuMarks marks;
     PrefsTarget target() { return {prefs, marks, tmp.path()}; }
 
+    // What the event-driven reader (of "Open Portfolio") takes from `text`.
+    struct Parsed {
+        Preference prefs;
+        MenuMarks marks;
+        bool ok = false;
+    };
+    static Parsed parse(const QByteArray& text) {
+        Parsed parsed;
+        DataParser::Targets targets;
+        targets.prefs = &parsed.prefs;
+        targets.marks = &parsed.marks;
+        DataParser parser(targets);
+        parsed.ok = parser.Parse(text, true);
+        return parsed;
+    }
+
     Status readText(const std::string& body) {
         write(path("General.xml"), body);
         return readPrefs(path("General.xml"), target());
@@ -98,19 +114,14 @@ TEST_F(PrefsFile, HelpAddressesAreWrittenOnlyOnceSetAndReadByBothReaders) {
     EXPECT_TRUE(prefs.exchangeSite.empty());
 
     // The event-driven reader of "Open Portfolio" takes them too.
-    Preference viaParser;
-    MenuMarks parsedMarks;
-    DataParser::Targets targets;
-    targets.prefs = &viaParser;
-    targets.marks = &parsedMarks;
-    DataParser parser(targets);
     std::string body;
     for (std::size_t i = 1; i < lines.size(); ++i)
         body += lines[i] + "\n";
-    ASSERT_TRUE(parser.Parse(QByteArray::fromStdString(body), true));
-    EXPECT_EQ(viaParser.helpServer, p.helpServer);
-    EXPECT_EQ(viaParser.subscribePage, p.subscribePage);
-    EXPECT_EQ(viaParser.eodServer, p.eodServer);
+    const Parsed viaParser = parse(QByteArray::fromStdString(body));
+    ASSERT_TRUE(viaParser.ok);
+    EXPECT_EQ(viaParser.prefs.helpServer, p.helpServer);
+    EXPECT_EQ(viaParser.prefs.subscribePage, p.subscribePage);
+    EXPECT_EQ(viaParser.prefs.eodServer, p.eodServer);
 }
 
 // The delayed-quote service's address only once changed, and the symbols last downloaded:
@@ -133,17 +144,11 @@ TEST_F(PrefsFile, TheDelayedQuotesElementIsWrittenOnlyWhenThereIsSomethingToKeep
     EXPECT_EQ(prefs.recentSymbols, (std::vector<std::string>{"AAPL", "_VIX"}));
     EXPECT_TRUE(prefs.delayedQuotes.empty());
 
-    Preference viaParser;
-    MenuMarks parsedMarks;
-    DataParser::Targets targets;
-    targets.prefs = &viaParser;
-    targets.marks = &parsedMarks;
-    DataParser parser(targets);
-    ASSERT_TRUE(parser.Parse(
-        "<preferences><delayedQuotes service=\"https://q.example\" symbols=\"XYZ,_SPX\"/></preferences>",
-        true));
-    EXPECT_EQ(viaParser.delayedQuotes, "https://q.example");
-    EXPECT_EQ(viaParser.recentSymbols, (std::vector<std::string>{"XYZ", "_SPX"}));
+    const Parsed viaParser = parse(
+        "<preferences><delayedQuotes service=\"https://q.example\" symbols=\"XYZ,_SPX\"/></preferences>");
+    ASSERT_TRUE(viaParser.ok);
+    EXPECT_EQ(viaParser.prefs.delayedQuotes, "https://q.example");
+    EXPECT_EQ(viaParser.prefs.recentSymbols, (std::vector<std::string>{"XYZ", "_SPX"}));
 }
 
 // File ▸ Open Recent: the files, newest first, in one element written only when there are
@@ -159,14 +164,9 @@ TEST_F(PrefsFile, TheRecentFilesAreWrittenOnlyWhenThereAreSomeAndReadByBothReade
     ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok());
     EXPECT_EQ(marks.recentFiles, withFiles.recentFiles);
 
-    Preference viaParser;
-    MenuMarks parsedMarks;
-    DataParser::Targets targets;
-    targets.prefs = &viaParser;
-    targets.marks = &parsedMarks;
-    DataParser parser(targets);
-    ASSERT_TRUE(parser.Parse(read(path("General.xml")), true));
-    EXPECT_EQ(parsedMarks.recentFiles, withFiles.recentFiles);
+    const Parsed viaParser = parse(read(path("General.xml")));
+    ASSERT_TRUE(viaParser.ok);
+    EXPECT_EQ(viaParser.marks.recentFiles, withFiles.recentFiles);
 }
 
 TEST_F(PrefsFile, RoundTripKeepsEveryFieldAndTheMenuMarks) {
