@@ -139,6 +139,10 @@ void Document::positionsChanged() {
     notify(DocumentChange::Positions);
 }
 
+Document::PositionsState Document::beforeChange() const {
+    return recorder_ ? positionsState() : PositionsState{};
+}
+
 void Document::recorded(const std::string& name, const PositionsState& before) const {
     if (recorder_) recorder_(name, before);
 }
@@ -189,7 +193,7 @@ std::string changeName(const Asset& position) {
 }
 
 AssetPtr Document::recordTrade(const Chain& chain, const TradeTicket& ticket) {
-    PositionsState before = positionsState();
+    const PositionsState before = beforeChange();
     AssetPtr added = vexa::recordTrade(portfolio_, chain, ticket, now());
     if (!added) return added;
     modified_ = true;
@@ -200,7 +204,7 @@ AssetPtr Document::recordTrade(const Chain& chain, const TradeTicket& ticket) {
 
 Document::CodesAdded Document::addOptionsByCode(const std::vector<std::string>& codes, bool sale) {
     const ConstChainPtr chain = selectedChain();
-    const PositionsState before = positionsState();
+    const PositionsState before = beforeChange();
     CodesAdded added;
     std::string lastName;
     int& count = added.recorded;
@@ -237,7 +241,7 @@ Document::CodesAdded Document::addOptionsByCode(const std::vector<std::string>& 
 }
 
 bool Document::removePositions(const std::set<const Asset*>& positions) {
-    const PositionsState before = positionsState();
+    const PositionsState before = beforeChange();
     std::string name;
     int count = 0;
     auto named = [&](const auto& list) {
@@ -269,7 +273,7 @@ bool Document::removePositions(const std::set<const Asset*>& positions) {
 
 void Document::clearAll() {
     const bool had = hasPositions();
-    const PositionsState before = positionsState();
+    const PositionsState before = beforeChange();
     portfolio_.init();
     portfolio_.value = 0;
     portfolio_.earnings = 0;
@@ -281,7 +285,7 @@ void Document::clearAll() {
 
 void Document::appendPositions(const Portfolio& read, bool whole) {
     const bool wasEmpty = !hasPositions();
-    const PositionsState before = positionsState();
+    const PositionsState before = beforeChange();
     portfolio_.assets.insert(portfolio_.assets.end(), read.assets.begin(), read.assets.end());
     portfolio_.options.insert(portfolio_.options.end(), read.options.begin(), read.options.end());
     portfolio_.filename = read.filename;
@@ -294,7 +298,7 @@ void Document::appendPositions(const Portfolio& read, bool whole) {
 }
 
 void Document::replacePortfolio(const Strategy& strategy) {
-    const PositionsState before = positionsState();
+    const PositionsState before = beforeChange();
     Portfolio fresh;
     fresh.init();
     for (const AssetPtr& a : strategy.assets)

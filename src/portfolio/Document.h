@@ -196,6 +196,8 @@ private:
     // After any change of the positions: duplicates merged, groups and totals set afresh,
     // the selection kept to the positions still held; observers told.
     void positionsChanged();
+    // The positions before a change, copied only when a recorder will take them.
+    PositionsState beforeChange() const;
     // Tells the recorder of changes, if any.
     void recorded(const std::string& name, const PositionsState& before) const;
 

@@ -134,16 +134,24 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
 void Portfolio::summarize() {
     // Two held expirations of one underlying in one month (a weekly and the monthly): their
     // texts name the day, as the chain's do, even before that chain is loaded.
-    for (const OptionPtr& a : options) {
-        if (!a || a->namesDay) continue;
-        for (const OptionPtr& b : options) {
-            if (!b || !text::equalsIgnoreCase(a->asset, b->asset)) continue;
-            const DateTime &x = a->expiration, &y = b->expiration;
-            if (x.year() == y.year() && x.month() == y.month() && x.day() != y.day()) {
-                a->namesDay = b->namesDay = true;
-            }
-        }
+    // One pass over the options, grouped by underlying and month: the first day seen in
+    // each group, and whether another day follows.
+    struct Month {
+        std::int64_t firstDay = 0;
+        bool twoDays = false;
+    };
+    std::unordered_map<std::string, Month> months;
+    auto monthOf = [](const Option& o) {
+        return text::toLower(o.asset) + '|' + std::to_string(o.expiration.year()) + '-' +
+               std::to_string(o.expiration.month());
+    };
+    for (const OptionPtr& o : options) {
+        if (!o) continue;
+        const auto [it, fresh] = months.try_emplace(monthOf(*o), Month{o->expiration.day(), false});
+        if (!fresh && it->second.firstDay != o->expiration.day()) it->second.twoDays = true;
     }
+    for (const OptionPtr& o : options)
+        if (o && months[monthOf(*o)].twoDays) o->namesDay = true;
     mergeDuplicates(assets);
     mergeDuplicates(options);
     // The underlyings in order of first appearance (ignoring case), stock positions first.
