@@ -326,7 +326,9 @@ TimeChartState paintTimeChart(QPainter& p, int width, int height, TimeChartInput
     if (closes < 2 && f.x0 - f.m > 40) {
         p.setPen(QPen(colours.axis, 1));
         p.setFont(chartFont(in.font, kExpirationSize));
-        const QRectF half(f.m + 8, f.m + f.PH / 4 - 20, f.x0 - f.m - 16, 40);
+        // Just left of today, where the past half begins on screen whatever the scroll.
+        const double left = std::max(f.m + 8, f.x0 - 300);
+        const QRectF half(left, f.m + f.PH / 4 - 20, f.x0 - 8 - left, 40);
         p.drawText(half, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(kNoHistoryOnChart));
         state.historyNote = true;
     }
