@@ -66,9 +66,9 @@ void profitLossChart(benchmark::State& state) {
     in.aveVol = s.chain.aveVol;
     const vexa::Drafting::ExitCanvas exit{&s.ctx, {}};
     for (auto _ : state) {
-        in.plot = vexa::Drafting::PlotTransform::forStrategy(s.strategy, mode == 0 ? 0 : 2, s.ctx,
-                                                             canvas.width(), canvas.height(), {});
         s.strategy.findPoints(mode, kNow, s.ctx);
+        in.plot = vexa::Drafting::PlotTransform::forCurve(s.strategy, s.chain.bid, canvas.width(),
+                                                          canvas.height(), {});
         QPainter p(&canvas);
         vexa::Drafting::paintCanvas(p, canvas.rect(), in, true, kNow, mode == 0 ? nullptr : &exit);
         benchmark::DoNotOptimize(canvas.constBits());

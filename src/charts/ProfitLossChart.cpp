@@ -92,27 +92,49 @@ void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
     p.setPen(QPen(colours.axis, 1));
     p.drawLine(QPointF(m, m + 0.5 * PH), QPointF(W - m, m + 0.5 * PH));
     p.drawRect(QRectF(m, m, PW, PH));
-    p.setPen(QPen(rgb(0xD90000), 1));
-    p.drawLine(QPointF(m + 0.5 * PW, m), QPointF(m + 0.5 * PW, Hp - m));
+    // The current price, where the view shows it.
+    const double bidX = plot.valid() && in.bid > 0 ? plot.pictureX(in.bid) : m + 0.5 * PW;
+    if (bidX >= m && bidX <= W - m) {
+        p.setPen(QPen(rgb(0xD90000), 1));
+        p.drawLine(QPointF(bidX, m), QPointF(bidX, Hp - m));
+    }
 
     p.setPen(QPen(colours.axis, 1));
-    p.setFont(chartFont(in.font, in.textSize));
-    // Price labels that would run into each other are thinned to every second or fourth one.
-    int every = 1;
+    const QFont labelFont = chartFont(in.font, in.textSize);
+    p.setFont(labelFont);
+    // Labels that would run into each other are thinned to every second, fifth or tenth
+    // one, so the middle row and column keep theirs.
+    auto thinned = [](double room, double needed) {
+        for (const int every : {1, 2, 5, 10})
+            if (needed <= every * room) return every;
+        return 20;
+    };
     if (plot.scaleX() != 0) {
-        const int widest = p.fontMetrics().horizontalAdvance(fmt(PW / plot.scaleX(), "#.00;(#.00)"));
-        while (every < 20 && widest + 4 > every * PW / 20)
-            every *= 2;
-    }
-    for (int j = 0; j <= 20; ++j) {
-        if (plot.scaleX() != 0 && j % every == 0) {
-            const QString price = fmt(j / 20.0 * PW / plot.scaleX(), "#.00;(#.00)");
+        const int widest = p.fontMetrics().horizontalAdvance(fmt(plot.highPrice(), "#.00;(#.00)"));
+        const int every = thinned(PW / 20, widest + 4);
+        for (int j = 0; j <= 20; j += every) {
+            const QString price = fmt(plot.lowPrice() + j / 20.0 * PW / plot.scaleX(), "#.00;(#.00)");
             centredText(p, m + j * PW / 20, (Hp - m) + in.textSize + price.size(), price);
         }
-        if (plot.scaleY() != 0) {
-            const QString result = fmt((j / 20.0 - 0.5) * PH / plot.scaleY(), "#.00;(#.00)");
-            p.drawText(QPointF(W - m + 2, Hp - j * PH / 20 - m), result);
-        }
+    }
+    if (plot.scaleY() != 0) {
+        // The results have the margin right of the plot: whole dollars once a row is worth
+        // a dollar or more, then a smaller text, rather than running off the picture.
+        const double step = PH / 20 / plot.scaleY();
+        const char* mask = "#.00;(#.00)";
+        auto result = [&](int j) { return fmt((j / 20.0 - 0.5) * PH / plot.scaleY(), mask); };
+        const double room = m - 4;
+        auto widest = [&] {
+            return std::max(p.fontMetrics().horizontalAdvance(result(0)),
+                            p.fontMetrics().horizontalAdvance(result(20)));
+        };
+        if (widest() > room && step >= 1) mask = "#;(#)";
+        for (int size = in.textSize - 1; size >= 6 && widest() > room; --size)
+            p.setFont(chartFont(in.font, size));
+        const int every = thinned(PH / 20, p.fontMetrics().height());
+        for (int j = 0; j <= 20; j += every)
+            p.drawText(QPointF(W - m + 2, Hp - j * PH / 20 - m), result(j));
+        p.setFont(labelFont);
     }
 
     // Results beyond the plot's range would run over the labels: the curve stays inside.

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
 #include <QPolygon>
@@ -19,6 +20,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vexa::Drafting {
 namespace {
@@ -217,14 +220,34 @@ void drawPick(QPainter& p, const Frame& f, const Strategy& s, const Chain& c, co
 }
 
 void drawExpirations(QPainter& p, const Frame& f, const Chain& c, bool onBlack, const QString& font) {
-    const QImage arrow = redarrow(onBlack);
+    // The marker without its box, so that markers a few days apart do not cover each other.
+    QImage arrow = redarrow(onBlack).convertToFormat(QImage::Format_ARGB32);
+    const QRgb box = (onBlack ? QColor(Qt::black) : QColor(Qt::white)).rgba();
+    for (int y = 0; y < arrow.height(); ++y)
+        for (int x = 0; x < arrow.width(); ++x)
+            if (arrow.pixel(x, y) == box) arrow.setPixel(x, y, qRgba(0, 0, 0, 0));
     p.setFont(chartFont(font, kExpirationSize));
     p.setPen(QPen(kExpirationText, 1));
     for (const DateTime& e : c.expirations) {
         if (e.isNull()) continue;
-        const int x = pixel(f.xOfDay(e));
-        p.drawImage(QPoint(x - 9, static_cast<int>(f.m) - 24), arrow);
-        centredText(p, x, f.m - 29, shortDate(e));
+        p.drawImage(QPoint(pixel(f.xOfDay(e)) - 9, static_cast<int>(f.m) - 24), arrow);
+    }
+    // Dates that would run into one another are left out: the monthly expirations (the
+    // third week's) first, then the others where there is room.
+    std::vector<std::pair<int, int>> taken;
+    for (const bool monthly : {true, false}) {
+        for (const DateTime& e : c.expirations) {
+            if (e.isNull() || (e.day() >= 15 && e.day() <= 21) != monthly) continue;
+            const int x = pixel(f.xOfDay(e));
+            const QString text = shortDate(e);
+            const int half = p.fontMetrics().horizontalAdvance(text) / 2 + 3;
+            const bool overlaps = std::any_of(taken.begin(), taken.end(), [&](const std::pair<int, int>& t) {
+                return x - half < t.second && t.first < x + half;
+            });
+            if (overlaps) continue;
+            taken.emplace_back(x - half, x + half);
+            centredText(p, x, f.m - 29, text);
+        }
     }
 }
 

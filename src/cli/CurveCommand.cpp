@@ -67,9 +67,8 @@ Status buildCurve(const Args& args, Session& session, Curve& c, int mode = -1) {
     c.strategy.options = c.portfolio.options;
     const double bid = c.ctx.bid();
     if (!(bid > 0)) return Status::failure("The chain has no bid to centre the chart on");
-    c.plot =
-        Drafting::PlotTransform::forStrategy(c.strategy, c.mode == 0 ? 0 : 2, c.ctx, c.width, c.height, {});
     c.strategy.findPoints(c.mode, c.date, c.ctx);
+    c.plot = Drafting::PlotTransform::forCurve(c.strategy, bid, c.width, c.height, {});
     return {};
 }
 

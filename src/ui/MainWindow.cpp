@@ -500,6 +500,8 @@ void MainWindow::zoom(bool in) {
     if (tab == ExerciseChart || tab == ExitChart) {
         if (in && state.pzoom < 16) state.pzoom *= 2;
         if (!in && state.pzoom > 1) state.pzoom /= 2;
+        // Zoomed around the predicted price as it is now; a later click keeps the view.
+        state.pcentre = doc_.markedPrice().value_or(0.0);
     } else if (tab == TimeChart) {
         const ConstChainPtr chain = selectedChain();
         const bool can = in ? state.tzoom < 1 : state.tzoom > 0.25;

@@ -318,6 +318,39 @@ TEST_F(ChartPages, PicksInTheFutureSetTheChartDateAndInThePastReadTheClose) {
         << (past.empty() ? std::string() : past.back().toStdString());
 }
 
+// Zoom In on a profit/loss chart halves the prices shown, around the predicted price; a
+// click after it keeps the view; Zoom Out back to 1 shows 0 to twice the bid again.
+TEST_F(ChartPages, ZoomOnTheProfitLossChartsNarrowsThePricesAroundThePrediction) {
+    const double bid = w->selectedChain()->bid;
+    for (const int tab : {int(MainWindow::ExerciseChart), int(MainWindow::ExitChart)}) {
+        SCOPED_TRACE(tab);
+        showPage(tab);
+        ProfitLossPage* page = tab == MainWindow::ExerciseChart ? w->exercisePage() : w->exitPage();
+        ASSERT_TRUE(page->plot().valid());
+        EXPECT_DOUBLE_EQ(page->plot().lowPrice(), 0);
+        EXPECT_NEAR(page->plot().highPrice(), 2 * bid, 1e-9);
+        const double before = page->plot().scaleY();
+        const double predicted = 1.1 * bid;
+        w->document().setMarkedPrice(predicted);
+        app->menus.viewZoomIn->trigger();
+        app->menus.viewZoomIn->trigger();
+        QApplication::processEvents();
+        EXPECT_NEAR(page->plot().lowPrice(), predicted - bid / 4, 1e-9);
+        EXPECT_NEAR(page->plot().highPrice(), predicted + bid / 4, 1e-9);
+        // The curve's extremes over the narrower range are no larger: no smaller a scale.
+        EXPECT_GE(page->plot().scaleY(), before);
+        w->document().setMarkedPrice(0.9 * bid);
+        page->refresh();
+        EXPECT_NEAR(page->plot().lowPrice(), predicted - bid / 4, 1e-9);
+        app->menus.viewZoomOut->trigger();
+        app->menus.viewZoomOut->trigger();
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(page->plot().lowPrice(), 0);
+        EXPECT_DOUBLE_EQ(page->plot().scaleY(), before);
+        w->document().setMarkedPrice(std::nullopt);
+    }
+}
+
 TEST_F(ChartPages, ZoomStaysWithinItsLimits) {
     struct Case {
         int tab;

@@ -1,7 +1,9 @@
 #include "charts/ProfitLossChart.h"
 
+#include "charts/ChartText.h"
 #include "support/Positions.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -28,8 +30,8 @@ struct Chart : ::testing::Test {
         ctx.now = kNow;
         strategy.options.push_back(
             test::heldOption("Call", 50).buy(2).expiring(DateTime::fromFields(2007, 1, 19, 23, 59)));
-        input.plot = PlotTransform::forStrategy(strategy, 0, ctx, 564, 340, {});
         strategy.findPoints(0, kNow, ctx);
+        input.plot = PlotTransform::forCurve(strategy, 50, 564, 340, {});
         input.strategy = &strategy;
         input.bid = 50;
         input.aveVol = 0.3;
@@ -85,7 +87,8 @@ TEST_F(Chart, PredictedPriceLineAfterAClickOnly) {
 }
 
 // Prices run from 0 at the plot's left edge to twice the bid at its right edge; results
-// fill the plot's height, times the zoom slider's factor; a click's picture x is a price.
+// have 0 in the middle and the curve's largest loss and profit inside the plot, times the
+// zoom slider's factor; a click's picture x is a price.
 TEST_F(Chart, ThePlotTransformMapsPricesAndResultsOntoTheCanvas) {
     const PlotTransform& t = input.plot;
     ASSERT_TRUE(t.valid());
@@ -96,20 +99,118 @@ TEST_F(Chart, ThePlotTransformMapsPricesAndResultsOntoTheCanvas) {
     EXPECT_NEAR(t.price(t.pictureX(61.25)), 61.25, 1e-12);
     EXPECT_NEAR(t.price(t.x(42)), 42, 1e-9);
     // Results: zero on the middle row of the picture above the status strip.
-    EXPECT_DOUBLE_EQ(t.y(0), 50 + 0.5 * (340 - 100 - 25));
-    // The long call loses its premium and commission (212) at most, and over the prices
-    // shown (up to 100) gains up to 100 × (100 − 50) − 212: the range fills 240 pixels.
-    const ResultRange range = strategy.resultRange(0, 50 / t.scaleX(), 514 / t.scaleX(), ctx);
-    EXPECT_DOUBLE_EQ(range.lo, -212);
-    EXPECT_DOUBLE_EQ(t.scaleY(), 240 / (range.hi - range.lo));
+    const double middle = 50 + 0.5 * (340 - 100 - 25);
+    EXPECT_DOUBLE_EQ(t.y(0), middle);
+    // The long call loses its premium and commission (212) at most and, on the curve up to
+    // 1.75 × 50, gains 100 × (87.49 − 50) − 212 = 3537 at most: that profit, the larger of
+    // the two, stays inside the plot's upper half, close to its edge.
+    const double top = 3537;
+    EXPECT_NEAR(largestResult(strategy.points, 0, 100), top, 1.0);
+    EXPECT_GE(t.y(top), 50.0);
+    EXPECT_LT(t.y(top), 50.0 + 0.1 * (middle - 50));
+    EXPECT_LE(t.y(-212), 340 - 50 - 25);
     // The slider at 1 nearly doubles the scale, at 199 shrinks it to a hundredth.
-    EXPECT_DOUBLE_EQ(PlotTransform::forStrategy(strategy, 0, ctx, 564, 340, {1, 199, 1}).scaleY(),
+    EXPECT_DOUBLE_EQ(PlotTransform::forCurve(strategy, 50, 564, 340, {1, 199, 1}).scaleY(),
                      t.scaleY() * 199 / 100);
-    EXPECT_DOUBLE_EQ(PlotTransform::forStrategy(strategy, 0, ctx, 564, 340, {1, 199, 199}).scaleY(),
+    EXPECT_DOUBLE_EQ(PlotTransform::forCurve(strategy, 50, 564, 340, {1, 199, 199}).scaleY(),
                      t.scaleY() / 100);
     // A flat curve takes the slider's value over its maximum.
     Strategy flat;
-    EXPECT_DOUBLE_EQ(PlotTransform::forStrategy(flat, 0, ctx, 564, 340, {}).scaleY(), 100.0 / 199);
+    EXPECT_DOUBLE_EQ(PlotTransform::forCurve(flat, 50, 564, 340, {}).scaleY(), 100.0 / 199);
+}
+
+// A range that only held the results' spread, not their distance from the zero row in the
+// middle, put a lopsided curve's larger side off the plot: a short put's loss, a long
+// call's profit.
+TEST_F(Chart, TheDefaultRangeHoldsTheCurvesLargestLossAndProfit) {
+    struct Case {
+        const char* name;
+        test::HeldOption leg;
+    };
+    const DateTime expiry = DateTime::fromFields(2007, 1, 19, 23, 59);
+    for (const Case& c : {Case{"long call", test::heldOption("Call", 50).buy(2).expiring(expiry)},
+                          Case{"short put", test::heldOption("Put", 45).sell(1).expiring(expiry)},
+                          Case{"long put", test::heldOption("Put", 55).buy(6).expiring(expiry)}}) {
+        SCOPED_TRACE(c.name);
+        Strategy s;
+        s.options.push_back(c.leg);
+        s.findPoints(0, kNow, ctx);
+        const PlotTransform t = PlotTransform::forCurve(s, 50, 564, 340, {});
+        for (const curvePoint& pt : s.points) {
+            EXPECT_GE(t.y(pt.result), 50.0 - 1e-9) << pt.assetValue;
+            EXPECT_LE(t.y(pt.result), 340.0 - 50 - 25 + 1e-9) << pt.assetValue;
+        }
+    }
+}
+
+// Zoomed in, the price axis narrows around the centre it was given (the predicted price)
+// and the result axis fits the curve over the narrower range; zoomed out it spans 0 to
+// twice the bid again.
+TEST_F(Chart, ZoomNarrowsThePriceRangeAroundTheCentre) {
+    const PlotTransform whole = input.plot;
+    const PlotTransform four = PlotTransform::forCurve(strategy, 50, 564, 340, {}, {4, 60});
+    EXPECT_DOUBLE_EQ(four.lowPrice(), 60 - 12.5);
+    EXPECT_DOUBLE_EQ(four.highPrice(), 60 + 12.5);
+    EXPECT_NEAR(four.x(60), 50 + 464 / 2.0, 1e-9);
+    EXPECT_NEAR(four.price(four.pictureX(58.3)), 58.3, 1e-12);
+    // Over 47.50 to 72.50 the call makes 100 × 22.50 − 212 at most: a larger scale.
+    EXPECT_NEAR(largestResult(strategy.points, 47.5, 72.5), 2038, 1.0);
+    EXPECT_GT(four.scaleY(), whole.scaleY() * 1.5);
+    // Near 0 the range stops at 0; a centre off the curve zooms around the bid.
+    EXPECT_DOUBLE_EQ(PlotTransform::priceAxis(564, 340, 50, {2, 14}).lowPrice(), 0);
+    EXPECT_DOUBLE_EQ(PlotTransform::priceAxis(564, 340, 50, {2, 500}).lowPrice(), 25);
+    EXPECT_DOUBLE_EQ(PlotTransform::priceAxis(564, 340, 50, {1, 60}).lowPrice(), 0);
+    // The picture's price labels follow the view: the left edge reads 47.50.
+    input.plot = four;
+    const QImage zoomed = draw();
+    const QImage unzoomed = [&] {
+        input.plot = whole;
+        return draw();
+    }();
+    EXPECT_NE(zoomed, unzoomed);
+}
+
+// The result labels right of the plot: an index's results in whole dollars or a smaller
+// text, never past the picture's edge; on a short canvas every second or fifth row only,
+// never one over another.
+TEST_F(Chart, ResultLabelsFitBesideThePlotAndDoNotOverlap) {
+    Chain index;
+    index.init();
+    index.bid = 4000;
+    index.aveVol = 0.2;
+    CurveContext indexCtx = ctx;
+    indexCtx.chain = &index;
+    Strategy s;
+    s.options.push_back(
+        test::heldOption("Call", 4000).buy(90, 10).expiring(DateTime::fromFields(2007, 1, 19, 23, 59)));
+    s.findPoints(0, kNow, indexCtx);
+    input.strategy = &s;
+    input.bid = 4000;
+    for (const int height : {315, 160}) {
+        SCOPED_TRACE(height);
+        input.plot = PlotTransform::forCurve(s, 4000, 564, height + kStatusStrip, {});
+        const QImage img = pl_chart(564, height, input);
+        auto inkOnRow = [&](int y, int from, int to) {
+            for (int x = from; x < to; ++x)
+                if (qGray(img.pixel(x, y)) < 160) return true; // text, smoothed at its edges
+            return false;
+        };
+        // Nothing written in the picture's last two columns.
+        for (int y = 0; y < height; ++y)
+            ASSERT_FALSE(inkOnRow(y, 562, 564)) << "a label runs off the picture at row " << y;
+        // Rows of text beside the plot come in runs no taller than one line.
+        const int line = QFontMetrics(chartFont(input.font, input.textSize)).height();
+        int run = 0, runs = 0;
+        for (int y = 0; y < height; ++y) {
+            if (inkOnRow(y, 516, 562)) {
+                if (run++ == 0) ++runs;
+                EXPECT_LE(run, line) << "labels overlap at row " << y;
+            } else {
+                run = 0;
+            }
+        }
+        EXPECT_GE(runs, 3); // the labels are there
+    }
 }
 
 TEST_F(Chart, NoStrategyGivesABlankPicture) {

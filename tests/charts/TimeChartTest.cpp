@@ -280,6 +280,37 @@ TEST_F(TimeChart, ExpirationArrowsStandOverTheirDays) {
     }
 }
 
+// Weeklies beside monthlies every few pixels: each date written is apart from the next,
+// the others keep their arrows only.
+TEST_F(TimeChart, ExpirationDatesThatWouldOverlapAreLeftOut) {
+    chain.expirations.clear();
+    for (int day = 1; day <= 55; day += 2) { // every other day: 8 pixels apart
+        DateTime e = daysFromNow(day);
+        e.setHour(23);
+        e.setMinute(59);
+        chain.expirations.push_back(e);
+    }
+    const QImage img = draw();
+    // Columns with ink in the dates' rows, joined across the small gaps inside a date.
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < kW; ++x) {
+        bool ink = false;
+        for (int y = 4; y < 26 && !ink; ++y)
+            ink = px(img, x, y) != kWhite;
+        if (!ink) continue;
+        if (!runs.empty() && x - runs.back().second <= 3)
+            runs.back().second = x;
+        else
+            runs.emplace_back(x, x);
+    }
+    ASSERT_GE(runs.size(), 3u);
+    for (const auto& [from, to] : runs)
+        EXPECT_LT(to - from, 70) << "dates run into one another from x " << from;
+    // Every marker shows whole: one does not paint its box over the one before.
+    for (int day = 1; day <= 55; day += 2)
+        EXPECT_EQ(px(img, dayX(day), 30), 0xFF0000u) << day;
+}
+
 TEST_F(TimeChart, AnEndPointPredictsTheNearestExpirationAndThePriceAtItsHeight) {
     chain.expirations = {kExpiry, kLaterExpiry}; // markers at x 410 and 490
     struct Case {

@@ -29,6 +29,9 @@ struct WindowState {
     // Zoom of the exercise and exit charts (1 to 16) and of the time chart (0.25 to 1).
     double pzoom = 1;
     double tzoom = 1;
+    // The stock price the exercise and exit charts are zoomed around (the predicted price
+    // when the zoom changed); 0: the bid.
+    double pcentre = 0;
     // Point size of chart labels: 10 in a window 800 pixels wide or more, else 8.
     int charttextsize = 8;
     // The time chart's bands show results on exit instead of at exercise.

@@ -90,21 +90,22 @@ void ProfitLossPage::sample() {
     const CurveContext ctx = valuationOf(ctx_.doc);
     if (!(ctx.bid() > 0)) return;
     const Drafting::ZoomSlider zoom{slider_->minimum(), slider_->maximum(), slider_->value()};
+    const Drafting::PriceView view{ctx_.state.pzoom, ctx_.state.pcentre};
     const double width = canvas_->width(), height = canvas_->height();
     // Nothing to draw: the price axis alone places the marks.
     if (curve_.assets.empty() && curve_.options.empty()) {
-        plot_ = Drafting::PlotTransform::priceAxis(width, height, ctx.bid());
+        plot_ = Drafting::PlotTransform::priceAxis(width, height, ctx.bid(), view);
         return;
     }
     if (kind_ == Exercise) {
-        plot_ = Drafting::PlotTransform::forStrategy(curve_, 0, ctx, width, height, zoom);
         curve_.findPoints(0, ctx.now, ctx);
     } else if (curve_.canDraw(ctx)) {
-        plot_ = Drafting::PlotTransform::forStrategy(curve_, 2, ctx, width, height, zoom);
         curve_.findPoints(1, ctx_.doc.valuationDate(), ctx);
     } else {
-        plot_ = Drafting::PlotTransform::priceAxis(width, height, ctx.bid());
+        plot_ = Drafting::PlotTransform::priceAxis(width, height, ctx.bid(), view);
+        return;
     }
+    plot_ = Drafting::PlotTransform::forCurve(curve_, ctx.bid(), width, height, zoom, view);
 }
 
 void ProfitLossPage::refresh() {
