@@ -34,8 +34,9 @@ void DataWindows::showDownloadWindow(MainWindow* front) {
         return;
     }
     FindQuoteHooks hooks;
-    hooks.unpack = [](const QString& archive, const QString& dayFolder, const QString& stockFile) {
-        return unpackDayArchive(archive, dayFolder, stockFile);
+    hooks.unpack = [](const QString& archive, const QString& dayFolder, const QString& stockFile,
+                      const UnpackProgress& progress) {
+        return unpackDayArchive(archive, dayFolder, stockFile, {}, progress);
     };
     hooks.loadAssetTable = [this](const QString& dayFolder, const DateTime& day) {
         if (MainWindow* window = registry_.front()) useDayFolder(*window, dayFolder, day);

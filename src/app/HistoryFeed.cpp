@@ -57,6 +57,7 @@ public:
         }
         d.socket = std::make_unique<FeedSocket>();
         d.socket->receiving = QStringLiteral("historical");
+        d.socket->setLimits(fetchLimits(FetchKind::History));
         FeedSocket* socket = d.socket.get();
         const QPointer<MainWindow> window = window_;
         QObject::connect(socket, &FeedSocket::connected, feed, [window] {

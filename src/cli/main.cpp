@@ -1,7 +1,9 @@
 // vexa-cli: the core of Options Vexa for scripts and batch analysis.
 #include "cli/Commands.h"
 
+#include <iomanip>
 #include <iostream>
+#include <ostream>
 #include <vector>
 
 namespace vexa::cli {
@@ -63,6 +65,13 @@ const std::vector<Command>& commands() {
          "(the exchange's delayed quotes: the answer kept as a snapshot, its chain printed)",
          {"json"},
          runFetch},
+        {"download-eod",
+         "download-eod [--day YYYY-MM-DD] [--server URL] [--login NAME] [--password-stdin] [--data DIR] "
+         "[--max-size BYTES] [--now ...] [--settings DIR] (a day's end-of-day archive, fetched and unpacked "
+         "into "
+         "the data folder; the password from the credential store unless given on standard input)",
+         {"password-stdin"},
+         runDownloadEod},
         {"search",
          "search --chain FILE --price P --expiration N --criterion max-profit|min-risk|best-average --budget "
          "B "
@@ -73,12 +82,30 @@ const std::vector<Command>& commands() {
     return list;
 }
 
+void listCommands(std::ostream& out) {
+    for (const Command& c : commands())
+        out << "  vexa-cli " << c.usage << '\n';
+    out << "Dates are YYYY-MM-DD HH:MM[:SS]; --now fixes the clock.\n";
+}
+
 int usage() {
     std::cerr << "usage: vexa-cli COMMAND ...\n";
-    for (const Command& c : commands())
-        std::cerr << "  vexa-cli " << c.usage << '\n';
-    std::cerr << "Dates are YYYY-MM-DD HH:MM[:SS]; --now fixes the clock.\n";
+    listCommands(std::cerr);
     return 2;
+}
+
+// --help and --version answer on the standard output, as help2man reads them for the manual.
+int help() {
+    std::cout << "Usage: vexa-cli COMMAND ...\n"
+                 "Options chains, simulated trades and strategy search of Options Vexa, for scripts.\n\n"
+                 "Commands:\n";
+    for (const Command& c : commands())
+        std::cout << "  " << std::left << std::setw(14) << c.name << "vexa-cli " << c.usage << '\n';
+    std::cout << "Dates are YYYY-MM-DD HH:MM[:SS]; --now fixes the clock.\n"
+                 "\nOptions:\n"
+                 "  --help     show this help and exit\n"
+                 "  --version  show the version and exit\n";
+    return 0;
 }
 
 } // namespace
@@ -88,6 +115,11 @@ int main(int argc, char** argv) {
     using namespace vexa::cli;
     if (argc < 2) return usage();
     const std::string name = argv[1];
+    if (name == "--help" || name == "-h") return help();
+    if (name == "--version") {
+        std::cout << "vexa-cli (Options Vexa) " VEXA_VERSION "\n";
+        return 0;
+    }
     const std::vector<std::string> words(argv + 2, argv + argc);
     for (const Command& c : commands()) {
         if (name != c.name) continue;

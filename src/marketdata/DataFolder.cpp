@@ -6,6 +6,8 @@
 #include "model/Text.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace vexa {
 
@@ -118,6 +120,18 @@ DateTime latestTradingDay(const DateTime& now, double lag) {
         break;
     }
     return day;
+}
+
+bool holdsDayFile(const std::string& dayFolder, const std::string& requiredFile) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder(dayFolder);
+    if (!fs::is_directory(fs::symlink_status(folder, error))) return false;
+    const fs::path file = folder / requiredFile;
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (error || !fs::is_regular_file(status)) return false;
+    const std::uintmax_t size = fs::file_size(file, error);
+    return !error && size > 0;
 }
 
 } // namespace vexa

@@ -26,6 +26,10 @@ std::string dayArchiveName(const DateTime& day);
 std::string stockFileName(const DateTime& day);
 std::string optionFileName(const DateTime& day);
 
+// Whether the folder `dayFolder` (a path in the file system's encoding) holds the day's
+// `requiredFile` as an unpack leaves it: a regular, non-empty file, not a folder or a link.
+bool holdsDayFile(const std::string& dayFolder, const std::string& requiredFile);
+
 // The folder of CBOE quote files inside the data folder.
 inline constexpr const char* kQuoteFolderName = "Quotedata.dat";
 

@@ -4,10 +4,12 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QSaveFile>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -15,9 +17,43 @@
 
 namespace vexa {
 
+// What a download may take: its largest body, how long the server may stay silent, how
+// long the whole transfer may last, and who is named in the messages ("The end-of-day
+// server").
+struct FetchLimits {
+    qint64 maxBytes = 0;
+    int stallMs = 30000;
+    int overallMs = 0;
+    QString source;
+};
+
+// The limits of each kind of download: an end-of-day archive (2 GiB, two hours), a file
+// of historical quotes (16 MiB, two minutes), an answer of the delayed-quotes service
+// (64 MiB, two minutes). No byte for 30 seconds ends any of them.
+enum class FetchKind { Archive, History, DelayedQuotes };
+FetchLimits fetchLimits(FetchKind kind);
+
+// Codes of the failures a socket decides itself, beside Qt's errors and HTTP statuses.
+enum FetchFailure : int {
+    kFetchTooLarge = 1001,
+    kFetchStalled = 1002,
+    kFetchTooLong = 1003,
+    kFetchLoginRefused = 1004,
+    kFetchNoLogin = 1005,
+};
+inline bool isFetchRefusal(int code) {
+    return code >= kFetchTooLarge && code <= kFetchNoLogin;
+}
+
+// "2 GiB", "16 MiB", "512 KiB", "300 bytes".
+QString byteSizeText(qint64 bytes);
+
 // Fetches an address into a file. The body goes to a temporary file that replaces the
 // target only when the transfer completed with a success status, so a failed, refused or
-// cut-off download never destroys a good file. Events arrive on the interface thread.
+// cut-off download never destroys a good file. A body larger than the limit (declared or
+// counted as it comes), a server silent for too long or a transfer lasting too long is
+// stopped with its own message; a login is sent at most once per request, and a server
+// that asks again has refused it. Events arrive on the interface thread.
 class FeedSocket : public QObject {
     Q_OBJECT
 public:
@@ -30,17 +66,19 @@ public:
     bool Done = false;
     std::int32_t whatReceived = 0;
 
+    // The limits of the next downloads; an archive's by default.
+    void setLimits(const FetchLimits& limits) { limits_ = limits; }
+    const FetchLimits& limits() const { return limits_; }
+
     // Starts a GET of `url` into `file`; a download under way is abandoned first.
     void get(const QUrl& url, const QString& file);
+    // Stops the download under way: the user cancelled it ("The download was cancelled.").
     void abort();
     bool busy() const { return reply_ != nullptr; }
 
     // get() with one call back when the download ends: whether the file now holds the
     // complete answer, and why not.
     void fetch(const std::string& url, const QString& file, std::function<void(const Status&)> done);
-
-    // Milliseconds without data after which a transfer is given up.
-    void setTransferTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
 
 Q_SIGNALS:
     void connected();
@@ -55,16 +93,27 @@ Q_SIGNALS:
     void authenticationRequired(const QUrl& url, QString& user, QString& password);
 
 private:
+    void start(const QNetworkRequest& request);
     void onReadyRead();
     void onFinished();
+    // Asks the handler for a login for `url` and sends the request again with it; false
+    // when there is none to send.
+    bool retryWithLogin(const QUrl& url);
+    // Ends the transfer under way with `why`, the partial body removed.
+    void stop(const QString& why, int code);
+    void drop();
     void finish(bool ok, const QString& errorText, int code);
 
     QNetworkAccessManager manager_;
     QPointer<QNetworkReply> reply_;
     std::unique_ptr<QSaveFile> file_;
+    QString target_;
     std::function<void(const Status&)> callback_;
+    FetchLimits limits_ = fetchLimits(FetchKind::Archive);
+    QTimer stall_, overall_;
+    qint64 received_ = 0;
     bool announced_ = false;
-    int timeoutMs_ = 60000;
+    bool loginSent_ = false;
 };
 
 } // namespace vexa

@@ -1,5 +1,7 @@
 #include "storage/DayArchive.h"
 
+#include "marketdata/DataFolder.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,16 +16,21 @@
 namespace vexa {
 namespace {
 
-// Staging folders of unpacks that were cut off (the program killed, the machine stopped):
-// anything a day old is no unpack still running, and may hold a whole day's data.
+// What unpacks that were cut off (the program killed, the machine stopped) left beside the
+// day folders: links and files of a staging name at once, folders an hour old (no unpack
+// still running takes that long).
 void removeAbandonedStaging(const QString& parentPath) {
-    const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
-    const QFileInfoList left = QDir(parentPath)
-                                   .entryInfoList({QStringLiteral(".unpacking-*")},
-                                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& folder : left)
-        if (!folder.isSymLink() && folder.lastModified().toUTC() < dayAgo)
-            QDir(folder.absoluteFilePath()).removeRecursively();
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QFileInfoList left =
+        QDir(parentPath)
+            .entryInfoList({QStringLiteral(".unpacking-*")},
+                           QDir::Dirs | QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : left) {
+        if (entry.isSymLink() || !entry.isDir())
+            QFile::remove(entry.absoluteFilePath()); // the link itself, never its target
+        else if (entry.lastModified().toUTC() < hourAgo)
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }
 
 struct ZipCloser {
@@ -32,6 +39,12 @@ struct ZipCloser {
 struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
+
+QString dayFileTooLarge(const QString& file, const UnpackLimits& limits) {
+    return QStringLiteral("the day's file \"%1\" is larger than %2 MiB.")
+        .arg(file)
+        .arg(limits.maxDayFileBytes >> 20);
+}
 
 Status failure(const QString& archive, const QString& why) {
     return Status::failure(QStringLiteral("Options Vexa could not unpack \"%1\": %2")
@@ -77,15 +90,19 @@ bool isSymbolicLink(zip_t* z, zip_uint64_t i) {
 bool replaceFolder(const QString& staged, const QString& target) {
     QDir parent = QFileInfo(target).dir();
     const QString name = QFileInfo(target).fileName();
-    const bool hadOld = QFileInfo::exists(target);
+    const QFileInfo now(target);
+    // A link or a file where the day folder belongs is removed itself, never followed.
+    if (now.isSymLink() || (now.exists() && !now.isDir())) {
+        if (!QFile::remove(target)) return false;
+    }
+    const bool hadOld = QFileInfo(target).isDir() && !QFileInfo(target).isSymLink();
 #ifdef __linux__
     // The two folders trade places in one step, so that a day folder, the old one or the
     // new one, is there at every moment; a process that dies between the two moves below
     // leaves none (the old day under ".previous"). After the exchange the staging path
     // holds the old day. A file system that cannot exchange two folders takes the moves.
-    if (hadOld && QFileInfo(target).isDir() &&
-        renameat2(AT_FDCWD, QFile::encodeName(staged).constData(), AT_FDCWD,
-                  QFile::encodeName(target).constData(), RENAME_EXCHANGE) == 0) {
+    if (hadOld && renameat2(AT_FDCWD, QFile::encodeName(staged).constData(), AT_FDCWD,
+                            QFile::encodeName(target).constData(), RENAME_EXCHANGE) == 0) {
         QDir(staged).removeRecursively();
         return true;
     }
@@ -106,7 +123,7 @@ bool replaceFolder(const QString& staged, const QString& target) {
 } // namespace
 
 Status unpackDayArchive(const QString& archive, const QString& dayFolder, const QString& requiredFile,
-                        const UnpackLimits& limits) {
+                        const UnpackLimits& limits, const UnpackProgress& progress) {
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> z(
         zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
@@ -148,6 +165,8 @@ Status unpackDayArchive(const QString& archive, const QString& dayFolder, const 
         total += size;
         if (size > limits.maxEntryBytes || total > limits.maxTotalBytes)
             return failure(archive, QStringLiteral("the entry \"%1\" is too large.").arg(name));
+        if (!requiredFile.isEmpty() && path == requiredFile && size > limits.maxDayFileBytes)
+            return failure(archive, dayFileTooLarge(requiredFile, limits));
         paths.push_back(name.endsWith(QLatin1Char('/')) ? QString() : path);
     }
 
@@ -182,14 +201,26 @@ Status unpackDayArchive(const QString& archive, const QString& dayFolder, const 
             written += static_cast<std::uint64_t>(n);
             if (entryBytes > limits.maxEntryBytes || written > limits.maxTotalBytes)
                 return failure(archive, QStringLiteral("the entry \"%1\" is too large.").arg(path));
+            if (path == requiredFile && entryBytes > limits.maxDayFileBytes)
+                return failure(archive, dayFileTooLarge(requiredFile, limits));
             if (out.write(buffer.data(), n) != n)
                 return failure(archive, QStringLiteral("the disk does not take \"%1\".").arg(path));
+            if (progress && !progress(written, total))
+                return failure(archive, QStringLiteral("the unpack was cancelled."));
         }
         if (!out.flush()) return failure(archive, QStringLiteral("the disk does not take \"%1\".").arg(path));
     }
 
-    if (!requiredFile.isEmpty() && !QFileInfo::exists(stage.filePath(requiredFile)))
-        return failure(archive, QStringLiteral("it does not hold the day's file \"%1\".").arg(requiredFile));
+    if (!requiredFile.isEmpty()) {
+        const QFileInfo day(stage.filePath(requiredFile));
+        if (!day.exists() && !day.isSymLink())
+            return failure(archive,
+                           QStringLiteral("it does not hold the day's file \"%1\".").arg(requiredFile));
+        if (!holdsDayFile(QFile::encodeName(stage.path()).toStdString(),
+                          QFile::encodeName(requiredFile).toStdString()))
+            return failure(archive,
+                           QStringLiteral("the day's file \"%1\" is empty or not a file.").arg(requiredFile));
+    }
     staging.setAutoRemove(false);
     if (!replaceFolder(staging.path(), dayFolder)) {
         QDir(staging.path()).removeRecursively();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace vexa {
 
@@ -12,7 +13,11 @@ struct UnpackLimits {
     std::uint64_t maxEntryBytes = std::uint64_t{2} << 30; // one file
     std::uint64_t maxTotalBytes = std::uint64_t{8} << 30; // the whole archive
     std::int64_t maxEntries = 10000;
+    std::uint64_t maxDayFileBytes = std::uint64_t{256} << 20; // the day's required file
 };
+
+// Told the bytes written so far and the total the archive declares; false stops the unpack.
+using UnpackProgress = std::function<bool(std::uint64_t written, std::uint64_t total)>;
 
 // Unpacks the zip archive `archive` into the folder `dayFolder` (a path), which it
 // replaces only when everything was unpacked and the folder then holds `requiredFile`.
@@ -21,9 +26,13 @@ struct UnpackLimits {
 // Entries may sit at the top of the archive or inside one folder of the day folder's
 // name. The whole archive is refused, and the day folder left as it was, when an entry
 // has an absolute path, a ".." part, a backslash, a drive letter, is a symbolic link, is
-// encrypted, or is larger than the limits; when the file is not a zip archive or is
-// damaged; or when the disk cannot take it. The message names the archive and the reason.
+// encrypted, or is larger than the limits; when the required file is not a regular file
+// of 1 byte to `maxDayFileBytes`; when the file is not a zip archive or is damaged; when
+// the disk cannot take it; or when `progress` answers false. The message names the archive
+// and the reason. Nothing outside the data folder is touched: a day folder that is a
+// symbolic link is replaced by a real folder, the link's target left alone. May run on
+// any thread.
 Status unpackDayArchive(const QString& archive, const QString& dayFolder, const QString& requiredFile,
-                        const UnpackLimits& limits = {});
+                        const UnpackLimits& limits = {}, const UnpackProgress& progress = {});
 
 } // namespace vexa

@@ -1,6 +1,7 @@
 #include "ui/FindQuoteWindow.h"
 
 #include "marketdata/DataFolder.h"
+#include "net/EodServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,14 +14,6 @@
 #include <QPushButton>
 
 namespace vexa {
-namespace {
-
-bool isLoopback(const QUrl& url) {
-    return url.host() == QLatin1String("127.0.0.1") || url.host() == QLatin1String("localhost") ||
-           url.host() == QLatin1String("::1");
-}
-
-} // namespace
 
 FindQuoteWindow::FindQuoteWindow(Preference& prefs, bool& brindle, const Clock& clock, Messenger& messenger,
                                  FindQuoteHooks hooks, QWidget* parent)
@@ -88,6 +81,24 @@ FindQuoteWindow::FindQuoteWindow(Preference& prefs, bool& brindle, const Clock& 
     connect(&socket_, &FeedSocket::error, this, &FindQuoteWindow::onError);
     connect(&socket_, &FeedSocket::downloadComplete, this, &FindQuoteWindow::onComplete);
     connect(&socket_, &FeedSocket::authenticationRequired, this, &FindQuoteWindow::answerLogin);
+    unpackTicker_.setInterval(100);
+    connect(&unpackTicker_, &QTimer::timeout, this, [this] {
+        if (!unpacking_) return;
+        const std::uint64_t total = unpacking_->total, written = unpacking_->written;
+        if (total > 0) {
+            toGo_->setRange(0, 100);
+            toGo_->setValue(static_cast<int>(std::min(written, total) * 100 / total));
+        }
+    });
+}
+
+FindQuoteWindow::~FindQuoteWindow() {
+    if (unpacking_) {
+        unpacking_->cancel = true;
+        if (QThread* t = unpackThread_.data()) t->wait();
+        // A cancelled unpack leaves no archive to be taken for the day's.
+        QFile::remove(zippedfile_);
+    }
 }
 
 void FindQuoteWindow::getBrindle() {
@@ -97,27 +108,19 @@ void FindQuoteWindow::getBrindle() {
     dayFolder_ = dataDir.filePath(QString::fromStdString(dayFolderName(day_)));
     const QString stockFile = QString::fromStdString(stockFileName(day_));
 
-    // The day is already here: list it at once.
-    if (QFileInfo::exists(zippedfile_) && QFileInfo::exists(QDir(dayFolder_).filePath(stockFile))) {
+    // The day is already here, its stock file whole: list it at once.
+    if (QFileInfo(zippedfile_).isFile() && holdsDayFile(QFile::encodeName(dayFolder_).toStdString(),
+                                                        QFile::encodeName(stockFile).toStdString())) {
         if (hooks_.loadAssetTable) hooks_.loadAssetTable(dayFolder_, day_);
         accept();
         return;
     }
 
-    QString base = QString::fromStdString(prefs_.eodServer).trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const QUrl address(base + QStringLiteral("/eod/") + QFileInfo(zippedfile_).fileName());
-    QString refusal;
-    if (base.isEmpty())
-        refusal = QString::fromLatin1(kNoEodServer);
-    else if (!address.isValid() || address.host().isEmpty() ||
-             !(address.scheme() == QLatin1String("https") ||
-               (address.scheme() == QLatin1String("http") && isLoopback(address))))
-        refusal = QString::fromLatin1(kEodServerNotSecure);
-    if (!refusal.isEmpty()) {
+    const Result<QUrl> address =
+        eodArchiveAddress(QString::fromStdString(prefs_.eodServer), QFileInfo(zippedfile_).fileName());
+    if (!address.ok()) {
         messenger_.beep();
-        status_->setText(refusal);
+        status_->setText(QString::fromStdString(address.message()));
         status_->show();
         adjustSize();
         return;
@@ -127,20 +130,16 @@ void FindQuoteWindow::getBrindle() {
         status_->show();
         return;
     }
-    service_ = address;
+    service_ = address.value();
     download_->setEnabled(false);
-    socket_.get(address, zippedfile_);
-}
-
-// The login goes only to the server of the configured address, over the scheme checked
-// before the download started.
-bool FindQuoteWindow::sameService(const QUrl& url) const {
-    return url.scheme() == service_.scheme() && url.host() == service_.host() &&
-           url.port() == service_.port();
+    socket_.setLimits(fetchLimits(FetchKind::Archive));
+    socket_.get(service_, zippedfile_);
 }
 
 void FindQuoteWindow::answerLogin(const QUrl& url, QString& user, QString& password) const {
-    if (!sameService(url)) return;
+    // The login goes only to the server of the configured address, over the scheme checked
+    // before the download started.
+    if (!sameService(url, service_)) return;
     user = nameSlot_->text();
     password = passwordSlot_->text();
 }
@@ -162,7 +161,7 @@ void FindQuoteWindow::onProgress(qint64 received, qint64 total) {
     }
 }
 
-void FindQuoteWindow::onError(int /*code*/, const QString& why) {
+void FindQuoteWindow::onError(int code, const QString& why) {
     toGo_->hide();
     downloadArrows_->hide();
     toGo_->setRange(0, 100);
@@ -170,18 +169,52 @@ void FindQuoteWindow::onError(int /*code*/, const QString& why) {
     status_->show();
     adjustSize();
     download_->setEnabled(true);
-    messenger_.message(kNoInternet);
+    // A download the socket stopped says why; a network failure, where to look.
+    messenger_.message(isFetchRefusal(code) ? why.toStdString() : std::string(kNoInternet));
 }
 
 void FindQuoteWindow::onComplete(bool ok, const QString& /*why*/) {
-    if (!ok) return; // the error said why
+    if (!ok || unpacking_) return; // the error said why
+    downloadArrows_->show();
+    toGo_->setRange(0, 0);
+    toGo_->show();
+    status_->setText(QStringLiteral("Unpacking..."));
+    if (!hooks_.unpack) {
+        unpacked(Status());
+        return;
+    }
+    // The unpack runs on a thread of its own: the window answers, shows its progress and
+    // can be closed, which stops it.
+    auto job = std::make_shared<Unpacking>();
+    unpacking_ = job;
+    const auto unpack = hooks_.unpack;
+    const QString archive = zippedfile_, folder = dayFolder_;
+    const QString stockFile = QString::fromStdString(stockFileName(day_));
+    QThread* thread = QThread::create([job, unpack, archive, folder, stockFile] {
+        job->result = unpack(archive, folder, stockFile, [job](std::uint64_t written, std::uint64_t total) {
+            job->written = written;
+            job->total = total;
+            return !job->cancel.load();
+        });
+    });
+    unpackThread_ = thread;
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this, job] {
+        if (job != unpacking_) return;
+        unpackTicker_.stop();
+        unpacking_.reset();
+        unpacked(job->result);
+    });
+    unpackTicker_.start();
+    thread->start();
+}
+
+void FindQuoteWindow::unpacked(const Status& result) {
     downloadArrows_->hide();
     toGo_->hide();
-    status_->setText(QStringLiteral("Done"));
-    const QString stockFile = QString::fromStdString(stockFileName(day_));
-    const Status unpacked = hooks_.unpack ? hooks_.unpack(zippedfile_, dayFolder_, stockFile) : Status();
-    const QString refused = QString::fromStdString(unpacked.message());
-    if (!unpacked.ok()) {
+    toGo_->setRange(0, 100);
+    const QString refused = QString::fromStdString(result.message());
+    if (!result.ok()) {
         // Never kept: a later start would take it for the day's archive.
         QFile::remove(zippedfile_);
         status_->setText(refused);
@@ -190,6 +223,7 @@ void FindQuoteWindow::onComplete(bool ok, const QString& /*why*/) {
         messenger_.message(refused.toStdString());
         return;
     }
+    status_->setText(QStringLiteral("Done"));
     brindle_ = false;
     prefs_.brindle_login = nameSlot_->text().toStdString();
     prefs_.brindle_password = passwordSlot_->text().toStdString();

@@ -9,9 +9,11 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <map>
 #include <optional>
 #include <string>
@@ -93,13 +95,35 @@ protected:
     void download(FindQuoteWindow* window) {
         if (QPushButton* button = control<QPushButton>(*window, "Download")) button->click();
         const QPointer<FindQuoteWindow> guard = window;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 800; ++i) {
             const FindQuoteWindow* open = guard.data();
-            if (open == nullptr || !open->isVisible() || !const_cast<FindQuoteWindow*>(open)->socket().busy())
-                break;
+            if (open == nullptr || !open->isVisible() || !open->working()) break;
             QTest::qWait(25);
         }
         flushDeletes();
+    }
+    struct Run {
+        int exit = -1;
+        QString out, err;
+    };
+    // vexa-cli download-eod of the day into the data folder with the password on its standard
+    // input, the test's server answering while it runs.
+    Run downloadEod(const QByteArray& serverPrefix = "", const QStringList& more = {}) {
+        QProcess p;
+        p.start(QStringLiteral(VEXA_CLI),
+                QStringList{QStringLiteral("download-eod"), QStringLiteral("--day"),
+                            QStringLiteral("2024-03-14"), QStringLiteral("--server"),
+                            QString::fromLatin1(server.url(serverPrefix)), QStringLiteral("--data"), data,
+                            QStringLiteral("--login"), QStringLiteral("trader"),
+                            QStringLiteral("--password-stdin")} +
+                    more);
+        p.write("s3cret\n");
+        p.closeWriteChannel();
+        for (int i = 0; i < 3000 && p.state() != QProcess::NotRunning; ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(p.state(), QProcess::NotRunning);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
     // Every file below the data folder with its content.
     QStringList dataFolderState() const {
@@ -221,6 +245,83 @@ TEST_F(FindQuote, FailuresKeepTheWindowTheLoginAndTheDataFolderAsTheyWere) {
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/vexa-test")));
 }
 
+// A redirection to the same server keeps the login; one to another host name, even on the
+// same port, gets none.
+TEST_F(FindQuote, ARedirectionCarriesTheLoginOnlyToTheSameServer) {
+    server.requireLogin("/moved/data_20240314.zip", "trader:s3cret");
+    server.route("/moved/data_20240314.zip", {LocalHttpServer::Mode::Normal, 200, goodArchive()});
+    struct Case {
+        const char* what;
+        QByteArray to;
+        bool login;
+    };
+    for (const Case& c : {Case{"another host", server.urlOnLocalhost("/moved/data_20240314.zip"), false},
+                          Case{"same server", server.url("/moved/data_20240314.zip"), true}}) {
+        SCOPED_TRACE(c.what);
+        server.route(path, {LocalHttpServer::Mode::Redirect, 302, c.to});
+        const int before = server.requests();
+        FindQuoteWindow* window = openDownload();
+        download(window);
+        EXPECT_GT(server.requests(), before + 1); // the redirection was followed
+        EXPECT_EQ(server.lastLogin() == "trader:s3cret", c.login);
+        EXPECT_EQ(QFileInfo::exists(data + QStringLiteral("/data_20240314/Equitiesm3d14y24.txt")), c.login);
+        if (!c.login) {
+            EXPECT_TRUE(downloadWindowShown());
+        }
+    }
+}
+
+// A server that asks for the login again, with a new realm each time, has refused it: the
+// download ends after two requests, says so, and stores nothing.
+TEST_F(FindQuote, ARefusedLoginEndsTheDownloadAfterTwoRequests) {
+    server.route(path, {LocalHttpServer::Mode::Normal, 200, goodArchive()});
+    server.refuseLogins(path);
+    const QStringList before = dataFolderState();
+    FindQuoteWindow* window = openDownload();
+    download(window);
+    EXPECT_LE(server.requests(), 2);
+    ASSERT_EQ(messenger.seen.size(), 1u);
+    EXPECT_EQ(messenger.seen[0], "The server refused the login.");
+    EXPECT_NE(
+        control<QLabel>(*window, "Status")->text().indexOf(QStringLiteral("The server refused the login.")),
+        -1);
+    EXPECT_EQ(dataFolderState(), before);
+    EXPECT_TRUE(control<QPushButton>(*window, "Download")->isEnabled());
+}
+
+// The unpack runs beside the interface: a timer keeps firing while it writes a large
+// archive, and the window says what it does.
+TEST_F(FindQuote, TheWindowAnswersWhileItUnpacks) {
+    const SampleEodDay files = makeSampleEodDay(day, {{"XYZ", "XYZ Corp", 50.0}});
+    const QString zip = QDir(dir.path()).filePath(QStringLiteral("large.zip"));
+    ASSERT_TRUE(writeZip(zip, {{"data_20240314/Equitiesm3d14y24.txt", files.stocks},
+                               {"data_20240314/Optionsm3d14y24.txt", files.options},
+                               {"data_20240314/padding.bin", std::string(std::size_t{160} << 20, '\0')}}));
+    QFile f(zip);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    server.route(path, {LocalHttpServer::Mode::Normal, 200, f.readAll()});
+    FindQuoteWindow* shown = openDownload();
+    const QPointer<FindQuoteWindow> window = shown;
+    int ticksWhileUnpacking = 0;
+    bool saidSo = false;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        FindQuoteWindow* open = window.data();
+        if (open == nullptr || !open->working() || open->socket().busy()) return;
+        ++ticksWhileUnpacking;
+        const QLabel* status = open->findChild<QLabel*>(QStringLiteral("Status"));
+        saidSo = saidSo || (status != nullptr && status->text() == QStringLiteral("Unpacking..."));
+    });
+    ticker.start();
+    download(shown);
+    ticker.stop();
+    EXPECT_GE(ticksWhileUnpacking, 2);
+    EXPECT_TRUE(saidSo);
+    EXPECT_FALSE(downloadWindowShown());
+    EXPECT_EQ(w->assetsPage()->table()->model()->rowCount(), 1);
+}
+
 TEST_F(FindQuote, TheLoginTravelsOnlyToAConfiguredSecureService) {
     struct Case {
         std::string address;
@@ -246,6 +347,73 @@ TEST_F(FindQuote, ANewWindowWithTheDownloadDataOptionOpensIt) {
     ASSERT_NE(app->findQuote(), nullptr);
     EXPECT_TRUE(app->registry.brindle);
     EXPECT_EQ(control<QLineEdit>(*app->findQuote(), "PasswordSlot")->text(), QStringLiteral("s3cret"));
+}
+
+// The download from a script: each failure exits non-zero with its message and leaves the
+// data folder as it was; a success unpacks the day and says so; a second run finds it.
+TEST_F(FindQuote, TheCommandLineDownloadsADayAsTheWindowDoes) {
+    writeEodDay(data, DateTime::fromFields(2024, 3, 13), {{"OLD", "Old Corp", 10.0}});
+    const QStringList before = dataFolderState();
+    struct Failure {
+        const char* what;
+        LocalHttpServer::Route route;
+        bool refuseLogin;
+        QStringList more;
+        QString message;
+    };
+    const std::vector<Failure> failures = {
+        {"refused archive",
+         {LocalHttpServer::Mode::Normal, 200, "<html>Please log in</html>"},
+         false,
+         {},
+         QStringLiteral(
+             "Options Vexa could not unpack \"data_20240314.zip\": the file is not a zip archive.")},
+        {"refused login",
+         {LocalHttpServer::Mode::Normal, 200, goodArchive()},
+         true,
+         {},
+         QStringLiteral("data_20240314.zip: The server refused the login.")},
+        {"endless body",
+         {LocalHttpServer::Mode::Endless, 200, QByteArray(16384, 'z')},
+         false,
+         {QStringLiteral("--max-size"), QString::number(8 << 20)},
+         QStringLiteral("data_20240314.zip: The end-of-day server sent more than 8 MiB and was stopped.")},
+    };
+    int n = 0;
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.what);
+        const QByteArray prefix = "/case" + QByteArray::number(++n); // a server address of its own
+        server.route(prefix + path, f.route);
+        if (f.refuseLogin)
+            server.refuseLogins(prefix + path);
+        else
+            server.requireLogin(prefix + path, "trader:s3cret");
+        const int asked = server.requests();
+        const Run run = downloadEod(prefix, f.more);
+        EXPECT_EQ(run.exit, 1) << run.out.toStdString();
+        EXPECT_EQ(run.err.trimmed(), f.message);
+        EXPECT_EQ(dataFolderState(), before);
+        if (f.refuseLogin) {
+            EXPECT_LE(server.requests() - asked, 2);
+        }
+    }
+}
+
+TEST_F(FindQuote, TheCommandLineDownloadSucceedsAndIsNotRepeated) {
+    server.requireLogin(path, "trader:s3cret");
+    server.route(path, {LocalHttpServer::Mode::Normal, 200, goodArchive()});
+    Run run = downloadEod();
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Downloaded "))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("unpacked the day 2024-03-14 into")))
+        << run.out.toStdString();
+    EXPECT_EQ(server.lastLogin(), "trader:s3cret");
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/data_20240314/Equitiesm3d14y24.txt")).size() > 0);
+    const int asked = server.requests();
+    run = downloadEod();
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("is already unpacked"))) << run.out.toStdString();
+    EXPECT_EQ(server.requests(), asked);
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 #include "support/LocalHttpServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace vexa;
 using Mode = LocalHttpServer::Mode;
@@ -89,6 +91,83 @@ TEST_F(Fetch, BodyWithoutLengthReportsTotalZero) {
     EXPECT_EQ(progress.first().at(1).toLongLong(), 0);
     for (const auto& p : progress)
         EXPECT_GE(p.at(1).toLongLong(), 0);
+}
+
+// The largest the process has been, in bytes.
+long peakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+// A body beyond the limit, declared or streamed without end, is stopped with its own
+// message; the file keeps what it held; memory stays small while the body pours in.
+TEST_F(Fetch, ABodyBeyondItsLimitIsStoppedAndNamed) {
+    FetchLimits limits = fetchLimits(FetchKind::Archive);
+    EXPECT_EQ(limits.maxBytes, qint64{2} << 30);
+    EXPECT_EQ(fetchLimits(FetchKind::History).maxBytes, qint64{16} << 20);
+    EXPECT_EQ(fetchLimits(FetchKind::DelayedQuotes).maxBytes, qint64{64} << 20);
+    limits.maxBytes = qint64{96} << 20;
+    socket.setLimits(limits);
+    server.route("/endless", {Mode::Endless, 200, QByteArray(16384, 'x')});
+    server.route("/declared", {Mode::Normal, 200, QByteArray(2048, 'y')});
+    for (const QByteArray& path : {QByteArray("/endless"), QByteArray("/declared")}) {
+        SCOPED_TRACE(path.constData());
+        if (path == "/declared") {
+            limits.maxBytes = 1024;
+            socket.setLimits(limits);
+        }
+        QSignalSpy errors(&socket, &FeedSocket::error);
+        EXPECT_FALSE(run(path));
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.first().at(0).toInt(), kFetchTooLarge);
+        EXPECT_EQ(errors.first().at(1).toString(),
+                  path == "/endless"
+                      ? QStringLiteral("The end-of-day server sent more than 96 MiB and was stopped.")
+                      : QStringLiteral("The end-of-day server sent more than 1 KiB and was stopped."));
+        EXPECT_EQ(readAll(file), QByteArray("good old quotes\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no part left
+    }
+    EXPECT_LT(peakMemory(), 100L << 20);
+}
+
+// A server that starts a body and then says nothing is given up after the silence the
+// limits allow, with a message that does not read as the user's cancel.
+TEST_F(Fetch, ASilentServerEndsWithItsOwnMessage) {
+    FetchLimits limits = fetchLimits(FetchKind::History);
+    limits.stallMs = 300;
+    socket.setLimits(limits);
+    server.route("/slow", {Mode::Stall, 200, "Date,Open\n"});
+    QSignalSpy errors(&socket, &FeedSocket::error);
+    EXPECT_FALSE(run("/slow"));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().at(0).toInt(), kFetchStalled);
+    EXPECT_EQ(errors.first().at(1).toString(),
+              QStringLiteral("The historical quotes service stopped answering."));
+    EXPECT_EQ(readAll(file), QByteArray("good old quotes\n"));
+}
+
+// A login is sent once: a server that asks again, with a new realm each time, has refused
+// it, and the download ends after two requests with nothing stored.
+TEST_F(Fetch, ALoginIsSentOnceAndARepeatedAskIsARefusal) {
+    server.route("/eod/day.zip", {Mode::Normal, 200, "PK"});
+    server.refuseLogins("/eod/day.zip");
+    int asked = 0;
+    QObject::connect(&socket, &FeedSocket::authenticationRequired, &socket,
+                     [&](const QUrl&, QString& user, QString& password) {
+                         ++asked;
+                         user = QStringLiteral("trader");
+                         password = QStringLiteral("wrong");
+                     });
+    QSignalSpy errors(&socket, &FeedSocket::error);
+    EXPECT_FALSE(run("/eod/day.zip"));
+    EXPECT_LE(server.requests(), 2);
+    EXPECT_EQ(server.lastLogin(), "trader:wrong");
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().at(0).toInt(), kFetchLoginRefused);
+    EXPECT_EQ(errors.first().at(1).toString(), QStringLiteral("The server refused the login."));
+    EXPECT_EQ(readAll(file), QByteArray("good old quotes\n"));
 }
 
 // The user's own historical-quotes service, fetched by the socket behind getHistorical.

@@ -1,5 +1,6 @@
 #include "storage/DayArchive.h"
 
+#include "marketdata/DataFolder.h"
 #include "storage/StorageFixture.h"
 #include "support/ZipWriter.h"
 
@@ -114,8 +115,9 @@ TEST_F(DayArchiveTest, AGoodArchiveReplacesAnEarlierDayFolderWhole) {
     EXPECT_FALSE(QFileInfo::exists(day + QStringLiteral("/stale.txt")));
 }
 
-// An unpack cut off midway leaves its staging folder; the next unpack clears those a day
-// old, and leaves a younger one (perhaps an unpack still running) alone.
+// An unpack cut off midway leaves its staging folder; the next unpack clears those an hour
+// old and any link of a staging name (the link alone, not its target), and leaves a
+// younger folder (perhaps an unpack still running) alone.
 TEST_F(DayArchiveTest, StagingFoldersOfUnpacksCutOffLongAgoAreCleared) {
     const QString old = path("data/.unpacking-Abc123"), young = path("data/.unpacking-Def456");
     write(old + QStringLiteral("/Equitiesm10d13y06.txt"), std::string("half"));
@@ -123,11 +125,89 @@ TEST_F(DayArchiveTest, StagingFoldersOfUnpacksCutOffLongAgoAreCleared) {
     const std::filesystem::path oldPath(old.toStdString());
     std::filesystem::last_write_time(oldPath,
                                      std::filesystem::last_write_time(oldPath) - std::chrono::hours(48));
+    const QString outside = path("outside");
+    write(outside + QStringLiteral("/keep.txt"), std::string("mine"));
+    ASSERT_TRUE(QFile::link(outside, path("data/.unpacking-Lnk789")));
     ASSERT_TRUE(writeZip(archive, {{"Equitiesm10d13y06.txt", "NEW,New Corp,,1,1,1,1,1\n"}}));
     ASSERT_TRUE(unpackDayArchive(archive, day, stockFile).ok());
     EXPECT_EQ(dataFolderListing(),
               (QStringList{QStringLiteral(".unpacking-Def456"), QStringLiteral("data_20061013"),
                            QStringLiteral("data_20061013.zip")}));
+    EXPECT_EQ(read(outside + QStringLiteral("/keep.txt")), "mine");
+}
+
+// A day folder that is a symbolic link to a folder elsewhere: the unpack puts a real
+// folder in its place and leaves the link's target and its files alone.
+TEST_F(DayArchiveTest, ADayFolderThatIsALinkIsReplacedAndItsTargetLeftAlone) {
+    const QString outside = path("elsewhere");
+    write(outside + QStringLiteral("/precious.txt"), std::string("do not touch"));
+    ASSERT_TRUE(QFile::link(outside, day));
+    ASSERT_TRUE(writeZip(archive, {{"Equitiesm10d13y06.txt", "NEW,New Corp,,1,1,1,1,1\n"}}));
+    const Status r = unpackDayArchive(archive, day, stockFile);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_FALSE(QFileInfo(day).isSymLink());
+    EXPECT_TRUE(QFileInfo(day).isDir());
+    EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "NEW,New Corp,,1,1,1,1,1\n");
+    EXPECT_EQ(read(outside + QStringLiteral("/precious.txt")), "do not touch");
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("precious.txt")});
+    EXPECT_EQ(dataFolderListing(),
+              (QStringList{QStringLiteral("data_20061013"), QStringLiteral("data_20061013.zip")}));
+}
+
+// The day's stock file must be a regular file of one byte to a day's sensible size: an
+// empty one, a folder of its name or one beyond the limit refuses the archive, and the day
+// folder stays as it was; a folder holding an empty stock file is no unpacked day.
+TEST_F(DayArchiveTest, AStockFileThatIsEmptyAFolderOrTooLargeRefusesTheArchive) {
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {{"Equitiesm10d13y06.txt", ""}}, "is empty or not a file"},
+        {"folder",
+         {{"Equitiesm10d13y06.txt/", ""}, {"Equitiesm10d13y06.txt/x", "1"}},
+         "is empty or not a file"},
+        {"too large", {{"Equitiesm10d13y06.txt", std::string(3000, 'x')}}, "is larger than"},
+    };
+    layOldDay();
+    UnpackLimits limits;
+    limits.maxDayFileBytes = 2048;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeZip(archive, c.entries));
+        const Status r = unpackDayArchive(archive, day, stockFile, limits);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.message().find(c.reason), std::string::npos) << r.message();
+        EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "OLD,Old Corp,,1,1,1,1,1\n");
+    }
+    EXPECT_EQ(UnpackLimits().maxDayFileBytes, std::uint64_t{256} << 20);
+    const std::string folder = QFile::encodeName(day).toStdString();
+    EXPECT_TRUE(holdsDayFile(folder, "Equitiesm10d13y06.txt"));
+    write(day + QStringLiteral("/Equitiesm10d13y06.txt"), std::string());
+    EXPECT_FALSE(holdsDayFile(folder, "Equitiesm10d13y06.txt"));
+    QFile::remove(day + QStringLiteral("/Equitiesm10d13y06.txt"));
+    QDir().mkpath(day + QStringLiteral("/Equitiesm10d13y06.txt"));
+    EXPECT_FALSE(holdsDayFile(folder, "Equitiesm10d13y06.txt"));
+}
+
+// The unpack tells its progress and stops when told to, the day folder as it was.
+TEST_F(DayArchiveTest, ProgressIsToldAndAStopLeavesTheDayAsItWas) {
+    layOldDay();
+    ASSERT_TRUE(writeZip(archive, {{"Equitiesm10d13y06.txt", std::string(300000, 'x')}}));
+    std::uint64_t seenTotal = 0;
+    int calls = 0;
+    const Status r = unpackDayArchive(archive, day, stockFile, {}, [&](std::uint64_t, std::uint64_t total) {
+        seenTotal = total;
+        return ++calls < 2;
+    });
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("cancelled"), std::string::npos) << r.message();
+    EXPECT_EQ(seenTotal, 300000u);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "OLD,Old Corp,,1,1,1,1,1\n");
+    EXPECT_EQ(dataFolderListing(),
+              (QStringList{QStringLiteral("data_20061013"), QStringLiteral("data_20061013.zip")}));
 }
 
 } // namespace

@@ -11,14 +11,15 @@
 #include <vector>
 
 // A tiny HTTP server on 127.0.0.1 for tests. A route answers the requests whose path (with
-// its query) starts with the route's key, the longest key first, in one of six ways: a
+// its query) starts with the route's key, the longest key first, in one of eight ways: a
 // normal body with its length, a status with a short body, a body cut off before its
 // announced length, a body without a length that ends when the connection closes, a
-// normal body held back until the test releases it, or a redirection (302) to the address
-// the body holds.
+// normal body held back until the test releases it, a redirection (302) to the address
+// the body holds, a body without a length that never ends (the route's body over and
+// over), or the start of a body after which the server says nothing more.
 class LocalHttpServer : public QObject {
 public:
-    enum class Mode { Normal, Status, Drop, NoLength, Held, Redirect };
+    enum class Mode { Normal, Status, Drop, NoLength, Held, Redirect, Endless, Stall };
     struct Route {
         Mode mode = Mode::Normal;
         int status = 200;
@@ -38,6 +39,8 @@ public:
     void route(const QByteArray& path, Route r) { routes_[path] = std::move(r); }
     // The path asks for this Basic login ("user:password") first, with a 401.
     void requireLogin(const QByteArray& path, const QByteArray& login) { logins_[path] = login; }
+    // The path refuses every login with a 401 of a new realm each time.
+    void refuseLogins(const QByteArray& path) { logins_[path] = QByteArray("\n"); }
     QByteArray url(const QByteArray& path) const {
         return "http://127.0.0.1:" + QByteArray::number(server_.serverPort()) + path;
     }
@@ -92,8 +95,10 @@ private:
             if (line.toLower().startsWith("user-agent:")) lastAgent_ = line.mid(11).trimmed();
         const QByteArray login = logins_.value(path.split('?').value(0));
         if (!login.isEmpty() && given != login) {
-            s->write("HTTP/1.1 401 X\r\nConnection: close\r\nWWW-Authenticate: Basic realm=\"eod\"\r\n"
-                     "Content-Length: 0\r\n\r\n");
+            const QByteArray realm =
+                login == "\n" ? "eod" + QByteArray::number(requests_) : QByteArray("eod");
+            s->write("HTTP/1.1 401 X\r\nConnection: close\r\nWWW-Authenticate: Basic realm=\"" + realm +
+                     "\"\r\nContent-Length: 0\r\n\r\n");
             s->disconnectFromHost();
             return;
         }
@@ -123,6 +128,24 @@ private:
                      r.body);
             s->flush();
             s->abort();
+            break;
+        case Mode::Endless: {
+            // As fast as the reader takes it, never more than a few chunks ahead.
+            s->write("HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n");
+            auto* pump = new QTimer(s);
+            pump->setInterval(0);
+            QObject::connect(pump, &QTimer::timeout, s, [s, chunk = r.body.repeated(64)] {
+                if (s->state() != QAbstractSocket::ConnectedState) return;
+                while (s->bytesToWrite() < 4 * chunk.size())
+                    s->write(chunk);
+            });
+            pump->start();
+            break;
+        }
+        case Mode::Stall:
+            s->write(head + "Content-Length: " + QByteArray::number(r.body.size() * 10) + "\r\n\r\n" +
+                     r.body);
+            s->flush();
             break;
         case Mode::NoLength: {
             // Half now, half a moment later, then the end of the connection ends the body.
