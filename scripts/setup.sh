@@ -11,6 +11,10 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
   libzip-dev desktop-file-utils clang-format clang-tidy dpkg-dev
   clang libclang-rt-dev # libFuzzer and the sanitizers' run-time of scripts/fuzz.sh
+  # The package test: lintian, the manual pages (help2man), the AppStream check (appstream)
+  # and the typing of files by the installed file types (shared-mime-info, and xdg-mime with
+  # File::MimeInfo, which reads a file's content before its name).
+  lintian help2man appstream shared-mime-info xdg-utils libfile-mimeinfo-perl
 )
 
 missing=()

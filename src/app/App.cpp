@@ -413,9 +413,19 @@ void App::aboutCommand() {
     auto* about = new QMessageBox(QMessageBox::Information, QStringLiteral("About Options Vexa"),
                                   QStringLiteral("Options Vexa"), QMessageBox::Ok);
     about->setObjectName(QStringLiteral("AboutWindow"));
+    // The licence and the libraries the program links, each with its version and licence.
     about->setInformativeText(
         QStringLiteral("Version ") + QStringLiteral(VEXA_VERSION) +
-        QStringLiteral("\nOptions chains, trades and strategies for the private investor."));
+        QStringLiteral(
+            "<br>Options chains, trades and strategies for the private investor.<p>"
+            "Copyright &copy; 2026 The Options Vexa developers.<br>Free software under the "
+            "<a href=\"https://opensource.org/license/mit\">MIT licence</a>.<p>"
+            "Uses Qt %1 (<a href=\"https://doc.qt.io/qt-6/licensing.html\">LGPL 3</a>), "
+            "QtKeychain %2 (<a href=\"https://github.com/frankosterfeld/qtkeychain/blob/main/COPYING\">"
+            "BSD licence</a>) and libzip %3 (<a href=\"https://libzip.org/license/\">BSD licence</a>).")
+            .arg(QString::fromLatin1(qVersion()), QStringLiteral(VEXA_QTKEYCHAIN_VERSION),
+                 QStringLiteral(VEXA_LIBZIP_VERSION)));
+    about->setTextInteractionFlags(Qt::TextBrowserInteraction);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->setWindowModality(Qt::NonModal);
     about->show();

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileOpenEvent>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <exception>
@@ -54,6 +55,10 @@ private:
 int main(int argc, char** argv) {
     VexaApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Options Vexa"));
+    // Docks and task bars match the windows to the launcher "optionsvexa.desktop" by this
+    // name (Wayland) or by the executable's name "vexa" (X11, the launcher's StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral("optionsvexa"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/optionsvexa.svg")));
 #ifndef Q_OS_MACOS
     // Without a global menu bar nothing is left to choose a command from once the last
     // document window has closed, so the application ends with it.

@@ -1,6 +1,7 @@
 #include "ui/Disclaimer.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,8 +14,12 @@ Disclaimer::Disclaimer(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Warning"));
     setWindowTitle(QStringLiteral("Warning"));
     setModal(true);
-    setFixedWidth(300);
-    QFont times(QStringLiteral("Times"));
+    // A serif face; where no "Times" is installed the system's own serif stands in, whose
+    // letters may be wider: every size below follows the font actually used.
+    QFont times = QFont(QStringLiteral("Times")).resolve(font());
+    times.setStyleHint(QFont::Serif);
+    // Lines of about 50 characters, and the dialog as tall as its wrapped text needs.
+    const int textWidth = QFontMetrics(times).averageCharWidth() * 50;
     const QString texts[] = {
         QStringLiteral("The following is a tool to calculate Stock Options Strategies, using data from the "
                        "Chicago Board "
@@ -35,6 +40,7 @@ Disclaimer::Disclaimer(QWidget* parent) : QDialog(parent) {
         label->setObjectName(QStringLiteral("Text_%1").arg(i));
         label->setWordWrap(true);
         label->setFont(times);
+        label->setFixedWidth(textWidth);
         layout->addWidget(label);
     }
     dontShow_ = new QCheckBox(QStringLiteral("Don't show this warning again."));
@@ -51,6 +57,7 @@ Disclaimer::Disclaimer(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(cancel);
     buttons->addWidget(accept);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(accept, &QPushButton::clicked, this, &QDialog::accept);
 
