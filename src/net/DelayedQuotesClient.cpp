@@ -121,9 +121,21 @@ void DelayedQuotesClient::start(const std::string& key) {
         fail(key, "The exchange's service did not answer within " + secondsText(timeoutMs_) +
                       " seconds; the " + what(*it->second) + " could not be downloaded.");
     });
+    // However steadily it trickles, an answer has its time.
+    r.overall = std::make_unique<QTimer>();
+    r.overall->setSingleShot(true);
+    r.overall->setInterval(overallMs_);
+    connect(r.overall.get(), &QTimer::timeout, this, [this, key] {
+        const auto it = requests_.find(key);
+        if (it == requests_.end()) return;
+        fail(key, "The exchange's service did not finish its answer within " + secondsText(overallMs_) +
+                      " seconds; the " + what(*it->second) + " could not be downloaded.");
+    });
     QNetworkReply* reply = manager_.get(request);
     r.reply = reply;
+    reply->setReadBufferSize(qint64{1} << 20);
     r.silence->start();
+    r.overall->start();
     connect(reply, &QNetworkReply::redirected, this, [this, key, url](const QUrl& to) {
         const auto it = requests_.find(key);
         if (it == requests_.end()) return;
@@ -174,6 +186,7 @@ void DelayedQuotesClient::finished(const std::string& key) {
     r.reply.clear();
     reply->deleteLater();
     r.silence->stop();
+    if (r.overall) r.overall->stop();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const std::string symbol = plainSymbol(r.asked);
 
@@ -231,6 +244,7 @@ void DelayedQuotesClient::finished(const std::string& key) {
 
 void DelayedQuotesClient::stop(Request& r) {
     if (r.silence) r.silence->stop();
+    if (r.overall) r.overall->stop();
     if (QNetworkReply* reply = r.reply.data()) {
         r.reply.clear();
         reply->disconnect(this);

@@ -37,7 +37,7 @@ struct DelayedAnswer {
 // service does not know (403 or 404) is asked for once more in its index form ("_SPX").
 // Only https is used, or http on this computer; a redirection to another server is not
 // followed; an answer larger than kMaxDelayedAnswer is not read; a server silent for 30
-// seconds is given up. The messages say what failed, for which symbol, and why.
+// seconds, or still answering after two minutes, is given up. The messages say what failed, for which symbol, and why.
 class DelayedQuotesClient : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +58,8 @@ public:
 
     // Milliseconds without any data after which a request is given up; 30 s.
     void setTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
+    // Milliseconds a whole answer may take, however steadily it comes; two minutes.
+    void setOverallTimeout(int milliseconds) { overallMs_ = milliseconds; }
     // The largest answer read, in bytes; kMaxDelayedAnswer.
     void setLimit(qint64 bytes) { limit_ = bytes; }
     // How long an answer is handed out again, in milliseconds; 60 s.
@@ -74,6 +76,7 @@ private:
         QPointer<QNetworkReply> reply;
         QByteArray body;
         std::unique_ptr<QTimer> silence;
+        std::unique_ptr<QTimer> overall;
         std::vector<Done> waiting;
         bool retried = false;
     };
@@ -94,6 +97,7 @@ private:
     std::map<std::string, std::unique_ptr<Request>> requests_;
     std::map<std::string, Kept> kept_;
     int timeoutMs_ = 30000;
+    int overallMs_ = 120000;
     qint64 limit_;
     qint64 freshMs_ = 60000;
 };

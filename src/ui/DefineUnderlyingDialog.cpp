@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace vexa {
@@ -48,7 +49,8 @@ DefineUnderlyingDialog::DefineUnderlyingDialog(const QString& asset, const QStri
     layout->addWidget(intro);
     layout->addLayout(form);
     layout->addWidget(done, 0, Qt::AlignRight);
-    setFixedWidth(320);
+    // As wide as its rows need in the font at hand, at least 320 pixels; the text wraps.
+    setMinimumWidth(std::max(320, sizeHint().width()));
 }
 
 UnderlyingKindPtr DefineUnderlyingDialog::kind() const {

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -183,7 +184,8 @@ QLineEdit* PreferencesDialog::addField(QGridLayout* grid, int row, const char* l
                                        const char* unit) {
     auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setFixedWidth(70);
+    // Room for a dozen digits in the font at hand.
+    edit->setFixedWidth(std::max(70, edit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 12 + 12));
     edit->setAlignment(Qt::AlignRight);
     grid->addWidget(new QLabel(QString::fromLatin1(label)), row, 0);
     grid->addWidget(edit, row, 1);

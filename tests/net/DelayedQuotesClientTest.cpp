@@ -73,6 +73,7 @@ TEST_F(Client, ASymbolTheServiceDoesNotKnowIsAskedForOnceAsAnIndex) {
 
 TEST_F(Client, EachFailureSaysWhatFailedAndWhy) {
     client.setTimeout(300);
+    client.setOverallTimeout(800);
     client.setLimit(20000);
     const QByteArray big(50000, ' ');
     server.route("/api/options/BOOM.json", {Mode::Status, 500, "oops"});
@@ -80,6 +81,7 @@ TEST_F(Client, EachFailureSaysWhatFailedAndWhy) {
     server.route("/api/options/BIG.json", {Mode::Normal, 200, big});
     server.route("/api/options/ENDLESS.json", {Mode::NoLength, 200, big});
     server.route("/api/options/SILENT.json", {Mode::Held, 200, answer});
+    server.route("/api/options/TRICKLE.json", {Mode::Trickle, 200, {}});
     server.route("/api/options/AWAY.json",
                  {Mode::Redirect, 302, server.urlOnLocalhost("/api/options/XYZ.json")});
     server.route("/api/options/MOVED.json", {Mode::Redirect, 302, server.url("/api/options/XYZ.json")});
@@ -99,6 +101,9 @@ TEST_F(Client, EachFailureSaysWhatFailedAndWhy) {
         {"SILENT",
          "The exchange's service did not answer within 0.3 seconds; the delayed quotes of SILENT could not "
          "be downloaded."},
+        {"TRICKLE",
+         "The exchange's service did not finish its answer within 0.8 seconds; the delayed quotes of TRICKLE "
+         "could not be downloaded."},
         {"AWAY",
          "The exchange's service sent the request for AWAY on to another server, \u201Clocalhost\u201D; it "
          "was not followed."},

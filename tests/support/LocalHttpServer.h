@@ -11,15 +11,16 @@
 #include <vector>
 
 // A tiny HTTP server on 127.0.0.1 for tests. A route answers the requests whose path (with
-// its query) starts with the route's key, the longest key first, in one of eight ways: a
+// its query) starts with the route's key, the longest key first, in one of nine ways: a
 // normal body with its length, a status with a short body, a body cut off before its
 // announced length, a body without a length that ends when the connection closes, a
 // normal body held back until the test releases it, a redirection (302) to the address
 // the body holds, a body without a length that never ends (the route's body over and
-// over), or the start of a body after which the server says nothing more.
+// over), the start of a body after which the server says nothing more, or a body without
+// a length that comes a byte every 50 ms and never ends.
 class LocalHttpServer : public QObject {
 public:
-    enum class Mode { Normal, Status, Drop, NoLength, Held, Redirect, Endless, Stall };
+    enum class Mode { Normal, Status, Drop, NoLength, Held, Redirect, Endless, Stall, Trickle };
     struct Route {
         Mode mode = Mode::Normal;
         int status = 200;
@@ -140,6 +141,16 @@ private:
                     s->write(chunk);
             });
             pump->start();
+            break;
+        }
+        case Mode::Trickle: {
+            s->write("HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n");
+            auto* drip = new QTimer(s);
+            drip->setInterval(50);
+            QObject::connect(drip, &QTimer::timeout, s, [s] {
+                if (s->state() == QAbstractSocket::ConnectedState) s->write(" ");
+            });
+            drip->start();
             break;
         }
         case Mode::Stall:
