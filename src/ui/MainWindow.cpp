@@ -134,6 +134,14 @@ void MainWindow::buildControls() {
     // The busy line spans the window, so its texts never push the columns apart (which
     // would resize the charts while they are drawn).
     loading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Nor do they change its height as they show and hide: the time chart, built while it
+    // paints, shows them, and a canvas resized by that would be built again, and again.
+    for (QWidget* part : {static_cast<QWidget*>(arrows_), static_cast<QWidget*>(togo_),
+                          static_cast<QWidget*>(loading)}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+    }
     grid->addLayout(status, 3, 0, 1, 2);
     grid->addWidget(buildResultLabels(), 4, 1);
     // Keeps the status row's height whether or not its bars show.

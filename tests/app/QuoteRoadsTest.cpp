@@ -5,6 +5,7 @@
 #include "ui/DataMonger.h"
 #include "ui/TableViews.h"
 #include "ui/pages/AssetsPage.h"
+#include "ui/pages/TimeChartPage.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -179,3 +180,57 @@ TEST_F(QuoteRoads, EveryRoadAsksTheSameQuestionSaysTheSameAndLoadsTheChain) {
     EXPECT_EQ(*refusals.begin(),
               "The file \u201CNAME\u201D is not a CBOE quote file: it holds binary data, not text.");
 }
+
+namespace {
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Once a file is loaded (and its daily prices asked for), the busy indicator and the
+// progress line are hidden and nothing repaints them: a window at rest costs no work.
+TEST_F(QuoteRoads, AWindowAtRestRepaintsNoProgress) {
+    for (const bool atStart : {false, true}) {
+        SCOPED_TRACE(atStart ? "opened as the program starts" : "loaded into a window");
+        const QString file = writeQuotes(QStringLiteral("XYZ.dat"), "XYZ CORP (XYZ)", 1);
+        MainWindow* w = nullptr;
+        if (atStart) {
+            app->OpenDocument(file);
+            w = app->registry.OW.back();
+        } else {
+            w = &openWindow();
+            w->show();
+            app->LoadData(w->myIndex, 2, file);
+        }
+        ASSERT_EQ(w->doc().chains().size(), 1u);
+        for (int i = 0; i < 100 && app->loader().history().downloading() > 0; ++i)
+            QTest::qWait(20);
+        w->shifter()->setCurrentIndex(atStart ? MainWindow::TimeChart : MainWindow::ExerciseChart);
+        QTest::qWait(200);
+        auto* arrows = w->findChild<QWidget*>(QStringLiteral("Arrows"));
+        auto* togo = w->findChild<QWidget*>(QStringLiteral("togo"));
+        ASSERT_NE(arrows, nullptr);
+        ASSERT_NE(togo, nullptr);
+        EXPECT_FALSE(arrows->isVisible());
+        EXPECT_FALSE(togo->isVisible());
+        PaintCounter counter;
+        const int builds = w->timePage()->builds();
+        arrows->installEventFilter(&counter);
+        togo->installEventFilter(&counter);
+        QTest::qWait(400);
+        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(w->timePage()->builds(), builds);
+        arrows->removeEventFilter(&counter);
+        togo->removeEventFilter(&counter);
+    }
+}
+
+} // namespace

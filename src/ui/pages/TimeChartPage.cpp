@@ -77,6 +77,7 @@ void TimeChartPage::build() {
     const ConstChainPtr chain = ctx_.doc.selectedChain();
     Drafting::TimeChartInput in = input();
     const int width = std::max(1, static_cast<int>(3 * canvas_->width() * ctx_.state.tzoom));
+    ++builds_;
     Q_EMIT busy(true);
     picture_ = Drafting::t_chart(width, std::max(1, canvas_->height()), in, &state_);
     Q_EMIT busy(false);

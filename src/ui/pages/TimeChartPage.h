@@ -30,6 +30,8 @@ public:
     const QImage& picture();
     // What the last build found (its frame, scales, chart date, pick texts).
     const Drafting::TimeChartState& lastBuild() const { return state_; }
+    // How many times the picture was built so far.
+    int builds() const { return builds_; }
     // The bands of the strategy as last built.
     const Strategy& bands() const { return bands_; }
     // Paints the canvas of `size` onto any surface, the chart drawn afresh (for export).
@@ -52,6 +54,7 @@ Q_SIGNALS:
     void predicted(const vexa::Prediction& prediction);
 
 private:
+    int builds_ = 0;
     Drafting::TimeChartInput input();
     void build();
     void paintCanvas(QPainter& painter, const QSize& size);
