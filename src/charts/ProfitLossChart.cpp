@@ -69,7 +69,7 @@ void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
 
     const double m = margin, W = width, Hp = height;
     const double PW = W - 2 * m, PH = Hp - 2 * m;
-    const double v = in.histVol > 0 ? in.histVol : in.aveVol;
+    const double v = (in.histVol > 0 ? in.histVol : in.aveVol) * std::sqrt(std::max(0.0, in.years));
 
     p.setPen(QPen(colours.grid, 1));
     for (int j = 1; j <= 20; ++j) {
@@ -159,21 +159,32 @@ void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
     p.restore();
 }
 
-StatusTexts statusTexts(double P, double b, double a, double result, double cost) {
+StatusTexts statusTexts(double P, double b, double a, double result, double cost, double years) {
     StatusTexts t;
     t.price = QStringLiteral("Predicted Stock Price ") + fmt(P, "\\U\\S\\$\\ #.00") + QStringLiteral(" ( ") +
               fmt(b != 0 ? (P - b) / b : 0.0, "+#.00%;-#.00%") + QStringLiteral(")");
-    const double change = cost != 0 ? std::fabs(result / cost - 1) : 0.0;
+    const double change = cost != 0 ? result / std::fabs(cost) : 0.0;
     t.total = (result < 0 ? QStringLiteral("Total Loss ") : QStringLiteral("Total Profit ")) +
               fmt(result, "\\U\\S\\$\\ #.00") + QStringLiteral(" ( ") + fmt(change, "+#.00%;-#.00%") +
               QStringLiteral(")");
-    const double z = (a > 0 && b != 0) ? std::fabs(P - b) / a / b : std::numeric_limits<double>::infinity();
+    const double spread = a * std::sqrt(std::max(0.0, years));
+    const double z =
+        (spread > 0 && b != 0) ? std::fabs(P - b) / spread / b : std::numeric_limits<double>::infinity();
     const double q = 2 * occurrence(z);
     // With no chance at all the odds have no finite value: shown as 1:∞.
     const QString odds = q > 0 ? QString::number(std::llround(1 / q)) : QStringLiteral("\u221E");
     t.probability = QStringLiteral("Probability = ") + fmt(q, "#.00%") + QStringLiteral(" (1:") + odds +
                     QStringLiteral(")");
     return t;
+}
+
+double chartYears(const Strategy& strategy, const DateTime& now, const std::optional<DateTime>& exitDate) {
+    if (exitDate) return std::max(0.0, yearsBetween(now, *exitDate));
+    std::optional<DateTime> last;
+    for (const OptionPtr& o : strategy.options)
+        if (o && !o->expiration.isNull() && (!last || o->expiration > *last)) last = o->expiration;
+    if (!last) return 1.0;
+    return std::max(0.0, yearsBetween(now, *last));
 }
 
 void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool draw, const DateTime& now,
@@ -207,7 +218,7 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
         const double P = *in.markedPrice;
         const double result =
             exit ? s->findExitResult(P, exit->chartDate.value_or(now), *exit->ctx) : s->findResult(P, now);
-        StatusTexts t = statusTexts(P, in.bid, in.aveVol, result, s->findCost());
+        StatusTexts t = statusTexts(P, in.bid, in.aveVol, result, s->findCost(), in.years);
         if (exit && !s->checkValidness(now))
             t.total = QStringLiteral("At least one of the selected options  has expired.");
         // Each text has a third of the strip; a narrow canvas writes them smaller rather

@@ -24,6 +24,9 @@ struct ChartInput {
     double bid = 0;
     double aveVol = 0;  // average implied volatility of the chain
     double histVol = 0; // historical volatility, preferred for the likelihood outline
+    // Years from now to the moment the chart values at: the volatility of the likelihood
+    // outline and of the probability is the annual one times its square root.
+    double years = 1;
     bool whiteBackground = true;
     QString font;
     int textSize = 8;
@@ -58,11 +61,19 @@ void drawFrame(QPainter& painter, const std::vector<QPointF>& points, int baseli
                const QColor& colour);
 
 // The status strip's three texts at the predicted price: price and change, probability,
-// total profit or loss. `result` and `cost` are the strategy's at that price.
+// total profit or loss with its return (result over the outlay, signed, as the result
+// window's "Return on Investment (%)"). `result` and `cost` are the strategy's at that
+// price; the probability takes the annual `aveVol` over `years`.
 struct StatusTexts {
     QString price, probability, total;
 };
-StatusTexts statusTexts(double predictedPrice, double bid, double aveVol, double result, double cost);
+StatusTexts statusTexts(double predictedPrice, double bid, double aveVol, double result, double cost,
+                        double years = 1);
+
+// Years from `now` to the moment a chart values `strategy` at: the exit chart's chart date
+// (`exitDate`), else the last expiration of its options; 0 when that moment has passed, 1
+// (a year) for stock alone on the exercise chart.
+double chartYears(const Strategy& strategy, const DateTime& now, const std::optional<DateTime>& exitDate);
 
 // What the exit chart adds to a canvas: results if everything were closed on the chart
 // date (now when none is set), and the chart date above the status strip.

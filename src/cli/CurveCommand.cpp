@@ -184,6 +184,8 @@ void paintChartCanvas(QPainter& painter, const QSize& size, const std::string& k
     if (args.has("click"))
         in.markedPrice = c.plot.price(text::val(args.value("click")) + Drafting::margin / 2.0);
     in.sensitivities = c.strategy.sensitivities(c.date, c.ctx);
+    in.years = Drafting::chartYears(c.strategy, c.ctx.now,
+                                    kind == "exit" ? std::optional<DateTime>(c.date) : std::nullopt);
     if (kind == "exit") {
         Drafting::ExitCanvas exit{&c.ctx, {}};
         if (args.has("date")) exit.chartDate = c.date;

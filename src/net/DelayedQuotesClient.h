@@ -37,7 +37,8 @@ struct DelayedAnswer {
 // service does not know (403 or 404) is asked for once more in its index form ("_SPX").
 // Only https is used, or http on this computer; a redirection to another server is not
 // followed; an answer larger than kMaxDelayedAnswer is not read; a server silent for 30
-// seconds, or still answering after two minutes, is given up. The messages say what failed, for which symbol, and why.
+// seconds, or still answering after two minutes, is given up. The messages say what failed, for which symbol,
+// and why.
 class DelayedQuotesClient : public QObject {
     Q_OBJECT
 public:

@@ -136,8 +136,8 @@ void MainWindow::buildControls() {
     loading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Nor do they change its height as they show and hide: the time chart, built while it
     // paints, shows them, and a canvas resized by that would be built again, and again.
-    for (QWidget* part : {static_cast<QWidget*>(arrows_), static_cast<QWidget*>(togo_),
-                          static_cast<QWidget*>(loading)}) {
+    for (QWidget* part :
+         {static_cast<QWidget*>(arrows_), static_cast<QWidget*>(togo_), static_cast<QWidget*>(loading)}) {
         QSizePolicy policy = part->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         part->setSizePolicy(policy);

@@ -1,12 +1,14 @@
 #include "charts/ProfitLossChart.h"
 
 #include "charts/ChartText.h"
+#include "portfolio/ResultFigures.h"
 #include "support/Positions.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -222,16 +224,71 @@ TEST_F(Chart, NoStrategyGivesABlankPicture) {
 TEST(StatusStrip, Texts) {
     const StatusTexts t = statusTexts(55, 50, 0.3, -12.5, -212);
     EXPECT_EQ(t.price, QStringLiteral("Predicted Stock Price US$ 55.00 ( +10.00%)"));
-    EXPECT_EQ(t.total, QStringLiteral("Total Loss US$ -12.50 ( +94.10%)"));
     EXPECT_TRUE(t.probability.startsWith(QStringLiteral("Probability = ")));
     const StatusTexts zero = statusTexts(0, 50, 0.3, 0, -212);
     EXPECT_EQ(zero.price, QStringLiteral("Predicted Stock Price US$ .00 ( -100.00%)"));
-    EXPECT_EQ(zero.total, QStringLiteral("Total Profit US$ .00 ( +100.00%)"));
     EXPECT_EQ(zero.probability, QStringLiteral("Probability = .09% (1:1172)"));
     // Beyond the table no chance is left and the odds have no finite value.
     EXPECT_EQ(statusTexts(0, 50, 0.1, 0, -212).probability, QStringLiteral("Probability = .00% (1:\u221E)"));
     // z = 0 at the bid: certain, odds 1:1.
     EXPECT_EQ(statusTexts(50, 50, 0.3, 0, -1).probability, QStringLiteral("Probability = 100.00% (1:1)"));
+}
+
+// The percentage beside the total is the return on the outlay with its sign, the figure
+// of the result window: a profit of 6 on 244 is +2.46 %, not |6 / −244 − 1|.
+TEST(StatusStrip, ThePercentageIsTheReturnOfTheResultWindow) {
+    struct Case {
+        double result, cost;
+        const char* total;
+    };
+    for (const Case& c : {Case{6, -244, "Total Profit US$ 6.00 ( +2.46%)"},
+                          Case{-829, -1000, "Total Loss US$ -829.00 ( -82.90%)"},
+                          Case{-212, -212, "Total Loss US$ -212.00 ( -100.00%)"},
+                          Case{150, 300, "Total Profit US$ 150.00 ( +50.00%)"}}) {
+        SCOPED_TRACE(c.total);
+        EXPECT_EQ(statusTexts(55, 50, 0.3, c.result, c.cost).total, QString::fromLatin1(c.total));
+        const ResultFigures figures = [&] {
+            Strategy s;
+            s.options.push_back(test::heldOption("Call", 50).buy(-c.cost / 100 - 0.12));
+            return resultFigures(s, 55, c.result);
+        }();
+        // The result window's return, "#,##0.00" percent, is the strip's figure.
+        const QString strip = statusTexts(55, 50, 0.3, c.result, c.cost).total;
+        const QString figure = QString::fromStdString(figures.texts[6])
+                                   .remove(QLatin1Char(','))
+                                   .remove(QLatin1Char('('))
+                                   .remove(QLatin1Char(')'));
+        EXPECT_TRUE(strip.contains(figure + QLatin1Char('%')))
+            << strip.toStdString() << " / " << figure.toStdString();
+    }
+}
+
+// The chance of the price moving as far as the clicked one counts the time left: σ√T, not
+// σ. Worked: 4 dollars from a bid of 50 at 30 % a year is z = 4 / (0.3 · 50 · √T).
+TEST(StatusStrip, TheProbabilityCountsTheTimeLeft) {
+    for (const double days : {3.0, 300.0}) {
+        SCOPED_TRACE(days);
+        const double years = days * 86400 / kSecondsPerYear;
+        const double z = 4 / (0.3 * 50 * std::sqrt(years));
+        const double expected = std::erfc(z / std::sqrt(2.0)); // both tails
+        const QString text = statusTexts(54, 50, 0.3, 0, -100, years).probability;
+        const QString percent = text.section(QLatin1Char(' '), 2, 2).chopped(1);
+        EXPECT_NEAR(percent.toDouble() / 100, expected, 0.0006) << text.toStdString();
+    }
+    // 3 days: about a third of a percent; 300 days: about three in four.
+    EXPECT_TRUE(statusTexts(54, 50, 0.3, 0, -100, 3 * 86400 / kSecondsPerYear)
+                    .probability.startsWith(QStringLiteral("Probability = .3")));
+    // Which moment: the last expiration on the exercise chart, the chart date on the exit chart.
+    const DateTime now = DateTime::fromFields(2024, 3, 15, 12, 0);
+    Strategy s;
+    s.options.push_back(
+        test::heldOption("Call", 50).buy(2).expiring(DateTime::fromFields(2024, 3, 18, 12, 0)));
+    s.options.push_back(
+        test::heldOption("Call", 55).sell(1).expiring(DateTime::fromFields(2024, 4, 17, 12, 0)));
+    EXPECT_DOUBLE_EQ(chartYears(s, now, std::nullopt), 33 * 86400 / kSecondsPerYear);
+    EXPECT_DOUBLE_EQ(chartYears(s, now, DateTime::fromFields(2024, 3, 25, 12, 0)),
+                     10 * 86400 / kSecondsPerYear);
+    EXPECT_DOUBLE_EQ(chartYears(Strategy(), now, std::nullopt), 1.0);
 }
 
 // Dark pixels (text) in the part of the strip around x.

@@ -62,6 +62,10 @@ Drafting::ChartInput ProfitLossPage::chartInput() const {
     in.textSize = ctx_.state.charttextsize;
     in.markedPrice = ctx_.doc.markedPrice();
     const Strategy& positions = ctx_.doc.strategy();
+    // The likelihood spreads over the time to the last expiration, or to the chart date.
+    in.years = Drafting::chartYears(positions, ctx_.doc.now(),
+                                    kind_ == Exit ? std::optional<DateTime>(ctx_.doc.valuationDate())
+                                                  : std::nullopt);
     if (!positions.options.empty() || !positions.assets.empty())
         in.sensitivities = positions.sensitivities(ctx_.doc.valuationDate(), valuationOf(ctx_.doc));
     return in;
