@@ -36,17 +36,27 @@ struct Setup {
     }
 };
 
+// What a page does when it refreshes: samples the curve (the result axis is then fitted
+// to the sampled points, a pass over them).
 void refresh(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     Setup s(45);
-    // The prices a canvas of 564 pixels shows, as its scale takes them.
+    for (auto _ : state) {
+        s.strategy.findPoints(mode, kNow, s.ctx);
+        benchmark::DoNotOptimize(s.strategy.points.data());
+    }
+    state.SetLabel(mode == 0 ? "exercise" : "exit");
+}
+
+// The result range over the prices a canvas of 564 pixels shows, as its scale takes them.
+void resultRange(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    Setup s(45);
     const double scaleX = 0.5 * (564 - 100) / s.chain.bid;
     for (auto _ : state) {
         const vexa::ResultRange range =
             s.strategy.resultRange(mode == 0 ? 0 : 2, 50 / scaleX, 514 / scaleX, s.ctx);
         benchmark::DoNotOptimize(range.hi);
-        s.strategy.findPoints(mode, kNow, s.ctx);
-        benchmark::DoNotOptimize(s.strategy.points.data());
     }
     state.SetLabel(mode == 0 ? "exercise" : "exit");
 }
@@ -64,5 +74,6 @@ void timeBlocks(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(refresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(resultRange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(timeBlocks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include "model/Numbers.h"
 #include "pricing/Payoff.h"
+#include "pricing/VectorState.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -57,6 +58,7 @@ double Strategy::findExitResult(double price, const DateTime& date, const CurveC
 }
 
 void Strategy::findPoints(std::int32_t mode, const DateTime& date, const CurveContext& ctx) {
+    clearUpperVectorState();
     minValue = 100000;
     points.clear();
     const double b = ctx.bid();
@@ -91,6 +93,7 @@ void Strategy::findPoints(std::int32_t mode, const DateTime& date, const CurveCo
 
 ResultRange Strategy::resultRange(std::int32_t chart, double low, double high,
                                   const CurveContext& ctx) const {
+    clearUpperVectorState();
     ResultRange range;
     for (double p = low; p < high; p += 0.05) {
         double r = 0;

@@ -5,6 +5,7 @@
 
 #include "model/Format.h"
 #include "model/Text.h"
+#include "pricing/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ void coloursOf(std::string_view code, Rgb& low, Rgb& high) {
 } // namespace
 
 void Strategy::makeTimeBlocks(const CurveContext& ctx, double halfRange, bool exitMode) {
+    clearUpperVectorState();
     if (!ctx.chain) return;
     const DateTime now = ctx.now;
 
