@@ -178,6 +178,30 @@ StatusTexts statusTexts(double P, double b, double a, double result, double cost
     return t;
 }
 
+ChartOutlook chartOutlook(const Strategy& sampled, bool exitChart, const CurveContext& ctx, double years) {
+    ChartOutlook out;
+    if (!ctx.chain || (sampled.options.empty() && sampled.assets.empty())) return out;
+    const Chain& c = *ctx.chain;
+    const double S = c.ask > 0 && c.bid > 0 ? 0.5 * (c.bid + c.ask) : c.bid;
+    if (!(S > 0)) return out;
+    const std::vector<curvePoint> curve = exitChart ? sampled.points : exerciseCorners(sampled, ctx.now, S);
+    if (curve.empty()) return out;
+    if (c.aveVol > 0) out.implied = lognormalOutlook(curve, S, ctx.rfRate, c.aveVol, years);
+    if (c.histVol > 0) out.historical = lognormalOutlook(curve, S, ctx.rfRate, c.histVol, years);
+    return out;
+}
+
+QString outlookText(const ChartOutlook& o) {
+    if (!o.implied) return {};
+    const char* money = "\\U\\S\\$\\ #,##0.00;\\U\\S\\$\\ -#,##0.00";
+    QString text = QStringLiteral("Chance of Profit ") + fmt(o.implied->chanceOfProfit, "0.00%") +
+                   QStringLiteral(" \u00B7 Expected ") + fmt(o.implied->expectedResult, money);
+    if (o.historical)
+        text += QStringLiteral(" (history: ") + fmt(o.historical->chanceOfProfit, "0.00%") +
+                QStringLiteral(" \u00B7 ") + fmt(o.historical->expectedResult, money) + QLatin1Char(')');
+    return text;
+}
+
 double chartYears(const Strategy& strategy, const DateTime& now, const std::optional<DateTime>& exitDate) {
     if (exitDate) return std::max(0.0, yearsBetween(now, *exitDate));
     std::optional<DateTime> last;
@@ -207,6 +231,10 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
     if (exit && exit->chartDate) {
         p.setFont(chartFont(in.font, in.textSize));
         p.drawText(QPointF(5, H - 30), QStringLiteral("Chart Date: ") + longDateText(*exit->chartDate));
+    }
+    if (const QString outlook = outlookText(in.outlook); !outlook.isEmpty()) {
+        p.setFont(chartFont(in.font, in.textSize));
+        p.drawText(QPointF(5, exit && exit->chartDate ? H - 30 - p.fontMetrics().height() : H - 30), outlook);
     }
     if (in.sensitivities) {
         p.setFont(chartFont(in.font, in.textSize));

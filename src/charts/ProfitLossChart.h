@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/PlotTransform.h"
+#include "portfolio/Outlook.h"
 #include "portfolio/Strategy.h"
 
 #include <QColor>
@@ -14,6 +15,19 @@
 class QPainter;
 
 namespace vexa::Drafting {
+
+// The chance of profit and the expected result at the moment a chart values at, under the
+// chain's average implied volatility and, with a history loaded, its historical one.
+struct ChartOutlook {
+    std::optional<Outlook> implied, historical;
+};
+// For `sampled` as a chart drew it: at exercise (its corners, exactly) or on exit (the
+// sampled curve), with the underlying at the middle of the chain's bid and ask, the rate of
+// `ctx`, over `years`.
+ChartOutlook chartOutlook(const Strategy& sampled, bool exitChart, const CurveContext& ctx, double years);
+// "Chance of Profit 54.20% · Expected US$ 12.34 (history: 51.02% · US$ 10.90)"; empty
+// without an implied outlook.
+QString outlookText(const ChartOutlook& outlook);
 
 // What a profit/loss chart is drawn from: a strategy with its curve sampled, the transform
 // that places it on this canvas, the selected chain's figures, the user's choices and the
@@ -33,6 +47,8 @@ struct ChartInput {
     // The price the last click on a profit/loss chart marked (the predicted price); none
     // before the first.
     std::optional<double> markedPrice;
+    // What the strategy may be expected to do, written above the status strip.
+    ChartOutlook outlook;
     // The strategy's sensitivities, written above the status strip; none: nothing written.
     std::optional<Sensitivities> sensitivities;
 };

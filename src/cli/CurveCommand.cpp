@@ -112,6 +112,24 @@ int runCurve(const Args& args) {
             .value("minValue", c.strategy.minValue);
         // The strategy's sensitivities as of the chart date.
         writeSensitivities(j, c.strategy.sensitivities(c.date, c.ctx));
+        // What it may be expected to do by the date the curve values at.
+        const double years = Drafting::chartYears(
+            c.strategy, c.ctx.now, c.mode == 0 ? std::nullopt : std::optional<DateTime>(c.date));
+        const Drafting::ChartOutlook outlook = Drafting::chartOutlook(c.strategy, c.mode != 0, c.ctx, years);
+        auto both = [&](const char* key, double Outlook::*figure) {
+            j.beginObject(key);
+            if (outlook.implied)
+                j.value("implied", (*outlook.implied).*figure);
+            else
+                j.null("implied");
+            if (outlook.historical)
+                j.value("historical", (*outlook.historical).*figure);
+            else
+                j.null("historical");
+            j.endObject();
+        };
+        both("chanceOfProfit", &Outlook::chanceOfProfit);
+        both("expectedResult", &Outlook::expectedResult);
         j.beginArray("points");
         for (const curvePoint& p : c.strategy.points)
             j.beginObject()
@@ -186,6 +204,7 @@ void paintChartCanvas(QPainter& painter, const QSize& size, const std::string& k
     in.sensitivities = c.strategy.sensitivities(c.date, c.ctx);
     in.years = Drafting::chartYears(c.strategy, c.ctx.now,
                                     kind == "exit" ? std::optional<DateTime>(c.date) : std::nullopt);
+    in.outlook = Drafting::chartOutlook(c.strategy, kind == "exit", c.ctx, in.years);
     if (kind == "exit") {
         Drafting::ExitCanvas exit{&c.ctx, {}};
         if (args.has("date")) exit.chartDate = c.date;

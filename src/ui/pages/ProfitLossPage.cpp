@@ -66,6 +66,8 @@ Drafting::ChartInput ProfitLossPage::chartInput() const {
     in.years = Drafting::chartYears(positions, ctx_.doc.now(),
                                     kind_ == Exit ? std::optional<DateTime>(ctx_.doc.valuationDate())
                                                   : std::nullopt);
+    if (plot_.valid() && (kind_ == Exercise || curve_.canDraw(valuationOf(ctx_.doc))))
+        in.outlook = Drafting::chartOutlook(curve_, kind_ == Exit, valuationOf(ctx_.doc), in.years);
     if (!positions.options.empty() || !positions.assets.empty())
         in.sensitivities = positions.sensitivities(ctx_.doc.valuationDate(), valuationOf(ctx_.doc));
     return in;
