@@ -58,13 +58,7 @@ int runDownloadEod(const Args& args) {
                           QFileInfo(archive).fileName());
     if (!address.ok()) return fail(address.message());
 
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "vexa-cli";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const std::unique_ptr<QCoreApplication> app = eventLoopApplication();
     const std::string login = args.has("login") ? args.value("login") : prefs.brindle_login;
     std::string password;
     if (args.has("password-stdin")) {
@@ -93,7 +87,7 @@ int runDownloadEod(const Args& args) {
         limits.maxBytes = bytes;
     }
     socket.setLimits(limits);
-    const QUrl service = address.value();
+    const QUrl& service = address.value();
     QObject::connect(&socket, &FeedSocket::authenticationRequired, &socket,
                      [&](const QUrl& url, QString& user, QString& pass) {
                          if (!sameService(url, service) || login.empty()) return;

@@ -46,13 +46,7 @@ int runFetch(const Args& args) {
             "before an index (^SPX).");
     const std::string base = args.has("service") ? args.value("service") : delayedQuotesBase(session->prefs);
 
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "vexa-cli";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const std::unique_ptr<QCoreApplication> app = eventLoopApplication();
     DelayedQuotesClient client;
     const Result<DelayedAnswer> answer = fetchNow(client, base, *symbol, DelayedQuotesClient::Kind::Chain);
     if (!answer.ok()) return fail(answer.message());

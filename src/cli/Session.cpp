@@ -64,4 +64,12 @@ Result<std::unique_ptr<Session>> makeSession(const Args& args) {
     return s;
 }
 
+std::unique_ptr<QCoreApplication> eventLoopApplication() {
+    if (QCoreApplication::instance()) return nullptr;
+    static int argc = 1;
+    static char name[] = "vexa-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 } // namespace vexa::cli

@@ -7,6 +7,7 @@
 #include "model/Result.h"
 #include "portfolio/Strategy.h"
 
+#include <QCoreApplication>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -38,6 +39,10 @@ struct Session {
         return {prefs, kinds, calendar, *clock, const_cast<StderrMessenger&>(messenger)};
     }
 };
+
+// The application object the network and the credential store need to run their events;
+// none when one exists already.
+std::unique_ptr<QCoreApplication> eventLoopApplication();
 
 // Builds the session from the common options; with bad words, why not.
 Result<std::unique_ptr<Session>> makeSession(const Args& args);

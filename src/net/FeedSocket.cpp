@@ -98,18 +98,21 @@ void FeedSocket::get(const QUrl& url, const QString& file) {
     loginSent_ = false;
     // A login remembered from an earlier request is not sent again without being asked.
     manager_.clearAccessCache();
-    file_ = std::make_unique<QSaveFile>(file);
-    if (!file_->open(QIODevice::WriteOnly)) {
-        const QString why = file_->errorString();
-        file_.reset();
-        Q_EMIT error(0, why);
-        finish(false, why, 0);
-        return;
-    }
+    if (!openTarget()) return;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     start(request);
+}
+
+bool FeedSocket::openTarget() {
+    file_ = std::make_unique<QSaveFile>(target_);
+    if (file_->open(QIODevice::WriteOnly)) return true;
+    const QString why = file_->errorString();
+    file_.reset();
+    Q_EMIT error(0, why);
+    finish(false, why, 0);
+    return false;
 }
 
 void FeedSocket::start(const QNetworkRequest& request) {
@@ -207,14 +210,7 @@ bool FeedSocket::retryWithLogin(const QUrl& url) {
     loginSent_ = true;
     // The answer to the first request is not kept: the file starts again.
     file_->cancelWriting();
-    file_ = std::make_unique<QSaveFile>(target_);
-    if (!file_->open(QIODevice::WriteOnly)) {
-        const QString why = file_->errorString();
-        file_.reset();
-        Q_EMIT error(0, why);
-        finish(false, why, 0);
-        return true;
-    }
+    if (!openTarget()) return true;
     received_ = 0;
     // To the address that asked, and nowhere else: a redirection is not followed with it.
     QNetworkRequest request(url);

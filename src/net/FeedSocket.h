@@ -93,6 +93,8 @@ Q_SIGNALS:
     void authenticationRequired(const QUrl& url, QString& user, QString& password);
 
 private:
+    // A fresh temporary file for the target; false (and the download over) when none opens.
+    bool openTarget();
     void start(const QNetworkRequest& request);
     void onReadyRead();
     void onFinished();
