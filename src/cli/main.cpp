@@ -1,9 +1,11 @@
 // vexa-cli: the core of Options Vexa for scripts and batch analysis.
 #include "cli/Commands.h"
 
+#include <cctype>
 #include <iomanip>
 #include <iostream>
 #include <ostream>
+#include <set>
 #include <vector>
 
 namespace vexa::cli {
@@ -50,7 +52,7 @@ const std::vector<Command>& commands() {
         {"chart",
          "chart exercise|exit|time --chain FILE ... [--portfolio FILE] --buy/--sell ... --png FILE [--svg "
          "FILE] [--size WxH] [--click X] [--date ...] [--exit-bands]",
-         {},
+         {"exit-bands"},
          runChart},
         {"timeblocks",
          "timeblocks --chain FILE ... [--portfolio FILE] --buy/--sell ... [--exit] [--size WxH] [--json]",
@@ -108,6 +110,20 @@ int help() {
     return 0;
 }
 
+// The options a command takes: those its usage names, and the ones every command takes.
+std::set<std::string> knownOptions(const Command& c) {
+    std::set<std::string> known{"now", "settings", "json"};
+    const std::string usage = c.usage;
+    for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < usage.size() &&
+               (std::isalnum(static_cast<unsigned char>(usage[end])) || usage[end] == '-'))
+            ++end;
+        if (end > at + 2) known.insert(usage.substr(at + 2, end - at - 2));
+    }
+    return known;
+}
+
 } // namespace
 } // namespace vexa::cli
 
@@ -125,6 +141,12 @@ int main(int argc, char** argv) {
         if (name != c.name) continue;
         const Args args(words, c.flags);
         if (!args.error().empty()) return fail(args.error());
+        // A mistyped option is said, not silently ignored.
+        const std::set<std::string> known = knownOptions(c);
+        for (const auto& [option, value] : args.ordered())
+            if (!known.count(option))
+                return fail("vexa-cli " + name + " does not know the option --" + option +
+                            "; it takes: " + c.usage);
         return c.run(args);
     }
     return usage();
