@@ -34,13 +34,20 @@ DataWindow::DataWindow(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Framele
         grid->addWidget(value, i, 1);
         if (money[i]) grid->addWidget(new QLabel(QStringLiteral("US$"), this), i, 2);
     }
+    outlook_ = new QLabel(this);
+    outlook_->setObjectName(QStringLiteral("Outlook"));
+    outlook_->setWordWrap(true);
+    outlook_->hide();
+    grid->addWidget(outlook_, 8, 0, 1, 3);
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("WindowTime"));
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &QWidget::close);
 }
 
-void DataWindow::showFigures(const ResultFigures& f, const QPoint& global) {
+void DataWindow::showFigures(const ResultFigures& f, const QPoint& global, const QString& outlook) {
+    outlook_->setText(outlook);
+    outlook_->setVisible(!outlook.isEmpty());
     for (std::size_t i = 0; i < values_.size(); ++i) {
         values_[i]->setText(QString::fromStdString(f.texts[i]));
         const Rgb c = f.colours[i];
@@ -49,6 +56,7 @@ void DataWindow::showFigures(const ResultFigures& f, const QPoint& global) {
     // Red cash is paid out; black cash comes in.
     cashCaption_->setText(f.colours[1] == 0xD90000 ? QStringLiteral("Cash Outlay")
                                                    : QStringLiteral("Cash to Receive"));
+    adjustSize();
     move(global);
     timer_->start(15000);
     show();

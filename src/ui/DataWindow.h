@@ -18,11 +18,14 @@ class DataWindow : public QDialog {
 public:
     explicit DataWindow(QWidget* parent = nullptr);
 
-    // Shows `figures` with the window's top-left corner at `global` (replacing what it showed).
-    void showFigures(const ResultFigures& figures, const QPoint& global);
+    // Shows `figures` with the window's top-left corner at `global` (replacing what it
+    // showed), and under them `outlook` (the strategy's chance of profit and expected
+    // result) when there is one.
+    void showFigures(const ResultFigures& figures, const QPoint& global, const QString& outlook = {});
 
     QLabel* value(int i) const { return values_[static_cast<std::size_t>(i)]; }
     QLabel* cashCaption() const { return cashCaption_; }
+    QLabel* outlook() const { return outlook_; }
     QTimer* timer() const { return timer_; }
 
 Q_SIGNALS:
@@ -37,6 +40,7 @@ protected:
 private:
     std::array<QLabel*, 8> values_{};
     QLabel* cashCaption_ = nullptr;
+    QLabel* outlook_ = nullptr;
     QTimer* timer_ = nullptr;
 };
 

@@ -547,7 +547,8 @@ void MainWindow::showResults(const QPoint& global, double price, bool exit) {
         connect(dataWindow_, &DataWindow::closed, this,
                 [this] { chartMover()->setValue(chartMover()->value() + 1); });
     }
-    dataWindow_->showFigures(resultFigures(s, price, result), global);
+    dataWindow_->showFigures(resultFigures(s, price, result), global,
+                             Drafting::outlookText(page->chartInput().outlook));
 }
 
 QStringList MainWindow::EnableMenuItems() const {

@@ -442,6 +442,10 @@ TEST_F(ChartPages, AContextualClickOpensTheResultWindow) {
     EXPECT_EQ(results->value(0)->text(), QStringLiteral("2"));
     EXPECT_EQ(results->cashCaption()->text(), QStringLiteral("Cash Outlay")); // a debit spread
     EXPECT_FALSE(results->value(7)->text().isEmpty());
+    // The chart's chance of profit and expected result, as the chart writes them.
+    EXPECT_TRUE(results->outlook()->isVisible());
+    EXPECT_EQ(results->outlook()->text(), Drafting::outlookText(w->exercisePage()->chartInput().outlook));
+    EXPECT_TRUE(results->outlook()->text().startsWith(QStringLiteral("Chance of Profit ")));
     EXPECT_EQ(results->timer()->interval(), 15000);
     const int slider = w->chartMover()->value();
     QTest::keyClick(results, Qt::Key_Space);
