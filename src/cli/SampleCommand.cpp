@@ -4,6 +4,7 @@
 #include "marketdata/SampleQuotes.h"
 #include "model/Text.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,6 +36,42 @@ int writeEodDay(const std::string& folder, const DateTime& now) {
     return 0;
 }
 
+// A quote file of one underlying for each of --days trading days up to today, its price
+// following one random walk: DIR/QuoteData-YYYY-MM-DD.dat, to replay a strategy on.
+int writeDays(const Args& args, const DateTime& now) {
+    const double days = text::val(args.value("days"));
+    if (!(days >= 1 && days <= 2000) || days != std::floor(days))
+        return fail("sample: --days takes 1 to 2000");
+    SampleSpec spec;
+    spec.underlying = args.value("underlying", spec.underlying);
+    if (args.has("price")) spec.price = text::val(args.value("price"));
+    if (args.has("expirations")) spec.expirations = static_cast<int>(text::val(args.value("expirations")));
+    if (args.has("strikes")) spec.strikes = static_cast<int>(text::val(args.value("strikes")));
+    std::uint32_t seed = spec.seed;
+    if (args.has("seed")) seed = static_cast<std::uint32_t>(text::val(args.value("seed")));
+    if (!(spec.price > 0) || spec.expirations < 1 || spec.strikes < 1 || spec.expirations > 240 ||
+        spec.strikes > 5000)
+        return fail("sample: --price must be positive, --expirations 1 to 240 and --strikes 1 to 5000");
+    const std::filesystem::path folder(args.value("out"));
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return fail("Could not create the folder " + folder.string() + ": " + error.message());
+    for (const SampleDay& day : sampleWalk(now, static_cast<int>(days), spec.price, seed)) {
+        SampleSpec one = spec;
+        one.now = day.quoteTime;
+        one.price = day.price;
+        one.seed = seed + static_cast<std::uint32_t>(day.quoteTime.totalSeconds() / 86400);
+        const std::filesystem::path file =
+            folder / ("QuoteData-" + day.quoteTime.toIso().substr(0, 10) + ".dat");
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << makeSampleQuotes(one);
+        out.close();
+        if (!out) return fail("Could not write " + file.string());
+        std::cout << file.string() << '\n';
+    }
+    return 0;
+}
+
 } // namespace
 
 int runSample(const Args& args) {
@@ -43,6 +80,7 @@ int runSample(const Args& args) {
     const auto session = std::move(made).value();
     if (args.has("eod-day")) return writeEodDay(args.value("eod-day"), session->clock->now());
     if (!args.has("out")) return fail("sample needs --out FILE or --eod-day FOLDER");
+    if (args.has("days")) return writeDays(args, session->clock->now());
     SampleSpec sample;
     sample.now = session->clock->now();
     sample.underlying = args.value("underlying", sample.underlying);

@@ -21,7 +21,10 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> list = {
         {"sample",
          "sample --out FILE [--underlying TEXT] [--price P] [--expirations N] [--strikes N] [--now ...] | "
-         "sample --eod-day FOLDER [--now ...]",
+         "sample --eod-day FOLDER [--now ...] | sample --days N [--seed S] --out DIR [--underlying TEXT] "
+         "[--price P] "
+         "[--expirations N] [--strikes N] [--now ...] (a quote file a trading day for N days, one random "
+         "walk)",
          {},
          runSample},
         {"chain",

@@ -203,4 +203,27 @@ SampleEodDay makeSampleEodDay(const DateTime& day, const std::vector<SampleStock
     return out;
 }
 
+std::vector<SampleDay> sampleWalk(const DateTime& last, int days, double price, std::uint32_t seed) {
+    std::vector<SampleDay> out;
+    if (days < 1 || !(price > 0) || last.isNull()) return out;
+    // The trading days, newest first, then put in order.
+    std::vector<DateTime> dates;
+    DateTime d = DateTime::fromFields(last.year(), last.month(), last.day(), 15, 45);
+    for (int guard = 0; static_cast<int>(dates.size()) < days && guard < days * 2 + 7; ++guard) {
+        const int weekday = d.dayOfWeek(); // 1 Sunday … 7 Saturday
+        if (weekday != 1 && weekday != 7) dates.push_back(d);
+        d.setDay(d.day() - 1);
+    }
+    std::reverse(dates.begin(), dates.end());
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> step(0.0, 1.0);
+    const double sigma = 0.3, dt = 1.0 / 252;
+    double p = price;
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        if (i > 0) p *= std::exp(-0.5 * sigma * sigma * dt + sigma * std::sqrt(dt) * step(rng));
+        out.push_back({dates[i], std::round(p * 100) / 100});
+    }
+    return out;
+}
+
 } // namespace vexa

@@ -42,4 +42,15 @@ struct SampleEodDay {
 SampleEodDay makeSampleEodDay(const DateTime& day, const std::vector<SampleStock>& stocks,
                               std::uint32_t seed = 20061);
 
+// One day of a generated series of quote files.
+struct SampleDay {
+    DateTime quoteTime; // the day at 15:45
+    double price = 0;   // the underlying's price that day
+};
+
+// `days` trading days (Monday to Friday) ending on the day of `last`, quoted at 15:45, the
+// price following one random walk from `price` (30 % a year, lognormal steps) drawn from
+// `seed`: the same arguments give the same series, whatever day it is generated.
+std::vector<SampleDay> sampleWalk(const DateTime& last, int days, double price, std::uint32_t seed);
+
 } // namespace vexa

@@ -48,3 +48,33 @@ TEST(SampleQuotes, ManySeriesKeepDistinctCodes) {
         EXPECT_TRUE(codes.insert(o->Ticker).second) << o->Ticker;
     EXPECT_EQ(r.value()->expirations.size(), 26u);
 }
+
+// A series of days to replay on: weekdays only, in order, the last on the given day, the
+// price a random walk from the one given; the same arguments give the same series.
+TEST(SampleWalk, TradingDaysInOrderOnOneRepeatableWalk) {
+    const DateTime sunday = DateTime::fromFields(2026, 12, 13, 10, 0);
+    const std::vector<SampleDay> walk = sampleWalk(sunday, 12, 50, 7);
+    ASSERT_EQ(walk.size(), 12u);
+    EXPECT_EQ(walk.back().quoteTime, DateTime::fromFields(2026, 12, 11, 15, 45)); // Friday
+    EXPECT_EQ(walk.front().quoteTime, DateTime::fromFields(2026, 11, 26, 15, 45));
+    EXPECT_EQ(walk.front().price, 50);
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        const int weekday = walk[i].quoteTime.dayOfWeek();
+        EXPECT_TRUE(weekday >= 2 && weekday <= 6) << walk[i].quoteTime.toIso();
+        EXPECT_GT(walk[i].price, 0);
+        if (i > 0) {
+            EXPECT_GT(walk[i].quoteTime, walk[i - 1].quoteTime);
+        }
+    }
+    const std::vector<SampleDay> again = sampleWalk(sunday, 12, 50, 7);
+    const std::vector<SampleDay> other = sampleWalk(sunday, 12, 50, 8);
+    bool moved = false, differs = false;
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        EXPECT_EQ(again[i].price, walk[i].price);
+        moved = moved || walk[i].price != 50;
+        differs = differs || other[i].price != walk[i].price;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(differs);
+    EXPECT_TRUE(sampleWalk(sunday, 0, 50, 7).empty());
+}
