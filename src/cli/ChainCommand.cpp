@@ -3,6 +3,7 @@
 #include "cli/Session.h"
 #include "marketdata/CboeReader.h"
 #include "marketdata/DelayedQuotes.h"
+#include "marketdata/EodOptionQuotes.h"
 #include "marketdata/QuoteFile.h"
 #include "model/Text.h"
 
@@ -23,6 +24,38 @@ int runChain(const Args& args) {
     if (!std::filesystem::exists(path, ignored))
         return fail(
             "The Quotetable.dat file was not found, please locate it and place into the application folder.");
+    // The exchange's end-of-day option files hold many underlyings: one is chosen.
+    std::string firstLine;
+    {
+        std::ifstream head(path, std::ios::binary);
+        std::getline(head, firstLine);
+    }
+    if (looksLikeEodOptionQuotes(firstLine)) {
+        std::ifstream in(path, std::ios::binary);
+        if (!args.has("underlying")) {
+            const Result<std::vector<std::string>> held = eodOptionUnderlyings(in);
+            if (!held.ok()) return fail(held.message());
+            std::string list;
+            for (std::size_t i = 0; i < held.value().size() && i < 20; ++i)
+                list += (i ? ", " : "") + held.value()[i];
+            if (held.value().size() > 20) list += ", …";
+            return fail("This end-of-day option file holds the quotes of " +
+                        std::to_string(held.value().size()) + " underlyings (" + list +
+                        "): choose one with --underlying SYMBOL.");
+        }
+        const std::string underlying = args.value("underlying");
+        if (args.has("as-of-quote-time")) {
+            const Result<Globals::QuoteSheet> sheet = eodOptionSheet(in, underlying);
+            if (sheet.ok()) session->clock = std::make_unique<FixedClock>(sheet.value().quoteTime);
+            in.clear();
+            in.seekg(0);
+        }
+        const ChainResult result = readEodOptionQuotes(in, underlying, session->market());
+        if (!result.ok()) return fail(result.message());
+        printChain(*result.value(), session->json);
+        if (!result.warnings().empty()) std::cerr << result.warningText() << '\n';
+        return 0;
+    }
     // The file as of its own quote time: "now" is the time of its second line.
     if (args.has("as-of-quote-time")) {
         std::ifstream head(path, std::ios::binary);

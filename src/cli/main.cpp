@@ -28,7 +28,9 @@ const std::vector<Command>& commands() {
          {},
          runSample},
         {"chain",
-         "chain FILE [--now ...|--as-of-quote-time] [--settings DIR] [--max-lapse HOURS] [--json] "
+         "chain FILE [--underlying SYMBOL] [--now ...|--as-of-quote-time] [--settings DIR] [--max-lapse "
+         "HOURS] "
+         "[--json] (--underlying: the one to read of the exchange's end-of-day option files) "
          "(exit 3: the file is cut off, the chain of its complete lines is printed)",
          {"json", "as-of-quote-time"},
          runChain},
