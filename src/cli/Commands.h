@@ -27,6 +27,7 @@ int runReadings(const Args& args);
 int runSearch(const Args& args);
 int runFetch(const Args& args);
 int runDownloadEod(const Args& args);
+int runReplay(const Args& args);
 
 // Reports a failure the way every subcommand does: the text on stderr, exit code 1.
 int fail(const std::string& message);

@@ -72,6 +72,12 @@ const std::vector<Command>& commands() {
          "(the exchange's delayed quotes: the answer kept as a snapshot, its chain printed)",
          {"json"},
          runFetch},
+        {"replay",
+         "replay (--portfolio FILE | --buy/--sell ...) FILE... [--folder DIR] [--underlying SYMBOL] [--json "
+         "| "
+         "--csv] (the positions valued on each file's quotes, in the order of their quote times)",
+         {"json", "csv"},
+         runReplay},
         {"download-eod",
          "download-eod [--day YYYY-MM-DD] [--server URL] [--login NAME] [--password-stdin] [--data DIR] "
          "[--max-size BYTES] [--now ...] [--settings DIR] (a day's end-of-day archive, fetched and unpacked "
