@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace vexa {
 namespace {
@@ -57,16 +58,35 @@ double Strategy::findExitResult(double price, const DateTime& date, const CurveC
     return sum;
 }
 
+ExitResults::ExitResults(const Strategy& strategy, const DateTime& date, const CurveContext& ctx)
+    : strategy_(strategy) {
+    valuers_.reserve(strategy.options.size());
+    for (const OptionPtr& o : strategy.options)
+        if (openAfter(*o, date))
+            valuers_.emplace_back(*o, date, ctx.rfRate, o->implied != 0 ? o->implied : ctx.aveVol());
+}
+
+double ExitResults::at(double price) const {
+    double sum = 0;
+    for (const AssetPtr& a : strategy_.assets)
+        sum += round3(Globals::Results2(a.get(), nullptr, price, kNetResult));
+    for (const ExitValuer& e : valuers_)
+        sum += round3(e.at(price));
+    return sum;
+}
+
 void Strategy::findPoints(std::int32_t mode, const DateTime& date, const CurveContext& ctx) {
     clearUpperVectorState();
     minValue = 100000;
     points.clear();
     const double b = ctx.bid();
     const double step = mode == 0 ? 0.01 : 0.03;
+    // On exit every open option's tree is prepared once for all the prices sampled.
+    const ExitResults exits(*this, date, ctx);
     long samples = 0;
     for (double p = 0.25 * b; p < 1.75 * b && samples < 1000000; p += step, ++samples) {
         curvePoint pt;
-        pt.result = mode == 0 ? findResult(p, date) : mode == 1 ? findExitResult(p, date, ctx) : 0.0;
+        pt.result = mode == 0 ? findResult(p, date) : mode == 1 ? exits.at(p) : 0.0;
         pt.assetValue = p;
         points.push_back(pt);
         const std::size_t n = points.size();

@@ -2,6 +2,7 @@
 
 #include "model/DateTime.h"
 #include "model/Records.h"
+#include "pricing/Payoff.h"
 #include "pricing/Sensitivities.h"
 
 #include <cstdint>
@@ -125,6 +126,19 @@ public:
     Sensitivities sensitivities(const DateTime& date, const CurveContext& ctx) const;
 };
 using StrategyPtr = std::shared_ptr<Strategy>;
+
+// findExitResult of `strategy` on one date at many prices of the underlying, each open
+// option's tree prepared once: at(price) answers findExitResult(price, date, ctx) to the
+// last bit. The strategy's positions must outlive it.
+class ExitResults {
+public:
+    ExitResults(const Strategy& strategy, const DateTime& date, const CurveContext& ctx);
+    double at(double price) const;
+
+private:
+    const Strategy& strategy_;
+    std::vector<ExitValuer> valuers_;
+};
 
 // A position's sensitivities as of `date`, in US$ for the whole position: an option's per
 // share times its quantity, its contract size and the sign of the operation (a sale

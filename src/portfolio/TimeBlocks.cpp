@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vexa {
 namespace {
@@ -72,8 +73,11 @@ void Strategy::makeTimeBlocks(const CurveContext& ctx, double halfRange, bool ex
         day.setDay(now.day() + static_cast<std::int64_t>(k));
         std::string line = secondsText(day);
         Side side = Side::Black;
+        // On exit the day's trees are prepared once for all its prices.
+        std::optional<ExitResults> exits;
+        if (exitMode) exits.emplace(*this, day, ctx);
         for (double s = bottom; s <= top; s += step) {
-            const double r = exitMode ? findExitResult(s, day, ctx) : findResult(s, day);
+            const double r = exitMode ? exits->at(s) : findResult(s, day);
             auto crossing = [&] { return exitMode ? findBreakEven(s, day, s - step, s + step, ctx) : s; };
             if (r > 0 && side == Side::Red) {
                 line += " " + priceText(crossing()) + "&&&r_g";

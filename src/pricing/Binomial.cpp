@@ -180,13 +180,17 @@ CrrTree::Steps CrrTree::steps(double v) const {
 }
 
 double CrrTree::rollBack(double u, double d, double* node, double* up, double* down, double* early) const {
-    const std::int32_t n = n_;
     const double p = (growth_ - d) / (u - d);
-    const double S = S_, X = X_, z = z_, df = discount_;
-
     // up[k] = u^k, down[k] = d^k, built by multiplying (x^0 is exactly 1).
-    powers(u, n, up);
-    powers(d, n, down);
+    powers(u, n_, up);
+    powers(d, n_, down);
+    return rollBackAt(S_, p, up, down, node, early);
+}
+
+double CrrTree::rollBackAt(double S, double p, const double* up, const double* down, double* node,
+                           double* early) const {
+    const std::int32_t n = n_;
+    const double X = X_, z = z_, df = discount_;
     // Prices beyond the range of a double would turn into infinities and NaNs that the
     // max() of the payoff hides; the caller answers the bound instead.
     if (!(std::isfinite(S * up[n]) && down[n] > 0)) return std::numeric_limits<double>::quiet_NaN();
@@ -216,6 +220,32 @@ double CrrTree::rollBack(double u, double d, double* node, double* up, double* d
         }
     }
     return node[0];
+}
+
+CrrTree::AtVolatility CrrTree::prepare(double v) const {
+    AtVolatility a;
+    a.v = v;
+    if (degenerate_ || !(v > 0) || n_ > kStackSteps) return a;
+    a.u = std::exp(v * sqrtDt_);
+    a.d = 1 / a.u;
+    if (!(a.u > a.d)) return a;
+    a.p = (growth_ - a.d) / (a.u - a.d);
+    powers(a.u, n_, a.up.data());
+    powers(a.d, n_, a.down.data());
+    a.tree = true;
+    return a;
+}
+
+double CrrTree::valueAt(double S, const AtVolatility& a) const {
+    // The cases value() answers without the prepared tree.
+    if (!a.tree || !std::isfinite(S)) {
+        CrrTree at(exercise_, right_, S, X_, T_, r_, b_, n_);
+        return at.value(a.v);
+    }
+    std::array<double, kStackSteps + 1> node; // filled before it is read
+    const double result = rollBackAt(S, a.p, a.up.data(), a.down.data(), node.data());
+    if (std::isfinite(result)) return result;
+    return finiteOrZero(valueBound(right_, S, X_, T_, r_, b_));
 }
 
 double crrBinomial(Exercise exercise, OptionRight right, double S, double X, double T, double r, double b,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -61,7 +62,23 @@ public:
     };
     Steps steps(double v) const;
 
+    // What a tree at the volatility v has the same at every price of the underlying: the
+    // step factors and the powers of u and d, worked out once by prepare().
+    struct AtVolatility {
+        double v = 0, u = 0, d = 0, p = 0;
+        bool tree = false; // false: no tree to roll back (the payoff answers)
+        std::array<double, kStackSteps + 1> up{}, down{};
+    };
+    AtVolatility prepare(double v) const;
+    // value(v) of this option with the underlying at S instead: what a tree built at S
+    // answers, bit for bit, from prepared = prepare(v). The curves of the charts value one
+    // option at thousands of prices this way.
+    double valueAt(double S, const AtVolatility& prepared) const;
+
 private:
+    // Rolls the tree back from the underlying at S with the given factors.
+    double rollBackAt(double S, double p, const double* up, const double* down, double* node,
+                      double* early = nullptr) const;
     // Rolls the tree back to its root; with `early` the nodes of steps 1 and 2 are kept
     // there (2 and 3 values, lowest price first).
     double rollBack(double u, double d, double* node, double* up, double* down,

@@ -80,12 +80,23 @@ double results3(const Option& option, double price, const DateTime& date, double
 }
 
 double results3(const Option& option, double price, const DateTime& date, double rfRate, double volatility) {
-    const double T = yearsBetween(date, option.expiration);
-    const double value = crrBinomial(Exercise::American, rightOfType(option.type), price, option.strike, T,
-                                     rfRate, rfRate, volatility, kPositionTreeSteps);
-    const double q = option.op_amount, m = option.multiple, c = option.op_commission;
-    if (sideOf(option) == Side::Buy) return q * m * (value - option.op_ask) - c;
-    return q * m * (option.op_bid - value) - c;
+    return ExitValuer(option, date, rfRate, volatility).at(price);
 }
 
 } // namespace vexa::Globals
+
+namespace vexa {
+
+ExitValuer::ExitValuer(const Option& option, const DateTime& date, double rfRate, double volatility)
+    : option_(option), tree_(Exercise::American, rightOfType(option.type), 1.0, option.strike,
+                             yearsBetween(date, option.expiration), rfRate, rfRate, kPositionTreeSteps),
+      prepared_(tree_.prepare(volatility)) {}
+
+double ExitValuer::at(double price) const {
+    const double value = tree_.valueAt(price, prepared_);
+    const double q = option_.op_amount, m = option_.multiple, c = option_.op_commission;
+    if (text::equalsIgnoreCase(option_.op_type, "Buy")) return q * m * (value - option_.op_ask) - c;
+    return q * m * (option_.op_bid - value) - c;
+}
+
+} // namespace vexa

@@ -2,6 +2,7 @@
 
 #include "model/DateTime.h"
 #include "model/Records.h"
+#include "pricing/Binomial.h"
 
 #include <cstdint>
 
@@ -42,4 +43,19 @@ double results3(const Option& option, double price, const DateTime& date, double
 double results3(const Option& option, double price, const DateTime& date, double rfRate, double volatility);
 
 } // namespace Globals
+
+// results3 of one option position on one date at many prices of the underlying, the tree's
+// steps worked out once: at(price) answers results3(option, price, date, rfRate,
+// volatility) bit for bit. The option must outlive it.
+class ExitValuer {
+public:
+    ExitValuer(const Option& option, const DateTime& date, double rfRate, double volatility);
+    double at(double price) const;
+
+private:
+    const Option& option_;
+    CrrTree tree_;
+    CrrTree::AtVolatility prepared_;
+};
+
 } // namespace vexa

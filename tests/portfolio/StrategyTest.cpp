@@ -73,6 +73,9 @@ TEST_F(Curves, SamplingStepsOfTheTwoModes) {
     };
     s.findPoints(1, kNow, ctx);
     EXPECT_GT(s.points.size(), 10u); // the tree's curve bends everywhere
+    // The sampled curve is findExitResult's, to the last bit, at every kept corner.
+    for (const curvePoint& p : s.points)
+        EXPECT_EQ(p.result, s.findExitResult(p.assetValue, kNow, ctx)) << p.assetValue;
     EXPECT_TRUE(onGrid(s, 0.03));
     EXPECT_GT(s.points.back().assetValue, 87.5 - 0.031);
     s.findPoints(0, kNow, ctx);

@@ -209,3 +209,32 @@ TEST(CrrBinomial, FastTreeAgreesWithTheWrittenOutTree) {
     EXPECT_GT(compared, 10000);
     EXPECT_GT(magnified, 1000);
 }
+
+// A tree prepared once at a volatility values the option at any price of the underlying
+// exactly as a tree built at that price does: the same doubles, degenerate cases included.
+TEST(CrrBinomial, APreparedTreeAnswersAsATreeBuiltAtEachPrice) {
+    struct Case {
+        Exercise exercise;
+        OptionRight right;
+        double X, T, r, v;
+        std::int32_t n;
+    };
+    const Case cases[] = {
+        {Exercise::American, OptionRight::Put, 50, 0.25, 0.04, 0.3, 10},
+        {Exercise::American, OptionRight::Call, 105, 1.5, 0.02, 0.45, 10},
+        {Exercise::European, OptionRight::Call, 80, 0.1, 0.0, 0.2, 25},
+        {Exercise::American, OptionRight::Put, 50, 0.0, 0.04, 0.3, 10},   // expired: the payoff
+        {Exercise::American, OptionRight::Call, 50, 0.5, 0.04, 0.0, 10},  // no volatility
+        {Exercise::American, OptionRight::Call, 50, 0.5, 0.04, 0.3, 200}, // beyond the stack
+        {Exercise::American, OptionRight::Call, 50, 400, 0.04, 40, 10},   // prices beyond a double
+    };
+    for (const Case& c : cases) {
+        const CrrTree shape(c.exercise, c.right, 1.0, c.X, c.T, c.r, c.r, c.n);
+        const CrrTree::AtVolatility prepared = shape.prepare(c.v);
+        for (const double S : {0.0, 12.5, 49.99, 50.0, 77.7, 1e6}) {
+            const double built = CrrTree(c.exercise, c.right, S, c.X, c.T, c.r, c.r, c.n).value(c.v);
+            EXPECT_EQ(shape.valueAt(S, prepared), built)
+                << c.X << ' ' << c.T << ' ' << c.v << ' ' << c.n << " at " << S;
+        }
+    }
+}
