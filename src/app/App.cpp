@@ -37,7 +37,8 @@
 namespace vexa {
 
 FileType cboeFile1() {
-    return {QStringLiteral("CBOE File 1"), {QStringLiteral(".dat"), QStringLiteral(".json")}};
+    return {QStringLiteral("CBOE File 1"),
+            {QStringLiteral(".dat"), QStringLiteral(".json"), QStringLiteral(".csv")}};
 }
 
 App::App(const Clock& clock, Messenger& messenger, DesktopHooks hooks, QObject* parent)
@@ -234,7 +235,7 @@ void App::OpenNewDoc() {
     connect(window, &MainWindow::closing, this, &App::windowClosing);
     connect(window, &MainWindow::tradeRequested, this, &App::openTrade);
     connect(window, &MainWindow::quoteFileDropped, this, [this](MainWindow* w, const QString& path) {
-        if (registry.indexOf(w) >= 0) loader_.load(*w, {QuoteRoad::Drop, path, nullptr, {}});
+        if (registry.indexOf(w) >= 0) loader_.load(*w, {QuoteRoad::Drop, path, nullptr, {}, {}});
     });
     connect(window, &MainWindow::assetChainsWanted, this,
             [this](MainWindow* w) { dataWindows_.loadSelectedRows(*w); });
@@ -311,7 +312,7 @@ void App::OpenDocument(const QString& file) {
         if (FileHandling::looksLikePortfolio(file))
             openPortfolioFile(*registry.OW.back(), file);
         else
-            loader_.load(*registry.OW.back(), {QuoteRoad::Desktop, file, nullptr, {}});
+            loader_.load(*registry.OW.back(), {QuoteRoad::Desktop, file, nullptr, {}, {}});
     } catch (...) {
         prifs.dataOptions = remembered;
         throw;
@@ -342,7 +343,7 @@ void App::LoadData(int index, int source, const QString& file) {
         messenger_.message(kQuoteFileNotFound);
         path = chooseQuoteFile();
     }
-    if (!path.isEmpty() && window) loader_.load(*window, {QuoteRoad::Menu, path, nullptr, {}});
+    if (!path.isEmpty() && window) loader_.load(*window, {QuoteRoad::Menu, path, nullptr, {}, {}});
     if (window) window->endLoad();
 }
 
@@ -530,7 +531,7 @@ void App::openRecentFile(int index) {
     if (QFileInfo(path).suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0)
         openPortfolioFile(*window, path);
     else
-        loader_.load(*window, {QuoteRoad::Menu, path, nullptr, {}});
+        loader_.load(*window, {QuoteRoad::Menu, path, nullptr, {}, {}});
 }
 
 void App::webPageCommand(const QString& id) {

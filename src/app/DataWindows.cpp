@@ -112,7 +112,7 @@ void DataWindows::loadAssetChain(MainWindow& window, std::size_t row) {
                      .filePath(QString::fromStdString(dayFolderName(day)));
     const QString optionPath = QDir(folder).filePath(QString::fromStdString(optionFileName(day)));
     try {
-        loader_.load(window, {QuoteRoad::AssetRow, optionPath, window.state.availables[row], day});
+        loader_.load(window, {QuoteRoad::AssetRow, optionPath, window.state.availables[row], day, {}});
     } catch (const std::exception& e) {
         messenger_.message(failedIn("The options of " + window.state.availables[row]->asset +
                                         " could not be loaded: " + e.what(),

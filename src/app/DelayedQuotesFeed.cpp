@@ -132,7 +132,7 @@ Status DelayedQuotesFeed::keep(MainWindow& target, const DelayedAnswer& answer) 
     const QString path =
         QDir(folder).filePath(QString::fromStdString(snapshotName(answer.symbol, sheet.value().quoteTime)));
     if (Status saved = writeFileAtomically(path, answer.bytes); !saved.ok()) return saved;
-    if (!loader_.load(target, {QuoteRoad::Download, path, nullptr, {}})) return Status::failure("");
+    if (!loader_.load(target, {QuoteRoad::Download, path, nullptr, {}, {}})) return Status::failure("");
     const DateTime& t = sheet.value().quoteTime;
     char when[40];
     std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", t.year(), t.month(), t.day(), t.hour(),

@@ -21,6 +21,9 @@ FileType cboeFile1();
 struct DesktopHooks {
     // Lets the user choose a file of `type` to open; empty when cancelled.
     std::function<QString(const FileType& type)> chooseOpenFile;
+    // Lets the user choose one of `items` (a question titled `title`, `label` above the list);
+    // empty when cancelled.
+    std::function<QString(const QString& title, const QString& label, const QStringList& items)> chooseItem;
     // Lets the user choose a folder, starting in `start`; empty when cancelled.
     std::function<QString(const QString& title, const QString& start)> chooseFolder;
     // Lets the user choose where to save a file of `type`, proposing `proposed`; empty when cancelled.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -117,6 +118,12 @@ DesktopHooks desktopHooks() {
         box.setDefaultButton(QMessageBox::Cancel);
         box.exec();
         return box.clickedButton() == yes;
+    };
+    hooks.chooseItem = [](const QString& title, const QString& label, const QStringList& items) {
+        bool ok = false;
+        const QString chosen =
+            QInputDialog::getItem(QApplication::activeWindow(), title, label, items, 0, false, &ok);
+        return ok ? chosen : QString();
     };
     hooks.openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
     hooks.pageSetup = &pageSetupDialog;

@@ -3,6 +3,7 @@
 #include "marketdata/CboeReader.h"
 #include "marketdata/DataFolder.h"
 #include "marketdata/DelayedQuotes.h"
+#include "marketdata/EodOptionQuotes.h"
 #include "marketdata/EodReader.h"
 #include "marketdata/QuoteFile.h"
 #include "model/Messages.h"
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <exception>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -65,6 +67,13 @@ ChainResult QuoteLoader::read(MainWindow& window, const QuoteSource& source, con
     // The refresh counts files on the bar, not bytes.
     QProgressBar* bar = source.road == QuoteRoad::FolderRefresh ? nullptr : window.togo();
     const qint64 size = QFileInfo(source.path).size();
+    if (!source.underlying.empty()) {
+        // One underlying of the exchange's end-of-day option files.
+        return readQuoteFile(path, [&](std::istream& in) {
+            WindowProgress progress(bar, size);
+            return readEodOptionQuotes(in, source.underlying, market, bar ? &progress : nullptr);
+        });
+    }
     if (source.road != QuoteRoad::AssetRow) {
         // A folder, an unreadable, empty or binary file is reported before any reading.
         return readQuoteFile(path, [&](std::istream& in) {
@@ -93,7 +102,42 @@ MainWindow* QuoteLoader::load(MainWindow& window, const QuoteSource& source) {
     return load(window, source, messenger_, asked);
 }
 
-MainWindow* QuoteLoader::load(MainWindow& w, const QuoteSource& source, Messenger& tell, bool& asked) {
+MainWindow* QuoteLoader::load(MainWindow& w, const QuoteSource& given, Messenger& tell, bool& asked) {
+    QuoteSource source = given;
+    // One of the exchange's end-of-day option files holds many underlyings: which one, once.
+    if (source.road != QuoteRoad::AssetRow && source.underlying.empty()) {
+        std::ifstream in(QFile::encodeName(source.path).toStdString(), std::ios::binary);
+        std::string first;
+        if (in && std::getline(in, first) && looksLikeEodOptionQuotes(first)) {
+            in.clear();
+            in.seekg(0);
+            const Result<std::vector<std::string>> held = eodOptionUnderlyings(in);
+            QStringList items;
+            if (held.ok())
+                for (const std::string& symbol : held.value())
+                    items << QString::fromStdString(symbol);
+            if (items.isEmpty()) {
+                tell.message(held.ok() ? std::string("This end-of-day option file holds no options.")
+                                       : held.message());
+                return nullptr;
+            }
+            QString chosen = items.front();
+            if (items.size() > 1) {
+                asked = true;
+                chosen = hooks_.chooseItem
+                             ? hooks_.chooseItem(
+                                   QStringLiteral("Choose an Underlying"),
+                                   QStringLiteral("\"%1\" holds the end-of-day quotes of %2 underlyings. "
+                                                  "Which one do you want to read?")
+                                       .arg(QFileInfo(source.path).fileName())
+                                       .arg(items.size()),
+                                   items)
+                             : QString();
+            }
+            if (chosen.isEmpty()) return nullptr; // cancelled: nothing read, nothing to say
+            source.underlying = chosen.toStdString();
+        }
+    }
     const QPointer<MainWindow> window = &w;
     if (source.road != QuoteRoad::FolderRefresh) w.beginLoad(QStringLiteral("Loading options from data..."));
     ChainResult result = read(w, source, {prefs_, kinds_, calendar_, w.doc().clock(), tell});
@@ -192,7 +236,7 @@ void QuoteLoader::refreshFromFolder(MainWindow& target) {
             if (w && !w->state.refreshTold.count(version)) {
                 CountingMessenger counted(messenger_);
                 bool asked = false;
-                load(*w, {QuoteRoad::FolderRefresh, path, nullptr, {}}, counted, asked);
+                load(*w, {QuoteRoad::FolderRefresh, path, nullptr, {}, {}}, counted, asked);
                 w = window.data();
                 if (!w) return;
                 if (asked || counted.count > 0) w->state.refreshTold.insert(version);

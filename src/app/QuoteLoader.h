@@ -35,6 +35,8 @@ struct QuoteSource {
     QString path;
     StockQuotePtr assetRow; // AssetRow: the row whose underlying is read from `path`
     DateTime day;           // AssetRow: the trading day of the row
+    // One of the exchange's end-of-day option files: the underlying chosen to read from it.
+    std::string underlying;
 };
 
 // The one road by which chains reach a document, whatever way they come: the same checks

@@ -134,8 +134,9 @@ void WindowCommands::loadFromDisk() {
     DataMonger dialog(
         [&hooks] {
             return hooks.chooseOpenFile
-                       ? hooks.chooseOpenFile({QStringLiteral("CBOE File 3"),
-                                               {QStringLiteral(".dat"), QStringLiteral(".json")}})
+                       ? hooks.chooseOpenFile(
+                             {QStringLiteral("CBOE File 3"),
+                              {QStringLiteral(".dat"), QStringLiteral(".json"), QStringLiteral(".csv")}})
                        : QString();
         },
         [&hooks, &prefs] {
@@ -147,7 +148,7 @@ void WindowCommands::loadFromDisk() {
     const DataSourceChoice& choice = dialog.choice();
     if (!window) return;
     if (choice.kind == DataSourceChoice::CboeFile) {
-        app_.loader().load(window_, {QuoteRoad::Menu, choice.path, nullptr, {}});
+        app_.loader().load(window_, {QuoteRoad::Menu, choice.path, nullptr, {}, {}});
     } else if (choice.kind == DataSourceChoice::DayFolder) {
         prefs.dataPath = QFileInfo(choice.path).absolutePath().toStdString();
         app_.dataWindows().useDayFolder(window_, choice.path, choice.day);

@@ -48,9 +48,11 @@ protected:
     std::vector<QString> opened;             // addresses handed to the browser
     // Answers a modal dialog for the user; none: every dialog is accepted as it stands.
     std::function<int(QDialog&)> modal;
-    int replaceQuestions = 0;        // "Replace the portfolio?" asked
-    std::deque<bool> confirmAnswers; // answers to other questions; Cancel when none are left
-    std::vector<QString> confirmed;  // the details of every such question
+    int replaceQuestions = 0;              // "Replace the portfolio?" asked
+    std::deque<bool> confirmAnswers;       // answers to other questions; Cancel when none are left
+    std::vector<QString> confirmed;        // the details of every such question
+    QString itemAnswer;                    // the item chosen when a list is offered; empty: Cancel
+    std::vector<QStringList> listsOffered; // every list offered to choose from
     bool replaceAnswer = true;
     int quits = 0;
     std::unique_ptr<vexa::App> app;
@@ -131,6 +133,10 @@ protected:
             return answer;
         };
         hooks.quit = [this] { ++quits; };
+        hooks.chooseItem = [this](const QString&, const QString&, const QStringList& items) {
+            listsOffered.push_back(items);
+            return itemAnswer;
+        };
         hooks.applicationFolder = dir.path();
         adjustHooks(hooks);
         return std::make_unique<OffTheInternet<A>>(clock, messenger, hooks);
@@ -217,7 +223,7 @@ protected:
 
     // A quote file dropped on the window's options chain table.
     void dropFile(vexa::MainWindow& w, const QString& path) {
-        app->loader().load(w, {vexa::QuoteRoad::Drop, path, nullptr, {}});
+        app->loader().load(w, {vexa::QuoteRoad::Drop, path, nullptr, {}, {}});
     }
     // A day folder dropped on the window's asset table.
     void useDayFolder(vexa::MainWindow& w, const QString& folder) {

@@ -233,4 +233,27 @@ TEST_F(QuoteRoads, AWindowAtRestRepaintsNoProgress) {
     }
 }
 
+// One of the exchange's end-of-day option files: the loader asks which underlying to read,
+// once, and reads it as any quote file (the same checks, the chain into the window); Cancel
+// reads nothing and says nothing.
+TEST_F(QuoteRoads, AnEndOfDayOptionFileAsksForItsUnderlying) {
+    MainWindow& w = openWindow();
+    const QString file = QStringLiteral(VEXA_QUOTE_FIXTURES "/eod-options-calcs-2024-03-15.csv");
+    itemAnswer.clear();
+    EXPECT_EQ(app->loader().load(w, {QuoteRoad::Menu, file, nullptr, {}, {}}), nullptr);
+    ASSERT_EQ(listsOffered.size(), 1u);
+    EXPECT_EQ(listsOffered[0], (QStringList{QStringLiteral("AAPL"), QStringLiteral("^SPX")}));
+    EXPECT_EQ(w.doc().chains().size(), 0u);
+    EXPECT_TRUE(messenger.seen.empty());
+
+    itemAnswer = QStringLiteral("^SPX");
+    confirmAnswers = {true}; // quoted later today than the clock: as of its quote time if asked
+    MainWindow* got = app->loader().load(w, {QuoteRoad::Menu, file, nullptr, {}, {}});
+    ASSERT_NE(got, nullptr) << (messenger.seen.empty() ? std::string() : messenger.seen.front());
+    EXPECT_EQ(listsOffered.size(), 2u); // asked once for this load
+    ASSERT_EQ(got->doc().chains().size(), 1u);
+    EXPECT_EQ(got->doc().chains().front()->asset, "^SPX");
+    EXPECT_FALSE(got->doc().chains().front()->loadedOptions.empty());
+}
+
 } // namespace
