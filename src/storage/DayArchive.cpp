@@ -86,6 +86,16 @@ bool isSymbolicLink(zip_t* z, zip_uint64_t i) {
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
+// Removes a folder and what it holds; a link or a file of that name is removed itself, its
+// target never touched.
+void removeTree(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        QFile::remove(path);
+    else if (info.isDir())
+        QDir(path).removeRecursively();
+}
+
 // Replaces `target` by `staged`; the old folder comes back when the move fails.
 bool replaceFolder(const QString& staged, const QString& target) {
     QDir parent = QFileInfo(target).dir();
@@ -109,14 +119,14 @@ bool replaceFolder(const QString& staged, const QString& target) {
 #endif
     const QString old = name + QStringLiteral(".previous");
     if (hadOld) {
-        QDir(parent.filePath(old)).removeRecursively();
+        removeTree(parent.filePath(old));
         if (!parent.rename(name, old)) return false;
     }
     if (!QDir().rename(staged, target)) {
         if (hadOld) parent.rename(old, name);
         return false;
     }
-    if (hadOld) QDir(parent.filePath(old)).removeRecursively();
+    if (hadOld) removeTree(parent.filePath(old));
     return true;
 }
 
