@@ -15,12 +15,12 @@ struct Year {
     Year() {
         days = vexa::sampleWalk(vexa::DateTime::fromFields(2026, 12, 11, 16, 0), 250, 50, 11);
         for (const vexa::SampleDay& d : days) {
-            vexa::SampleSpec spec;
-            spec.now = d.quoteTime;
-            spec.price = d.price;
-            spec.strikes = 40;
-            spec.expirations = 6;
-            files.push_back(vexa::makeSampleQuotes(spec));
+            vexa::SampleSpec sample;
+            sample.now = d.quoteTime;
+            sample.price = d.price;
+            sample.strikes = 40;
+            sample.expirations = 6;
+            files.push_back(vexa::makeSampleQuotes(sample));
         }
     }
 };

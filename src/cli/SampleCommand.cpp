@@ -36,28 +36,34 @@ int writeEodDay(const std::string& folder, const DateTime& now) {
     return 0;
 }
 
+// The generated file's underlying, price, expirations and strikes as the options give them.
+Result<SampleSpec> sampleOptions(const Args& args) {
+    SampleSpec sample;
+    sample.underlying = args.value("underlying", sample.underlying);
+    if (args.has("price")) sample.price = text::val(args.value("price"));
+    if (args.has("expirations")) sample.expirations = static_cast<int>(text::val(args.value("expirations")));
+    if (args.has("strikes")) sample.strikes = static_cast<int>(text::val(args.value("strikes")));
+    if (!(sample.price > 0) || sample.expirations < 1 || sample.strikes < 1 || sample.expirations > 240 ||
+        sample.strikes > 5000)
+        return Result<SampleSpec>::failure(
+            "sample: --price must be positive, --expirations 1 to 240 and --strikes 1 to 5000");
+    return sample;
+}
+
 // A quote file of one underlying for each of --days trading days up to today, its price
 // following one random walk: DIR/QuoteData-YYYY-MM-DD.dat, to replay a strategy on.
-int writeDays(const Args& args, const DateTime& now) {
+int writeDays(const Args& args, const SampleSpec& walk, const DateTime& now) {
     const double days = text::val(args.value("days"));
     if (!(days >= 1 && days <= 2000) || days != std::floor(days))
         return fail("sample: --days takes 1 to 2000");
-    SampleSpec spec;
-    spec.underlying = args.value("underlying", spec.underlying);
-    if (args.has("price")) spec.price = text::val(args.value("price"));
-    if (args.has("expirations")) spec.expirations = static_cast<int>(text::val(args.value("expirations")));
-    if (args.has("strikes")) spec.strikes = static_cast<int>(text::val(args.value("strikes")));
-    std::uint32_t seed = spec.seed;
+    std::uint32_t seed = walk.seed;
     if (args.has("seed")) seed = static_cast<std::uint32_t>(text::val(args.value("seed")));
-    if (!(spec.price > 0) || spec.expirations < 1 || spec.strikes < 1 || spec.expirations > 240 ||
-        spec.strikes > 5000)
-        return fail("sample: --price must be positive, --expirations 1 to 240 and --strikes 1 to 5000");
     const std::filesystem::path folder(args.value("out"));
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return fail("Could not create the folder " + folder.string() + ": " + error.message());
-    for (const SampleDay& day : sampleWalk(now, static_cast<int>(days), spec.price, seed)) {
-        SampleSpec one = spec;
+    for (const SampleDay& day : sampleWalk(now, static_cast<int>(days), walk.price, seed)) {
+        SampleSpec one = walk;
         one.now = day.quoteTime;
         one.price = day.price;
         one.seed = seed + static_cast<std::uint32_t>(day.quoteTime.totalSeconds() / 86400);
@@ -80,16 +86,11 @@ int runSample(const Args& args) {
     const auto session = std::move(made).value();
     if (args.has("eod-day")) return writeEodDay(args.value("eod-day"), session->clock->now());
     if (!args.has("out")) return fail("sample needs --out FILE or --eod-day FOLDER");
-    if (args.has("days")) return writeDays(args, session->clock->now());
-    SampleSpec sample;
+    const Result<SampleSpec> options = sampleOptions(args);
+    if (!options.ok()) return fail(options.message());
+    if (args.has("days")) return writeDays(args, options.value(), session->clock->now());
+    SampleSpec sample = options.value();
     sample.now = session->clock->now();
-    sample.underlying = args.value("underlying", sample.underlying);
-    if (args.has("price")) sample.price = text::val(args.value("price"));
-    if (args.has("expirations")) sample.expirations = static_cast<int>(text::val(args.value("expirations")));
-    if (args.has("strikes")) sample.strikes = static_cast<int>(text::val(args.value("strikes")));
-    if (!(sample.price > 0) || sample.expirations < 1 || sample.strikes < 1 || sample.expirations > 240 ||
-        sample.strikes > 5000)
-        return fail("sample: --price must be positive, --expirations 1 to 240 and --strikes 1 to 5000");
     std::ofstream out(args.value("out"), std::ios::binary | std::ios::trunc);
     out << makeSampleQuotes(sample);
     out.close();
