@@ -107,10 +107,7 @@ MainWindow* QuoteLoader::load(MainWindow& w, const QuoteSource& given, Messenger
     // One of the exchange's end-of-day option files holds many underlyings: which one, once.
     if (source.road != QuoteRoad::AssetRow && source.underlying.empty()) {
         std::ifstream in(QFile::encodeName(source.path).toStdString(), std::ios::binary);
-        std::string first;
-        if (in && std::getline(in, first) && looksLikeEodOptionQuotes(first)) {
-            in.clear();
-            in.seekg(0);
+        if (isEodOptionQuoteFile(in)) {
             const Result<std::vector<std::string>> held = eodOptionUnderlyings(in);
             QStringList items;
             if (held.ok())

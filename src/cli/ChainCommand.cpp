@@ -25,13 +25,7 @@ int runChain(const Args& args) {
         return fail(
             "The Quotetable.dat file was not found, please locate it and place into the application folder.");
     // The exchange's end-of-day option files hold many underlyings: one is chosen.
-    std::string firstLine;
-    {
-        std::ifstream head(path, std::ios::binary);
-        std::getline(head, firstLine);
-    }
-    if (looksLikeEodOptionQuotes(firstLine)) {
-        std::ifstream in(path, std::ios::binary);
+    if (std::ifstream in(path, std::ios::binary); isEodOptionQuoteFile(in)) {
         if (!args.has("underlying")) {
             const Result<std::vector<std::string>> held = eodOptionUnderlyings(in);
             if (!held.ok()) return fail(held.message());

@@ -26,13 +26,6 @@ struct Read {
     std::string message; // why it was skipped
 };
 
-std::string firstLineOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 // One file read as of its own quote time: an end-of-day option file for `underlying`, any
 // other quote file as it is.
 Read readDay(const std::string& path, const std::string& underlying, Session& session) {
@@ -42,12 +35,11 @@ Read readDay(const std::string& path, const std::string& underlying, Session& se
         r.message = "it is not a file that can be read";
         return r;
     }
-    if (looksLikeEodOptionQuotes(firstLineOf(path))) {
+    if (std::ifstream in(path, std::ios::binary); isEodOptionQuoteFile(in)) {
         if (underlying.empty()) {
             r.message = "an end-of-day option file needs --underlying SYMBOL";
             return r;
         }
-        std::ifstream in(path, std::ios::binary);
         const Result<Globals::QuoteSheet> sheet = eodOptionSheet(in, underlying);
         if (!sheet.ok()) {
             r.message = sheet.message();

@@ -16,13 +16,6 @@ namespace {
 // A line longer than any a file of this kind holds is not read.
 constexpr std::size_t kLongestLine = 4096;
 
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return out;
-}
-
 std::vector<std::string_view> split(std::string_view line) {
     std::vector<std::string_view> out;
     std::size_t start = 0;
@@ -98,7 +91,7 @@ struct Columns {
         c.at.fill(-1);
         const std::vector<std::string_view> fields = split(heading);
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            std::string name = lowered(fields[i]);
+            std::string name = text::toLower(fields[i]);
             if (!name.empty() && name.front() == '\xEF')
                 name.erase(0, std::min<std::size_t>(3, name.size())); // BOM
             if (const auto found = names.find(name); found != names.end() && c.at[found->second] < 0)
@@ -123,23 +116,17 @@ struct Columns {
 // "2024-03-15" (or "2024-03-15 …"): year, month and day; none for anything else.
 std::optional<std::array<int, 3>> isoDay(std::string_view text) {
     if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    int y = 0, m = 0, d = 0;
-    for (int i : {0, 1, 2, 3}) {
-        if (text[static_cast<std::size_t>(i)] < '0' || text[static_cast<std::size_t>(i)] > '9')
-            return std::nullopt;
-        y = y * 10 + (text[static_cast<std::size_t>(i)] - '0');
-    }
-    for (int i : {5, 6}) {
-        if (text[static_cast<std::size_t>(i)] < '0' || text[static_cast<std::size_t>(i)] > '9')
-            return std::nullopt;
-        m = m * 10 + (text[static_cast<std::size_t>(i)] - '0');
-    }
-    for (int i : {8, 9}) {
-        if (text[static_cast<std::size_t>(i)] < '0' || text[static_cast<std::size_t>(i)] > '9')
-            return std::nullopt;
-        d = d * 10 + (text[static_cast<std::size_t>(i)] - '0');
-    }
-    if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+    // The number the digits from `at` on write; −1 when one is not a digit.
+    const auto number = [&](std::size_t at, std::size_t count) {
+        int n = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+    if (y < 0 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     return std::array<int, 3>{y, m, d};
 }
 
@@ -159,6 +146,16 @@ std::optional<std::string> osiCode(std::string_view root, const std::array<int, 
 
 bool looksLikeEodOptionQuotes(std::string_view firstLine) {
     return Columns::of(firstLine).complete();
+}
+
+bool isEodOptionQuoteFile(std::istream& in) {
+    const std::istream::pos_type start = in.tellg();
+    std::string line;
+    bool overlong = false;
+    const bool is = nextLine(in, line, overlong) && looksLikeEodOptionQuotes(line);
+    in.clear();
+    in.seekg(start);
+    return is;
 }
 
 Result<std::vector<std::string>> eodOptionUnderlyings(std::istream& in) {

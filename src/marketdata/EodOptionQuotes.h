@@ -21,6 +21,8 @@ inline constexpr const char* kNotAnEodOptionFile =
 
 // Whether `firstLine` names the columns of such a file.
 bool looksLikeEodOptionQuotes(std::string_view firstLine);
+// Whether the stream starts with such a heading; it is left where it was.
+bool isEodOptionQuoteFile(std::istream& in);
 
 // The underlyings the file holds, as written, in the order they first appear.
 Result<std::vector<std::string>> eodOptionUnderlyings(std::istream& in);

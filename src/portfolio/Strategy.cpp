@@ -46,21 +46,13 @@ double Strategy::findCost() const {
 }
 
 double Strategy::findExitResult(double price, const DateTime& date, const CurveContext& ctx) const {
-    double sum = 0;
-    for (const AssetPtr& a : assets)
-        sum += round3(Globals::Results2(a.get(), nullptr, price, kNetResult));
-    for (const OptionPtr& o : options) {
-        if (!openAfter(*o, date)) continue;
-        // An option without implied volatility is valued with the chain's average.
-        const double vol = o->implied != 0 ? o->implied : ctx.aveVol();
-        sum += round3(Globals::results3(*o, price, date, ctx.rfRate, vol));
-    }
-    return sum;
+    return ExitResults(*this, date, ctx).at(price);
 }
 
 ExitResults::ExitResults(const Strategy& strategy, const DateTime& date, const CurveContext& ctx)
     : strategy_(strategy) {
     valuers_.reserve(strategy.options.size());
+    // An option without implied volatility is valued with the chain's average.
     for (const OptionPtr& o : strategy.options)
         if (openAfter(*o, date))
             valuers_.emplace_back(*o, date, ctx.rfRate, o->implied != 0 ? o->implied : ctx.aveVol());

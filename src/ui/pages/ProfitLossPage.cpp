@@ -62,12 +62,8 @@ Drafting::ChartInput ProfitLossPage::chartInput() const {
     in.textSize = ctx_.state.charttextsize;
     in.markedPrice = ctx_.doc.markedPrice();
     const Strategy& positions = ctx_.doc.strategy();
-    // The likelihood spreads over the time to the last expiration, or to the chart date.
-    in.years = Drafting::chartYears(positions, ctx_.doc.now(),
-                                    kind_ == Exit ? std::optional<DateTime>(ctx_.doc.valuationDate())
-                                                  : std::nullopt);
-    if (plot_.valid() && (kind_ == Exercise || curve_.canDraw(valuationOf(ctx_.doc))))
-        in.outlook = Drafting::chartOutlook(curve_, kind_ == Exit, valuationOf(ctx_.doc), in.years);
+    in.years = years();
+    in.outlook = outlook_;
     if (!positions.options.empty() || !positions.assets.empty())
         in.sensitivities = positions.sensitivities(ctx_.doc.valuationDate(), valuationOf(ctx_.doc));
     return in;
@@ -90,9 +86,17 @@ double ProfitLossPage::nudged(double price, int pixels) const {
     return plot_.valid() ? plot_.price(plot_.pictureX(price) + pixels) : price;
 }
 
+double ProfitLossPage::years() const {
+    // The likelihood spreads over the time to the last expiration, or to the chart date.
+    return Drafting::chartYears(ctx_.doc.strategy(), ctx_.doc.now(),
+                                kind_ == Exit ? std::optional<DateTime>(ctx_.doc.valuationDate())
+                                              : std::nullopt);
+}
+
 void ProfitLossPage::sample() {
     curve_ = ctx_.doc.strategy();
     plot_ = {};
+    outlook_ = {};
     const CurveContext ctx = valuationOf(ctx_.doc);
     if (!(ctx.bid() > 0)) return;
     const Drafting::ZoomSlider zoom{slider_->minimum(), slider_->maximum(), slider_->value()};
@@ -112,6 +116,8 @@ void ProfitLossPage::sample() {
         return;
     }
     plot_ = Drafting::PlotTransform::forCurve(curve_, ctx.bid(), width, height, zoom, view);
+    // What the curve may be expected to do, worked out with it rather than at every paint.
+    outlook_ = Drafting::chartOutlook(curve_, kind_ == Exit, ctx, years());
 }
 
 void ProfitLossPage::refresh() {

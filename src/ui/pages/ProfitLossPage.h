@@ -50,12 +50,15 @@ Q_SIGNALS:
 
 private:
     void sample();
+    // Years from now to the moment the chart values at.
+    double years() const;
 
     Kind kind_;
     ProfitLossCanvas* canvas_ = nullptr;
     QSlider* slider_ = nullptr;
     Strategy curve_;
     Drafting::PlotTransform plot_;
+    Drafting::ChartOutlook outlook_; // of the curve as last sampled
 };
 
 } // namespace vexa
