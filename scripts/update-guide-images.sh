@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 shots=${1:-${VEXA_BUILD_DIR:-$root/build}/screenshots}
 images=${2:-$root/docs/images}
 pictures=(delayed-quotes options-chain trade-dialog exercise-chart time-chart exit-chart strategy-maker assets download-window
-          data-source preferences)
+          data-source preferences replay)
 mkdir -p "$images"
 for name in "${pictures[@]}"; do
   [ -f "$shots/$name.png" ] || { echo "missing $shots/$name.png: run the tests first" >&2; exit 1; }

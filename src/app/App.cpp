@@ -234,6 +234,7 @@ void App::OpenNewDoc() {
     });
     connect(window, &MainWindow::closing, this, &App::windowClosing);
     connect(window, &MainWindow::tradeRequested, this, &App::openTrade);
+    connect(window, &MainWindow::commandWanted, this, [this](const QString& id) { runCommand(id); });
     connect(window, &MainWindow::quoteFileDropped, this, [this](MainWindow* w, const QString& path) {
         if (registry.indexOf(w) >= 0) loader_.load(*w, {QuoteRoad::Drop, path, nullptr, {}, {}});
     });

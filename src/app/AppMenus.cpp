@@ -130,6 +130,7 @@ AppMenus::AppMenus()
     strategies = addCommand(*tools, QStringLiteral("Strategies"), QStringLiteral("Strategy Maker"),
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     strategies->setCheckable(true);
+    replay = addCommand(*tools, QStringLiteral("ToolsReplay"), QStringLiteral("Replay\u2026"));
     tools->addSeparator();
     toolsPrefs = addCommand(*tools, QStringLiteral("ToolsPrefs"), QStringLiteral("Preferences"),
                             QKeySequence(Qt::CTRL | Qt::Key_Semicolon));

@@ -72,6 +72,7 @@ public:
     // Read Market Volatility, Read Stock Trend, Read Traded Volume, Read Implied Volatility.
     QAction* readings[4] = {};
     QAction* strategies = nullptr; // checkable: strategy mode
+    QAction* replay = nullptr;
     QAction* toolsPrefs = nullptr;
 
     QAction* viewDecimal = nullptr;       // checkable

@@ -94,6 +94,7 @@ std::vector<CommandRoute> makeRoutes() {
         toWindow("ToolsVolume", reading(2)),
         toWindow("ReadImpliedV", reading(3)),
         toWindow("Strategies", [](WindowCommands& w) { w.strategyMode(); }),
+        toWindow("ToolsReplay", [](WindowCommands& w) { w.replay(); }),
         toApp("ToolsPrefs", [](App& app) { app.preferencesCommand(); }),
         // View
         toApp("ViewDecimal", [](App& app) { app.decimalCommand(app.menus.viewDecimal->isChecked()); }),

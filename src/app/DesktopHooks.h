@@ -21,6 +21,8 @@ FileType cboeFile1();
 struct DesktopHooks {
     // Lets the user choose a file of `type` to open; empty when cancelled.
     std::function<QString(const FileType& type)> chooseOpenFile;
+    // Lets the user choose any number of files of `type`; empty when cancelled.
+    std::function<QStringList(const FileType& type)> chooseOpenFiles;
     // Lets the user choose one of `items` (a question titled `title`, `label` above the list);
     // empty when cancelled.
     std::function<QString(const QString& title, const QString& label, const QStringList& items)> chooseItem;

@@ -38,6 +38,10 @@ QString openDialog(const FileType& type) {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filterOf(type));
 }
 
+QStringList openFilesDialog(const FileType& type) {
+    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), QString(), QString(), filterOf(type));
+}
+
 QString saveDialog(const FileType& type, const QString& proposed) {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), proposed, filterOf(type));
 }
@@ -94,6 +98,7 @@ DesktopHooks desktopHooks() {
     static KeychainPasswordStore keychain;
     DesktopHooks hooks;
     hooks.chooseOpenFile = &openDialog;
+    hooks.chooseOpenFiles = &openFilesDialog;
     hooks.chooseFolder = [](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(nullptr, title, start);
     };

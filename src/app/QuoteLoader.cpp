@@ -97,6 +97,13 @@ ChainResult QuoteLoader::read(MainWindow& window, const QuoteSource& source, con
     });
 }
 
+std::function<QuoteDays(const std::vector<std::string>&, const std::string&, ProgressSink*)>
+QuoteLoader::dayReader(const DateTime& now) const {
+    auto context = std::make_shared<const QuoteDayContext>(QuoteDayContext{prefs_, kinds_, calendar_, now});
+    return [context](const std::vector<std::string>& files, const std::string& underlying,
+                     ProgressSink* progress) { return readQuoteDays(files, underlying, *context, progress); };
+}
+
 MainWindow* QuoteLoader::load(MainWindow& window, const QuoteSource& source) {
     bool asked = false;
     return load(window, source, messenger_, asked);

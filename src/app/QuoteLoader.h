@@ -3,6 +3,7 @@
 #include "app/DesktopHooks.h"
 #include "app/HistoryFeed.h"
 #include "marketdata/MarketContext.h"
+#include "marketdata/QuoteDays.h"
 #include "model/Records.h"
 
 #include <QObject>
@@ -67,6 +68,13 @@ public:
     void updateHistory(MainWindow& window);
 
     HistoryFeed& history() { return history_; }
+
+    // Reads a series of quote files for a replay, each as of its own quote time and with the
+    // checks of any quote file (a file without a quote time as of `now`). The reader holds
+    // copies of what it needs and may run on a thread of its own.
+    std::function<QuoteDays(const std::vector<std::string>& files, const std::string& underlying,
+                            ProgressSink* progress)>
+    dayReader(const DateTime& now) const;
 
 private:
     // load() with the messages going to `tell`; `asked` says whether a question was asked.

@@ -4,12 +4,14 @@
 #include "app/DataWindows.h"
 #include "app/QuoteLoader.h"
 #include "model/Messages.h"
+#include "model/Text.h"
 #include "portfolio/Readings.h"
 #include "storage/FileHandling.h"
 #include "storage/PortfolioFile.h"
 #include "ui/DataMonger.h"
 #include "ui/PortfolioPanel.h"
 #include "ui/PortfolioTableModel.h"
+#include "ui/ReplayWindow.h"
 #include "ui/TableViews.h"
 #include "ui/WindowExporter.h"
 #include "ui/pages/OptionsChainPage.h"
@@ -201,6 +203,44 @@ void WindowCommands::reading(int which) {
 
 void WindowCommands::strategyMode() {
     window_.setStrategyMode(app_.menus.strategies->isChecked());
+}
+
+void WindowCommands::replay() {
+    const Document& doc = window_.doc();
+    if (!doc.hasPositions()) return;
+    // The selected positions, all of them when none is; those of the first one's underlying.
+    const std::set<const Asset*>& selected = doc.selection();
+    Portfolio positions;
+    std::string underlying;
+    auto wanted = [&](const Asset& position, const std::string& asset) {
+        if (!selected.empty() && !selected.count(&position)) return false;
+        if (underlying.empty()) underlying = asset;
+        return text::sameFirstWord(asset, underlying);
+    };
+    for (const OptionPtr& o : doc.portfolio().options)
+        if (o && wanted(*o, o->asset)) positions.options.push_back(o);
+    for (const AssetPtr& a : doc.portfolio().assets)
+        if (a && wanted(*a, a->Ticker)) positions.assets.push_back(a);
+    const DesktopHooks& hooks = app_.hooks();
+    ReplayHooks replayHooks;
+    if (hooks.chooseOpenFiles)
+        replayHooks.chooseFiles = [choose = hooks.chooseOpenFiles] { return choose(cboeFile1()); };
+    if (hooks.chooseFolder) {
+        const QString start = QString::fromStdString(app_.prifs.dataPath);
+        replayHooks.chooseFolder = [choose = hooks.chooseFolder, start] {
+            return choose(QStringLiteral("Choose a Folder of Quote Files"), start);
+        };
+    }
+    replayHooks.chooseSaveFile = hooks.chooseSaveFile;
+    replayHooks.readDays = app_.loader().dayReader(doc.clock().now());
+    replayHooks.tell = [&messenger = app_.messenger()](const QString& message) {
+        messenger.message(message.toStdString());
+    };
+    auto* replayWindow =
+        new ReplayWindow(positions, window_.documentName(), app_.prifs.rfRate,
+                         QString::fromStdString(app_.prifs.dataPath), std::move(replayHooks), &window_);
+    replayWindow->show();
+    replayWindow->raise();
 }
 
 void WindowCommands::chainView() {

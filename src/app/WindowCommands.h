@@ -52,6 +52,9 @@ public:
     void reading(int which);
     // Strategy mode as the menu item's check mark now says.
     void strategyMode();
+    // "Replay…": the selected positions (all of them when none is selected) replayed on
+    // quote files the user chooses, in a window of their own.
+    void replay();
     // View: the chain in absolute form when "Show Absolutes in Chain" is checked (the
     // item's new mark), in relative form otherwise.
     void chainView();

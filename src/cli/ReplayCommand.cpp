@@ -4,68 +4,16 @@
 #include "cli/Positions.h"
 #include "cli/RecordJson.h"
 #include "cli/Session.h"
-#include "marketdata/DelayedQuotes.h"
-#include "marketdata/EodOptionQuotes.h"
-#include "marketdata/QuoteFile.h"
+#include "marketdata/QuoteDays.h"
 #include "model/Format.h"
 #include "model/Text.h"
 #include "portfolio/Replay.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 namespace vexa::cli {
 namespace {
-
-struct Read {
-    std::string file;
-    ChainPtr chain;
-    std::string message; // why it was skipped
-};
-
-// One file read as of its own quote time: an end-of-day option file for `underlying`, any
-// other quote file as it is.
-Read readDay(const std::string& path, const std::string& underlying, Session& session) {
-    Read r{path, nullptr, {}};
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        r.message = "it is not a file that can be read";
-        return r;
-    }
-    if (std::ifstream in(path, std::ios::binary); isEodOptionQuoteFile(in)) {
-        if (underlying.empty()) {
-            r.message = "an end-of-day option file needs --underlying SYMBOL";
-            return r;
-        }
-        const Result<Globals::QuoteSheet> sheet = eodOptionSheet(in, underlying);
-        if (!sheet.ok()) {
-            r.message = sheet.message();
-            return r;
-        }
-        session.clock = std::make_unique<FixedClock>(sheet.value().quoteTime);
-        const ChainResult chain = Globals::readQuoteSheet(sheet.value(), session.market());
-        if (chain.ok())
-            r.chain = chain.value();
-        else
-            r.message = chain.message();
-        return r;
-    }
-    {
-        std::ifstream head(path, std::ios::binary);
-        const DateTime quoted = anyQuoteTime(head, session.clock->now());
-        if (!quoted.isNull()) session.clock = std::make_unique<FixedClock>(quoted);
-    }
-    const ChainResult chain =
-        readQuoteFile(path, [&](std::istream& in) { return readAnyQuotes(in, session.market()); });
-    if (chain.ok())
-        r.chain = chain.value();
-    else
-        r.message = chain.message();
-    return r;
-}
 
 std::string money(double v) {
     return formatNumber(v, "#,##0.00;(#,##0.00)");
@@ -82,54 +30,38 @@ int runReplay(const Args& args) {
 
     std::vector<std::string> files = args.positional();
     if (args.has("folder")) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(args.value("folder"), error))
-            if (entry.is_regular_file(error)) files.push_back(entry.path().string());
-        if (error) return fail("The folder " + args.value("folder") + " cannot be read: " + error.message());
+        std::string problem;
+        for (std::string& file : filesInFolder(args.value("folder"), problem))
+            files.push_back(std::move(file));
+        if (!problem.empty()) return fail(problem);
     }
     if (files.empty()) return fail("replay needs quote files: FILE... or --folder DIR");
-    const std::string underlying = args.value("underlying");
 
-    std::vector<Read> days;
-    std::vector<Read> skipped;
-    for (const std::string& file : files) {
-        Read r = readDay(file, underlying, *session);
-        (r.chain ? days : skipped).push_back(std::move(r));
-    }
-    std::stable_sort(days.begin(), days.end(),
-                     [](const Read& a, const Read& b) { return a.chain->chainDate < b.chain->chainDate; });
-    if (days.empty()) {
-        for (const Read& s : skipped)
-            std::cerr << s.file << ": " << s.message << '\n';
+    const QuoteDays days =
+        readQuoteDays(files, args.value("underlying"),
+                      {session->prefs, session->kinds, session->calendar, session->clock->now()});
+    if (days.read.empty()) {
+        for (const QuoteDay& s : days.skipped)
+            std::cerr << s.message << '\n';
         return fail("No quote file could be read: nothing to replay.");
     }
 
     // The orders are recorded as of the first day's quotes.
-    session->clock = std::make_unique<FixedClock>(days.front().chain->chainDate);
+    session->clock = std::make_unique<FixedClock>(days.read.front().chain->chainDate);
     Portfolio portfolio;
-    if (Status built = buildPortfolio(args, *session, {days.front().chain}, portfolio); !built.ok())
+    if (Status built = buildPortfolio(args, *session, {days.read.front().chain}, portfolio); !built.ok())
         return fail(built.message());
     if (portfolio.options.empty() && portfolio.assets.empty())
         return fail("replay needs positions: --portfolio FILE or --buy/--sell orders");
 
     // Days of another underlying than the positions' are named and left out.
-    const std::string held =
-        !portfolio.options.empty() ? portfolio.options.front()->asset : portfolio.assets.front()->Ticker;
-    std::vector<ReplayStep> steps;
-    for (const Read& day : days) {
-        if (!text::sameFirstWord(day.chain->asset, held)) {
-            skipped.push_back(
-                {day.file, nullptr, "it holds the quotes of " + day.chain->asset + ", not of " + held});
-            continue;
-        }
-        ReplayStep step = replayStep(portfolio, *day.chain, session->prefs.rfRate);
-        step.source = day.file;
-        steps.push_back(std::move(step));
-    }
-    for (const Read& s : skipped)
-        std::cerr << s.file << ": " << s.message << '\n';
-    if (steps.empty()) return fail("No file holds the quotes of " + held + ": nothing to replay.");
-    const ReplaySummary summary = summarizeReplay(steps, portfolio);
+    const ReplayRun run = replayDays(portfolio, days, session->prefs.rfRate);
+    for (const QuoteDay& s : run.skipped)
+        std::cerr << s.message << '\n';
+    if (run.steps.empty()) return fail("No file holds the quotes of " + run.held + ": nothing to replay.");
+    const std::vector<ReplayStep>& steps = run.steps;
+    const std::vector<QuoteDay>& skipped = run.skipped;
+    const ReplaySummary& summary = run.summary;
 
     if (session->json) {
         JsonWriter j;
@@ -149,7 +81,7 @@ int runReplay(const Args& args) {
                 .endObject();
         }
         j.endArray().beginArray("skipped");
-        for (const Read& s : skipped)
+        for (const QuoteDay& s : skipped)
             j.beginObject().value("file", s.file).value("message", s.message).endObject();
         j.endArray()
             .beginObject("summary")
@@ -165,15 +97,7 @@ int runReplay(const Args& args) {
         return 0;
     }
     if (csv) {
-        std::cout << "file,quoteTime,price,value,result,delta,gamma,theta,vega,rho,quoted,modelled,expired,"
-                     "notYet\n";
-        for (const ReplayStep& s : steps)
-            std::cout << '"' << s.source << "\"," << s.quoteTime.toIso() << ',' << decimalText(s.price) << ','
-                      << decimalText(s.value) << ',' << decimalText(s.result) << ','
-                      << decimalText(s.sensitivities.delta) << ',' << decimalText(s.sensitivities.gamma)
-                      << ',' << decimalText(s.sensitivities.theta) << ',' << decimalText(s.sensitivities.vega)
-                      << ',' << decimalText(s.sensitivities.rho) << ',' << s.quoted << ',' << s.modelled
-                      << ',' << s.expired << ',' << s.notYet << '\n';
+        std::cout << replayCsv(steps);
         return 0;
     }
     std::printf("%-19s %10s %12s %12s %6s %6s %7s\n", "quote time", "price", "value", "result", "quoted",

@@ -166,6 +166,7 @@ void MainWindow::buildControls() {
         Q_EMIT commandsChanged();
     });
     connect(portfolio_, &PortfolioPanel::selectionChanged, this, &MainWindow::selectionChanged);
+    connect(portfolio_, &PortfolioPanel::commandWanted, this, &MainWindow::commandWanted);
     connect(dataTable(), &ChainTableView::rowDoubleClicked, this, &MainWindow::chainRowDoubleClicked);
     connect(dataTable(), &ChainTableView::quoteFileDropped, this,
             [this](const QString& path) { Q_EMIT quoteFileDropped(this, path); });
@@ -590,6 +591,7 @@ QStringList MainWindow::EnableMenuItems() const {
     if (doc_.selectedChain()) on << QStringLiteral("ToolsLoadHistorical");
     if (!assetsPage_->selectedRows().empty()) on << QStringLiteral("DataLoadChain");
     if (doc_.chainCount() > 0) on << QStringLiteral("Strategies") << QStringLiteral("DataRefreshQuotes");
+    if (doc_.hasPositions()) on << QStringLiteral("ToolsReplay");
     // The window as a picture on any page; the chart alone on the chart pages.
     on << QStringLiteral("ExportGraphics");
     if (tab <= ExitChart) on << QStringLiteral("ExportChart");

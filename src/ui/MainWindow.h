@@ -200,6 +200,8 @@ Q_SIGNALS:
     void historyWanted(vexa::MainWindow* window);
     // What the window's commands can do may have changed.
     void commandsChanged();
+    // A menu command chosen in one of the window's context menus, by its identifier.
+    void commandWanted(const QString& id);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <algorithm>
 
 namespace vexa {
@@ -37,6 +38,16 @@ PortfolioPanel::PortfolioPanel(Document& doc, Messenger& messenger, QWidget* par
     connect(view_, &PortfolioView::rowPressed, this, &PortfolioPanel::pressed);
     connect(view_, &PortfolioView::deletePressed, this, &PortfolioPanel::deletePressed);
     connect(view_, &PortfolioView::rowDoubleClicked, this, &PortfolioPanel::doubleClicked);
+
+    menu_ = new QMenu(view_);
+    QAction* replay = menu_->addAction(QStringLiteral("Replay\u2026"));
+    replay->setObjectName(QStringLiteral("contextReplay"));
+    connect(replay, &QAction::triggered, this,
+            [this] { Q_EMIT commandWanted(QStringLiteral("ToolsReplay")); });
+    connect(menu_, &QMenu::aboutToShow, this, [this, replay] { replay->setEnabled(doc_.hasPositions()); });
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(view_->viewport()->mapToGlobal(at)); });
 }
 
 void PortfolioPanel::rebuild(bool selectAll) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <set>
 
+class QMenu;
+
 namespace vexa {
 
 class PortfolioTableModel;
@@ -45,9 +47,14 @@ public:
     // Empties the portfolio when the table has rows (Clear All).
     void clearAll();
 
+    // The table's context menu: the menu commands on its positions.
+    QMenu* contextMenu() const { return menu_; }
+
 Q_SIGNALS:
     // The rows selected changed (also after a rebuild).
     void selectionChanged();
+    // A menu command chosen in the table's context menu, by its identifier.
+    void commandWanted(const QString& id);
 
 private:
     void dropped(const QString& codes, bool sale);
@@ -59,6 +66,7 @@ private:
     Messenger& messenger_;
     PortfolioView* view_ = nullptr;
     PortfolioTableModel* model_ = nullptr;
+    QMenu* menu_ = nullptr;
     bool rebuilding_ = false;
 };
 

@@ -41,6 +41,7 @@ protected:
     RecordingMessenger messenger;
     std::deque<QString> dialogAnswers;       // an empty answer is a cancel
     std::vector<QString> dialogTypes;        // the file type of every dialog shown
+    QStringList filesAnswer;                 // the files chosen where several may be; empty: Cancel
     std::deque<QString> saveAnswers;         // the save dialog's answers; an empty one cancels
     std::deque<QString> folderAnswers;       // the folder dialog's answers; an empty one cancels
     std::deque<vexa::SaveAnswer> askAnswers; // answers to "save the changes?", Discard when none are left
@@ -98,6 +99,10 @@ protected:
             QString answer = dialogAnswers.front();
             dialogAnswers.pop_front();
             return answer;
+        };
+        hooks.chooseOpenFiles = [this](const vexa::FileType& type) {
+            dialogTypes.push_back(type.name);
+            return filesAnswer;
         };
         hooks.chooseSaveFile = [this](const vexa::FileType& type, const QString&) {
             dialogTypes.push_back(type.name);

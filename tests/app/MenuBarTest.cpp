@@ -72,6 +72,7 @@ const Item kItems[] = {
     {"ToolsMenu", "ToolsVolume", "Read Traded Volume", "Ctrl+9", true, false},
     {"ToolsMenu", "ReadImpliedV", "Read Implied Volatility", "Ctrl+Shift+V", true, false},
     {"ToolsMenu", "Strategies", "Strategy Maker", "Ctrl+Shift+S", true, false},
+    {"ToolsMenu", "ToolsReplay", "Replay…", "", false, false}, // needs positions
     {"ToolsMenu", "ToolsPrefs", "Preferences", "Ctrl+;", true, true},
     {"View", "ViewDecimal", "Use Decimal Notation", "Ctrl+,", true, true},
     {"View", "ViewFont", "Font", "", true, true},

@@ -8,7 +8,7 @@ shots=$3
 guide=$4
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$app_tests" --gtest_filter='DocumentWindow.ScreenshotsOfEveryPage:TradeDialogTest.BuyingACall*:StrategyMaker.Screenshot*:FindQuote.Failures*:AppFixture.LoadFromDiskMergesIntoTheFrontWindow:Preferences.Screenshot:DelayedQuotes.ADownloadedChain*' >"$out/log" 2>&1 \
+"$app_tests" --gtest_filter='DocumentWindow.ScreenshotsOfEveryPage:TradeDialogTest.BuyingACall*:StrategyMaker.Screenshot*:FindQuote.Failures*:AppFixture.LoadFromDiskMergesIntoTheFrontWindow:Preferences.Screenshot:DelayedQuotes.ADownloadedChain*:ReplayWindowTest.ReplaysTheSelectedPositions*' >"$out/log" 2>&1 \
   || { cat "$out/log"; exit 1; }
 bash "$script" "$shots" "$out/images"
 # Every picture the guide names is there and is a PNG.

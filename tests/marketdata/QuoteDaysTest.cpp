@@ -1,0 +1,122 @@
+// A series of quote files read for a replay: each file as of its own quote time, in quote
+// time order, the end-of-day option files for the positions' underlying, the files that
+// cannot be used named with the reason.
+#include "marketdata/QuoteDays.h"
+
+#include "marketdata/SampleQuotes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace vexa;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+    fs::path path = fs::temp_directory_path() /
+                    ("vexa-quote-days-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                     "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder() { fs::create_directories(path); }
+    ~Folder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string write(const std::string& name, const std::string& text) const {
+        const fs::path file = path / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    }
+};
+
+QuoteDayContext context() {
+    QuoteDayContext c;
+    c.prefs.setFirstStartValues({});
+    c.now = DateTime::fromFields(2026, 12, 14, 12, 0);
+    return c;
+}
+
+std::string sampleOn(const DateTime& when, const std::string& underlying = "XYZ CORP (XYZ)") {
+    SampleSpec spec;
+    spec.underlying = underlying;
+    spec.now = when;
+    spec.expirations = 2;
+    spec.strikes = 5;
+    return makeSampleQuotes(spec);
+}
+
+} // namespace
+
+// Files given newest first come back oldest first, each chain dated by its own file, however
+// old; a missing file, an empty one and an end-of-day option file without its underlying are
+// named with the reason.
+TEST(QuoteDays, ReadsEachFileAsOfItsQuoteTimeInOrder) {
+    const Folder folder;
+    const DateTime monday = DateTime::fromFields(2021, 3, 8, 15, 45),
+                   friday = DateTime::fromFields(2021, 3, 12, 15, 45);
+    const std::string later = folder.write("later.dat", sampleOn(friday));
+    const std::string earlier = folder.write("earlier.dat", sampleOn(monday));
+    const std::string empty = folder.write("empty.dat", "");
+    const std::string eod = std::string(VEXA_QUOTE_FIXTURES) + "/eod-options-calcs-2024-03-15.csv";
+    const QuoteDays days =
+        readQuoteDays({later, (folder.path / "missing.dat").string(), earlier, empty, eod}, "", context());
+    ASSERT_EQ(days.read.size(), 2U);
+    EXPECT_EQ(days.read[0].file, earlier);
+    EXPECT_EQ(days.read[0].chain->chainDate, monday);
+    EXPECT_EQ(days.read[1].chain->chainDate, friday);
+    ASSERT_EQ(days.skipped.size(), 3U);
+    EXPECT_NE(days.skipped[0].message.find("missing.dat"), std::string::npos) << days.skipped[0].message;
+    EXPECT_NE(days.skipped[1].message.find("empty.dat"), std::string::npos) << days.skipped[1].message;
+    EXPECT_NE(days.skipped[2].message.find("eod-options-calcs-2024-03-15.csv"), std::string::npos);
+    EXPECT_NE(days.skipped[2].message.find("underlying"), std::string::npos) << days.skipped[2].message;
+    EXPECT_FALSE(days.cancelled);
+
+    // With the underlying, the end-of-day file gives its chain as of 15:45 of its day.
+    const QuoteDay spx = readQuoteDay(eod, "^SPX", context());
+    ASSERT_TRUE(spx.chain) << spx.message;
+    EXPECT_EQ(spx.chain->chainDate, DateTime::fromFields(2024, 3, 15, 15, 45));
+}
+
+// A replay keeps the days of the positions' underlying and names the others.
+TEST(QuoteDays, ReplayLeavesOutTheDaysOfAnotherUnderlying) {
+    const Folder folder;
+    const DateTime day = DateTime::fromFields(2021, 3, 8, 15, 45);
+    const QuoteDays days = readQuoteDays(
+        {folder.write("xyz.dat", sampleOn(day)), folder.write("abc.dat", sampleOn(day, "ABC INC (ABC)"))}, "",
+        context());
+    ASSERT_EQ(days.read.size(), 2U);
+    Portfolio positions;
+    OptionPtr call = days.read[0].chain->loadedOptions.front()->cloneOption();
+    call->op_type = "Buy";
+    call->op_amount = 1;
+    call->op_ask = call->ask;
+    call->operation = day;
+    positions.options.push_back(call);
+    const ReplayRun run = replayDays(positions, days, 0.03);
+    ASSERT_EQ(run.steps.size(), 1U);
+    EXPECT_EQ(run.steps[0].quoted, 1);
+    ASSERT_EQ(run.skipped.size(), 1U);
+    EXPECT_NE(run.skipped[0].message.find("abc.dat"), std::string::npos);
+    EXPECT_NE(run.skipped[0].message.find("ABC INC (ABC)"), std::string::npos) << run.skipped[0].message;
+}
+
+// Snapshots are found by their symbol and their name's shape alone; an index's end-of-day
+// symbol keeps its caret.
+TEST(QuoteDays, SnapshotsAndSymbols) {
+    const Folder folder;
+    for (const char* name : {"XYZ_2026-12-10_1545.json", "xyz_2026-12-11_1545.JSON",
+                             "XYZW_2026-12-10_1545.json", "XYZ_notes.json", "XYZ_2026-12-10_1545.dat"})
+        folder.write(name, "{}");
+    const std::vector<std::string> found = savedSnapshots(folder.path.string(), "XYZ");
+    ASSERT_EQ(found.size(), 2U);
+    EXPECT_EQ(fs::path(found[0]).filename(), "XYZ_2026-12-10_1545.json");
+    EXPECT_EQ(fs::path(found[1]).filename(), "xyz_2026-12-11_1545.JSON");
+    EXPECT_TRUE(savedSnapshots((folder.path / "none").string(), "XYZ").empty());
+
+    const std::pair<const char*, const char*> symbols[] = {
+        {"XYZ CORP (XYZ)", "XYZ"}, {"^SPX", "^SPX"}, {"AAPL", "AAPL"}, {"", ""}};
+    for (const auto& [asset, symbol] : symbols)
+        EXPECT_EQ(eodSymbolOf(asset), symbol) << asset;
+}
