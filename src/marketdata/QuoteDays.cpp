@@ -1,7 +1,9 @@
 #include "marketdata/QuoteDays.h"
 
+#include "marketdata/DataFolder.h"
 #include "marketdata/DelayedQuotes.h"
 #include "marketdata/EodOptionQuotes.h"
+#include "marketdata/EodReader.h"
 #include "marketdata/QuoteFile.h"
 #include "marketdata/QuoteLayout.h"
 #include "model/Format.h"
@@ -38,31 +40,73 @@ std::string csvText(const std::string& text) {
 
 } // namespace
 
+namespace {
+
+// The chain of `underlying` in a day folder of end-of-day data ("data_YYYYMMDD"): its row of
+// the day's stock file, its options from the day's option file, as of that day.
+ChainResult readDayFolder(const std::string& folder, const std::string& underlying,
+                          const QuoteDayContext& context) {
+    const std::string name = fileName(folder);
+    const DateTime day = dataFolderDay(name);
+    if (day.isNull())
+        return ChainResult::failure("The folder \u201C" + name +
+                                    "\u201D is not a day of end-of-day data (data_YYYYMMDD).");
+    const std::string stocks = stockFileName(day), options = optionFileName(day);
+    for (const std::string& required : {stocks, options})
+        if (!holdsDayFile(folder, required))
+            return ChainResult::failure("The day folder \u201C" + name + "\u201D holds no file \u201C" +
+                                        required + "\u201D.");
+    const std::string symbol = underlyingSymbol(underlying);
+    if (symbol.empty())
+        return ChainResult::failure("The day folder \u201C" + name +
+                                    "\u201D holds many underlyings: choose the one to read.");
+    std::ifstream in((std::filesystem::path(folder) / stocks), std::ios::binary);
+    const Result<std::vector<StockQuotePtr>> rows = readStockFile(in, day);
+    if (!rows.ok()) return ChainResult::failure(rows.message());
+    const std::optional<std::size_t> row = findAssetRow(rows.value(), symbol);
+    if (!row)
+        return ChainResult::failure("The day folder \u201C" + name + "\u201D holds no quotes of " + symbol +
+                                    ".");
+    const AssetPtr asset = assetFromStockQuote(*rows.value()[*row], day);
+    SilentMessenger quiet;
+    const FixedClock then(day);
+    return readQuoteFile((std::filesystem::path(folder) / options).string(), [&](std::istream& lines) {
+        return Globals::writeEOD(lines, *asset,
+                                 {context.prefs, context.kinds, context.calendar, then, quiet});
+    });
+}
+
+} // namespace
+
 QuoteDay readQuoteDay(const std::string& path, const std::string& underlying,
                       const QuoteDayContext& context) {
     QuoteDay day{path, nullptr, {}};
     SilentMessenger quiet;
     ChainResult chain = ChainResult::failure("");
+    std::error_code error;
     try {
-        chain = readQuoteFile(path, [&](std::istream& in) -> ChainResult {
-            if (isEodOptionQuoteFile(in)) {
-                if (underlying.empty())
-                    return ChainResult::failure(
-                        "It is an end-of-day option file: choose the underlying to read.");
-                const Result<Globals::QuoteSheet> sheet = eodOptionSheet(in, underlying);
-                if (!sheet.ok()) return ChainResult::failure(sheet.message());
-                const FixedClock then(sheet.value().quoteTime);
-                return Globals::readQuoteSheet(sheet.value(),
-                                               {context.prefs, context.kinds, context.calendar, then, quiet});
-            }
-            const std::streampos start = in.tellg();
-            DateTime quoted = anyQuoteTime(in, context.now);
-            in.clear();
-            in.seekg(start);
-            if (quoted.isNull()) quoted = context.now;
-            const FixedClock then(quoted);
-            return readAnyQuotes(in, {context.prefs, context.kinds, context.calendar, then, quiet});
-        });
+        if (std::filesystem::is_directory(path, error))
+            chain = readDayFolder(path, underlying, context);
+        else
+            chain = readQuoteFile(path, [&](std::istream& in) -> ChainResult {
+                if (isEodOptionQuoteFile(in)) {
+                    if (underlying.empty())
+                        return ChainResult::failure(
+                            "It is an end-of-day option file: choose the underlying to read.");
+                    const Result<Globals::QuoteSheet> sheet = eodOptionSheet(in, underlying);
+                    if (!sheet.ok()) return ChainResult::failure(sheet.message());
+                    const FixedClock then(sheet.value().quoteTime);
+                    return Globals::readQuoteSheet(
+                        sheet.value(), {context.prefs, context.kinds, context.calendar, then, quiet});
+                }
+                const std::streampos start = in.tellg();
+                DateTime quoted = anyQuoteTime(in, context.now);
+                in.clear();
+                in.seekg(start);
+                if (quoted.isNull()) quoted = context.now;
+                const FixedClock then(quoted);
+                return readAnyQuotes(in, {context.prefs, context.kinds, context.calendar, then, quiet});
+            });
     } catch (const std::exception&) {
         chain = ChainResult::failure("The file could not be read.");
     }
@@ -105,7 +149,9 @@ std::vector<std::string> filesInFolder(const std::string& folder, std::string& p
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         std::error_code kind;
-        if (entry.is_regular_file(kind)) files.push_back(entry.path().string());
+        if (entry.is_regular_file(kind) ||
+            (entry.is_directory(kind) && !dataFolderDay(entry.path().filename().string()).isNull()))
+            files.push_back(entry.path().string());
     }
     if (error) problem = "The folder \u201C" + folder + "\u201D cannot be read: " + error.message();
     std::sort(files.begin(), files.end());

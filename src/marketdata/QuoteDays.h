@@ -27,7 +27,8 @@ struct QuoteDayContext {
 
 // Reads the quote file at `path` as of its own quote time, with the checks of any quote
 // file (readQuoteFile): a delayed-quote snapshot, a quote file of any layout, or one of the
-// exchange's end-of-day option files, of which the quotes of `underlying` are read.
+// exchange's end-of-day option files, of which the quotes of `underlying` are read. A day
+// folder of end-of-day data ("data_YYYYMMDD") gives the chain of `underlying` as of that day.
 QuoteDay readQuoteDay(const std::string& path, const std::string& underlying, const QuoteDayContext& context);
 
 // The files of a series read one after the other, ordered by quote time (files of the same
@@ -45,7 +46,8 @@ QuoteDays readQuoteDays(const std::vector<std::string>& files, const std::string
 // an index).
 std::string eodSymbolOf(const std::string& asset);
 
-// The quote files of a folder (not of its subfolders), by name.
+// The files of a folder and its day folders of end-of-day data (nothing else of its
+// subfolders), by name.
 std::vector<std::string> filesInFolder(const std::string& folder, std::string& problem);
 // The delayed-quote snapshots of `symbol` kept in `folder` ("SYMBOL_YYYY-MM-DD_HHMM.json"), by name.
 std::vector<std::string> savedSnapshots(const std::string& folder, const std::string& symbol);

@@ -3,6 +3,7 @@
 // cannot be used named with the reason.
 #include "marketdata/QuoteDays.h"
 
+#include "marketdata/DataFolder.h"
 #include "marketdata/SampleQuotes.h"
 
 #include <filesystem>
@@ -77,6 +78,46 @@ TEST(QuoteDays, ReadsEachFileAsOfItsQuoteTimeInOrder) {
     const QuoteDay spx = readQuoteDay(eod, "^SPX", context());
     ASSERT_TRUE(spx.chain) << spx.message;
     EXPECT_EQ(spx.chain->chainDate, DateTime::fromFields(2024, 3, 15, 15, 45));
+}
+
+// A day folder of end-of-day data gives the chain of the underlying asked for, as of its day;
+// a folder without the day's files, or without that underlying, is named with the reason.
+TEST(QuoteDays, ReadsADayFolderOfEndOfDayData) {
+    const Folder folder;
+    const DateTime day = DateTime::fromFields(2024, 3, 15);
+    const SampleEodDay files =
+        makeSampleEodDay(day, {{"XYZ", "XYZ Corp", 50.25}, {"QQQ", "Nasdaq-100 Trust", 440.5}});
+    const fs::path dayFolder = folder.path / dayFolderName(day);
+    fs::create_directories(dayFolder);
+    folder.write(dayFolderName(day) + "/" + stockFileName(day), files.stocks);
+    folder.write(dayFolderName(day) + "/" + optionFileName(day), files.options);
+    fs::create_directories(folder.path / "data_20240314");
+    fs::create_directories(folder.path / "notes");
+
+    const QuoteDay xyz = readQuoteDay(dayFolder.string(), "XYZ CORP (XYZ)", context());
+    ASSERT_TRUE(xyz.chain) << xyz.message;
+    EXPECT_EQ(xyz.chain->chainDate, day);
+    EXPECT_FALSE(xyz.chain->loadedOptions.empty());
+    EXPECT_DOUBLE_EQ(xyz.chain->bid, 50.25);
+
+    const std::pair<std::string, const char*> refused[] = {
+        {dayFolder.string() + "|ABC", "holds no quotes of ABC"},
+        {(folder.path / "data_20240314").string() + "|XYZ", "holds no file"},
+        {(folder.path / "notes").string() + "|XYZ", "is not a day of end-of-day data"},
+    };
+    for (const auto& [given, why] : refused) {
+        const std::size_t bar = given.find('|');
+        const QuoteDay d = readQuoteDay(given.substr(0, bar), given.substr(bar + 1), context());
+        EXPECT_FALSE(d.chain) << given;
+        EXPECT_NE(d.message.find(why), std::string::npos) << d.message;
+    }
+    // A folder lists its files and its day folders, nothing else of its subfolders.
+    std::string problem;
+    const std::vector<std::string> listed = filesInFolder(folder.path.string(), problem);
+    EXPECT_TRUE(problem.empty());
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_EQ(fs::path(listed[0]).filename(), "data_20240314");
+    EXPECT_EQ(fs::path(listed[1]).filename(), dayFolderName(day));
 }
 
 // A replay keeps the days of the positions' underlying and names the others.
