@@ -139,7 +139,7 @@ QuoteDays readQuoteDays(const std::vector<std::string>& files, const std::string
 
 std::string eodSymbolOf(const std::string& asset) {
     const std::string_view name = text::trim(asset);
-    const std::string symbol = underlyingSymbol(name);
+    std::string symbol = underlyingSymbol(name);
     if (symbol.empty()) return symbol;
     return !name.empty() && name.front() == '^' && symbol.front() != '^' ? "^" + symbol : symbol;
 }
