@@ -62,7 +62,8 @@ ReplayStep replayStep(const Portfolio& portfolio, const Chain& chain, double rfR
             result = isBuy(*o) ? q * m * (quote->bid - o->op_ask) - c : q * m * (o->op_bid - quote->ask) - c;
             ++step.quoted;
         } else {
-            const double vol = o->implied > 0 ? o->implied : chain.aveVol;
+            // The chain's average volatility; the option's own only when the chain has none.
+            const double vol = chain.aveVol > 0 ? chain.aveVol : o->implied;
             result = Globals::results3(*o, step.price, t, rfRate, vol);
             ++step.modelled;
         }

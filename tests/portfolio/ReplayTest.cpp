@@ -65,6 +65,7 @@ TEST(Replay, EachStepValuesThePositionsAsThatDaysQuotesDo) {
     const OptionPtr kept = held("XYZ FJ", 50, kFarExpiry, 2.10, day(4));
     const OptionPtr expiring = held("XYZ CJ", 50, kNearExpiry, 0.90, day(4));
     const OptionPtr delisted = held("XYZ FK", 55, kFarExpiry, 0.80, day(4));
+    delisted->implied = 0.45; // as it was traded: the model takes the day's chain's volatility instead
     const OptionPtr late = held("XYZ FI", 45, kFarExpiry, 6.00, day(12));
 
     std::vector<ChainPtr> days;
