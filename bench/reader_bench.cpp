@@ -1,11 +1,18 @@
 // Reading a quote file: the time per 1,000 lines should not grow with the file, and a file
-// like a real one reads in a small multiple of a bare read-and-split of its bytes.
+// like a real one reads in a small multiple of a bare read-and-split of its bytes. A chain of
+// 20,000 options, from a quote file and from the delayed-quote answer of an index, against
+// the written-out forms.
 #include "ReadAndSplit.h"
 #include "marketdata/CboeReader.h"
+#include "marketdata/DelayedQuotes.h"
 #include "marketdata/SampleQuotes.h"
 #include "pricing/Sensitivities.h"
+#include "support/DelayedAnswers.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -201,6 +208,137 @@ void sensitivitiesOfAChain(benchmark::State& state) {
     state.counters["options"] = static_cast<double>(chain->loadedOptions.size());
 }
 
+// A chain of 20,000 options from a quote file: the generated file of 10,000 series (31,003
+// lines, 20,157 options kept). range(0) 0: writeoptions; 1: the written-out form, every
+// quote built and searched as it is read.
+void chain20kQuoteFile(benchmark::State& state) {
+    static SampleFile f(10000);
+    const vexa::MarketContext ctx = f.context();
+    const bool writtenOut = state.range(0) == 1;
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        std::istringstream in(f.file);
+        auto result = writtenOut ? vexa::Globals::writeoptionsSearchingEveryQuote(in, ctx)
+                                 : vexa::Globals::writeoptions(in, ctx);
+        kept = result.value()->loadedOptions.size();
+        benchmark::DoNotOptimize(result.value());
+    }
+    state.SetLabel(writtenOut ? "every quote searched" : "writeoptions");
+    state.counters["options"] = static_cast<double>(kept);
+}
+
+// The delayed-quote answer of an index: 20,000 options of 40 expirations (Mondays,
+// Wednesdays and Fridays from 18 March 2024 on), 250 strikes each from 4,500 to 5,745, calls
+// and puts, priced at a volatility smile around the index at 5,117.94 (Black–Scholes, 3 %),
+// the bid 2 % below, the ask 2 % and 5 cents above; one option in 17 without open interest.
+struct IndexAnswer {
+    std::string json;
+    QByteArray bytes;
+    vexa::Preference prefs;
+    std::vector<vexa::UnderlyingKindPtr> kinds;
+    std::vector<vexa::ExpirationDatePtr> calendar;
+    vexa::FixedClock clock{vexa::DateTime::fromFields(2024, 3, 15, 12, 0)};
+    vexa::SilentMessenger messenger;
+
+    IndexAnswer() {
+        const double S = 5117.94, r = 0.03;
+        const auto N = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+        std::vector<vexa::test::QuotedOption> options;
+        vexa::DateTime day = vexa::DateTime::fromFields(2024, 3, 15);
+        int number = 0;
+        for (int expirations = 0; expirations < 40;) {
+            day.setDay(day.day() + 1);
+            const int weekday = day.dayOfWeek(); // 2 Monday, 4 Wednesday, 6 Friday
+            if (weekday != 2 && weekday != 4 && weekday != 6) continue;
+            ++expirations;
+            const double T = vexa::daysBetween(vexa::DateTime::fromFields(2024, 3, 15), day) / 365.0;
+            const bool monthly = weekday == 6 && day.day() >= 15 && day.day() <= 21;
+            for (int k = 0; k < 250; ++k) {
+                const double K = 4500 + 5 * k;
+                const double v = 0.13 + 0.3 * std::fabs(std::log(K / S));
+                const double d1 = (std::log(S / K) + (r + v * v / 2) * T) / (v * std::sqrt(T)),
+                             d2 = d1 - v * std::sqrt(T);
+                const double call = S * N(d1) - K * std::exp(-r * T) * N(d2);
+                for (const bool put : {false, true}) {
+                    ++number;
+                    const double price = put ? call - S + K * std::exp(-r * T) : call;
+                    char bid[32], ask[32], iv[32];
+                    std::snprintf(bid, sizeof bid, "%.2f", std::max(0.0, price * 0.98));
+                    std::snprintf(ask, sizeof ask, "%.2f", price * 1.02 + 0.05);
+                    std::snprintf(iv, sizeof iv, "%.4f", v);
+                    const int oi = number % 17 == 0 ? 0 : number * 7919 % 5000 + 1;
+                    options.push_back(vexa::test::quoted(monthly ? "SPX" : "SPXW", day.year(), day.month(),
+                                                         day.day(), put, K, bid, ask, number * 31 % 900, oi,
+                                                         iv, put ? "-0.5" : "0.5"));
+                }
+            }
+        }
+        json = vexa::test::delayedAnswer(vexa::test::spx(), options);
+        bytes = QByteArray(json.data(), static_cast<qsizetype>(json.size()));
+        prefs.setFirstStartValues({});
+    }
+    vexa::MarketContext context() { return {prefs, kinds, calendar, clock, messenger}; }
+};
+
+IndexAnswer& indexAnswer() {
+    static IndexAnswer a;
+    return a;
+}
+
+// range(0) 0: the whole read, readDelayedQuotes; 1: the written-out form, the answer taken
+// apart through Qt's JSON document (delayedQuoteSheetByDocument) and then read.
+void chain20kAnswer(benchmark::State& state) {
+    IndexAnswer& a = indexAnswer();
+    const vexa::MarketContext ctx = a.context();
+    const bool writtenOut = state.range(0) == 1;
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        vexa::ChainResult result = vexa::ChainResult::failure("");
+        if (writtenOut) {
+            const auto sheet = vexa::delayedQuoteSheetByDocument(a.bytes);
+            result = vexa::Globals::readQuoteSheet(sheet.value(), ctx);
+        } else {
+            result = vexa::readDelayedQuotes(a.bytes, ctx);
+        }
+        kept = result.value()->loadedOptions.size();
+        benchmark::DoNotOptimize(result.value());
+    }
+    state.SetLabel(writtenOut ? "through the document" : "readDelayedQuotes");
+    state.counters["options"] = static_cast<double>(kept);
+    state.counters["MB"] = static_cast<double>(a.json.size()) / 1e6;
+}
+
+// The answer taken apart alone. range(0) 0: delayedQuoteSheet; 1: through the document.
+void chain20kAnswerSheet(benchmark::State& state) {
+    const IndexAnswer& a = indexAnswer();
+    const bool writtenOut = state.range(0) == 1;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const auto sheet =
+            writtenOut ? vexa::delayedQuoteSheetByDocument(a.bytes) : vexa::delayedQuoteSheet(a.bytes);
+        rows = sheet.value().rows.size();
+        benchmark::DoNotOptimize(sheet.value().rows.data());
+    }
+    state.SetLabel(writtenOut ? "through the document" : "delayedQuoteSheet");
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The two chains as files, to time vexa-cli on: DIR/chain20k.dat (quoted 28 April 2006 at
+// 12:00) and DIR/chain20k.json (15 March 2024 at 11:45).
+int writeInputs(const std::string& folder) {
+    SampleFile file(10000);
+    for (const auto& [name, text] :
+         {std::pair{"/chain20k.dat", &file.file}, std::pair{"/chain20k.json", &indexAnswer().json}}) {
+        std::ofstream out(folder + name, std::ios::binary | std::ios::trunc);
+        out << *text;
+        if (!out) {
+            std::fprintf(stderr, "could not write %s%s\n", folder.c_str(), name);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(readSample)
@@ -218,4 +356,18 @@ BENCHMARK(readScaled)
 BENCHMARK(realLikeBareReadAndSplit)->Name("realLike/bareReadAndSplit")->Unit(benchmark::kMillisecond);
 BENCHMARK(realLikeRead)->Name("realLike/read")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(sensitivitiesOfAChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(chain20kQuoteFile)->Name("chain20k/quoteFile")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(chain20kAnswer)->Name("chain20k/answer")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(chain20kAnswerSheet)->Name("chain20k/answerSheet")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// --write-inputs=DIR writes the chains of chain20k as files and runs nothing.
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (const std::string_view arg = argv[i]; arg.rfind("--write-inputs=", 0) == 0)
+            return writeInputs(std::string(arg.substr(15)));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include "model/Format.h"
 #include "model/Months.h"
 #include "model/Numbers.h"
+#include "model/RecordPool.h"
 #include "model/Text.h"
 #include "portfolio/Readings.h"
 #include "pricing/OptionMeasures.h"
@@ -14,7 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -215,12 +219,136 @@ struct Heading {
     DateTime quoteTime;
 };
 
+// The volatility searches of the options a chain keeps, each from the quote it was built
+// from, and the sensitivities of those that get a volatility. Each result depends on
+// nothing but the option's own quote and the fields set when it was built, which no later
+// quote merged into it changes; so once the chain holds enough options to be worth it, the
+// searches run on the other cores while the reading goes on, and what is left when it
+// ends is shared among all the cores. The results are the same whichever core runs them.
+class KeptOptionSearches {
+public:
+    explicit KeptOptionSearches(double rfRate) : rfRate_(rfRate) {}
+    KeptOptionSearches(const KeptOptionSearches&) = delete;
+    KeptOptionSearches& operator=(const KeptOptionSearches&) = delete;
+    // A read given up midway: the searches still to run are dropped.
+    ~KeptOptionSearches() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = abandoned_ = true;
+        }
+        ready_.notify_all();
+        for (std::thread& h : helpers_)
+            h.join();
+    }
+
+    // `option` stays where it is until finish(); `target` is its quote (the bid, or the ask
+    // when the bid is 0).
+    void add(Option* option, double target) {
+        open_.push_back({option, target});
+        ++count_;
+        if (helpers_.empty() && count_ == kOptionsWorthThreads) startHelpers();
+        if (!helpers_.empty() && open_.size() >= kBatch) handOver();
+    }
+
+    // No more searches come: the helpers take those not yet handed over.
+    void close() {
+        if (helpers_.empty()) return;
+        handOver();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_all();
+    }
+
+    // Runs every search still to run, sharing them with the helpers, and waits for theirs.
+    void finish() {
+        close();
+        if (helpers_.empty()) {
+            run(open_);
+            open_.clear();
+            return;
+        }
+        work();
+        for (std::thread& h : helpers_)
+            h.join();
+        helpers_.clear();
+    }
+
+private:
+    struct Item {
+        Option* option;
+        double target;
+    };
+    static constexpr std::size_t kOptionsWorthThreads = 2000;
+    static constexpr std::size_t kBatch = 256;
+
+    void run(const std::vector<Item>& items) const {
+        for (const Item& item : items) {
+            Option& o = *item.option;
+            o.implied = impliedVolatility(o, rfRate_, item.target);
+            // With a volatility of its own, an option's sensitivities do not depend on the
+            // chain's average, which stands in only for those without.
+            if (o.implied > 0) findSensitivities(o, rfRate_, 0.0);
+        }
+    }
+
+    void startHelpers() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        for (unsigned t = 1; t < cores; ++t) {
+            try {
+                helpers_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break; // no thread to be had: the searches run on the cores there are
+            }
+        }
+    }
+
+    // The searches not yet handed over go to the helpers, in batches of kBatch.
+    void handOver() {
+        if (open_.empty()) return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            for (std::size_t from = 0; from < open_.size(); from += kBatch)
+                batches_.emplace_back(open_.begin() + static_cast<std::ptrdiff_t>(from),
+                                      open_.begin() +
+                                          static_cast<std::ptrdiff_t>(std::min(from + kBatch, open_.size())));
+        }
+        open_.clear();
+        ready_.notify_all();
+    }
+
+    // Runs batches until none is left and no more will come.
+    void work() {
+        for (;;) {
+            std::vector<Item> batch;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [this] { return abandoned_ || !batches_.empty() || closed_; });
+                if (abandoned_ || batches_.empty()) return;
+                batch = std::move(batches_.front());
+                batches_.pop_front();
+            }
+            run(batch);
+        }
+    }
+
+    const double rfRate_;
+    std::vector<Item> open_; // not yet handed over
+    std::size_t count_ = 0;
+    std::vector<std::thread> helpers_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::vector<Item>> batches_;
+    bool closed_ = false, abandoned_ = false;
+};
+
 class Reader {
 public:
     Reader(const MarketContext& context, ProgressSink* progress,
            Volatilities volatilities = Volatilities::OfKeptOptions)
         : ctx_(context), progress_(progress), now_(context.clock.now()), volatilities_(volatilities),
-          searchEveryQuote_(volatilities == Volatilities::OfEveryQuote) {}
+          searchEveryQuote_(volatilities == Volatilities::OfEveryQuote), searches_(context.prefs.rfRate) {}
 
     ChainResult read(std::istream& stream);
     ChainResult read(const QuoteSheet& sheet);
@@ -243,10 +371,10 @@ private:
     double strikeOf(const Side& side) const;
     void take(const Side& side, const char* type, std::int32_t& sideVolume);
     bool dropped(const Side& side) const;
-    OptionPtr build(const Side& side, const char* type) const;
+    OptionPtr build(const Side& side, const char* type);
     void file(const OptionPtr& option);
+    static void merge(Option& stored, double bid, double ask, std::int32_t volume);
     void keep(const OptionPtr& option);
-    void searchVolatilities();
 
     const MarketContext& ctx_;
     ProgressSink* progress_;
@@ -266,13 +394,12 @@ private:
     // Lines (or a sheet's options) left out for a figure that cannot be right.
     fields::Skipped skipped_;
     const char* unit_ = "line";
-    // Options kept whose volatility is still to be searched, with the quote to search from.
-    struct Pending {
-        Option* option;
-        double target;
-    };
-    std::vector<Pending> pending_;
-    static constexpr std::size_t kOptionsWorthThreads = 2000;
+    // Where the options kept are made, together, and the expirations worked out for them.
+    const std::shared_ptr<RecordPool> pool_ = std::make_shared<RecordPool>();
+    ExpirationMemo expirations_;
+    // The searches of the options kept; after chain_, so that a read given up midway stops
+    // them before its options go.
+    KeptOptionSearches searches_;
 
 public:
     // Far more lines than the largest quote file holds (some 200,000).
@@ -435,10 +562,26 @@ std::optional<ChainResult> Reader::begin(const Heading& heading, std::string& wa
 }
 
 ChainResult Reader::finish(bool incomplete, const std::string& warning) {
-    if (volatilities_ == Volatilities::OfKeptOptions) searchVolatilities();
-    getAverageVol(*chain_, ctx_.messenger);
-    findSensitivities(*chain_, ctx_.prefs.rfRate);
+    const bool keptSearched = volatilities_ == Volatilities::OfKeptOptions;
+    // While the helpers search, the expirations and the texts of the options are made here.
+    if (keptSearched) searches_.close();
     chain_->getExpirations(now_);
+    // The texts of the options built here are made now, once: getExpirations made them all
+    // for a chain whose texts name the day, and none for another.
+    if (!searchEveryQuote_ && !chain_->sharesMonths())
+        for (const OptionPtr& o : chain_->loadedOptions)
+            if (o) o->makeDescription();
+    if (keptSearched) {
+        searches_.finish();
+        getAverageVol(*chain_, ctx_.messenger);
+        // The searches gave the sensitivities of the options with a volatility; the chain's
+        // average stands in for the volatility of the others.
+        for (const OptionPtr& o : chain_->loadedOptions)
+            if (o && !(o->implied > 0)) findSensitivities(*o, ctx_.prefs.rfRate, chain_->aveVol);
+    } else {
+        getAverageVol(*chain_, ctx_.messenger);
+        findSensitivities(*chain_, ctx_.prefs.rfRate);
+    }
 
     ChainResult result(chain_);
     result.warn(warning);
@@ -525,6 +668,17 @@ void Reader::take(const Side& side, const char* type, std::int32_t& sideVolume) 
         lastStrike_ = strikeOf(side);
         return;
     }
+    // Another exchange's quote of an option kept merges into it with the figures of its
+    // line, which are those the option it would make holds.
+    if (!searchEveryQuote_ && hasExchangeSuffix(codeOf(side))) {
+        if (const auto it = byCode_.find(text::toLower(codeOf(side))); it != byCode_.end()) {
+            const std::int32_t volume = toInt32(val(side.volume));
+            merge(*it->second, val(side.bid), val(side.ask), volume);
+            sideVolume = addSaturated(sideVolume, volume);
+            lastStrike_ = strikeOf(side);
+            return;
+        }
+    }
     OptionPtr option = build(side, type);
     sideVolume = addSaturated(sideVolume, option->volume);
     file(option);
@@ -538,8 +692,10 @@ bool Reader::dropped(const Side& side) const {
     return consolidatedSeen_ && hasExchangeSuffix(codeOf(side));
 }
 
-OptionPtr Reader::build(const Side& side, const char* type) const {
-    auto o = std::make_shared<Option>();
+OptionPtr Reader::build(const Side& side, const char* type) {
+    // Every option built is kept, but for the written-out form's: they go together.
+    auto o = searchEveryQuote_ ? std::make_shared<Option>()
+                               : std::allocate_shared<Option>(PoolAllocator<Option>(pool_));
     o->Ticker = std::string(codeOf(side));
     o->asset = chain_->asset;
     o->type = type;
@@ -584,42 +740,18 @@ OptionPtr Reader::build(const Side& side, const char* type) const {
     quote.ask = val(side.ask);
     quote.volume = toInt32(val(side.volume));
     quote.oi = toInt32(val(side.oi));
-    completeOption(*o, quote, ctx_, searchEveryQuote_);
+    if (searchEveryQuote_)
+        completeOption(*o, quote, ctx_);
+    else
+        completeOptionOfChain(*o, quote, ctx_, expirations_); // its texts are made in finish()
     return o;
 }
 
 void Reader::keep(const OptionPtr& option) {
     // Its volatility comes from its own quote, not the average of later quotes merged into it.
     if (volatilities_ == Volatilities::OfKeptOptions)
-        pending_.push_back({option.get(), option->bid == 0 ? option->ask : option->bid});
+        searches_.add(option.get(), option->bid == 0 ? option->ask : option->bid);
     chain_->loadedOptions.push_back(option);
-}
-
-// The volatility searches of the options kept, shared among the cores of a large file; each
-// option's result depends on nothing but its own quote, so the threads change nothing.
-void Reader::searchVolatilities() {
-    const double rfRate = ctx_.prefs.rfRate;
-    auto search = [&](std::size_t from, std::size_t step) {
-        for (std::size_t i = from; i < pending_.size(); i += step)
-            pending_[i].option->implied = impliedVolatility(*pending_[i].option, rfRate, pending_[i].target);
-    };
-    const std::size_t threads =
-        pending_.size() >= kOptionsWorthThreads ? std::max(1u, std::thread::hardware_concurrency()) : 1;
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(search, t, threads);
-        } catch (const std::system_error&) {
-            // No thread to be had: its share is searched below.
-            for (std::size_t i = t; i < pending_.size(); i += threads)
-                pending_[i].option->implied =
-                    impliedVolatility(*pending_[i].option, rfRate, pending_[i].target);
-        }
-    }
-    search(0, threads);
-    for (std::thread& h : helpers)
-        h.join();
-    pending_.clear();
 }
 
 void Reader::file(const OptionPtr& option) {
@@ -635,11 +767,16 @@ void Reader::file(const OptionPtr& option) {
         keep(option);
         return;
     }
-    Option& stored = *it->second;
+    merge(*it->second, option->bid, option->ask, option->volume);
+}
+
+// A per-exchange quote of an option kept: bid and ask become the running means of the
+// quotes so far, the volumes add up.
+void Reader::merge(Option& stored, double bid, double ask, std::int32_t volume) {
     const double n = stored.count;
-    stored.bid = (stored.bid * n + option->bid) / (n + 1);
-    stored.ask = (stored.ask * n + option->ask) / (n + 1);
-    stored.volume = addSaturated(stored.volume, option->volume);
+    stored.bid = (stored.bid * n + bid) / (n + 1);
+    stored.ask = (stored.ask * n + ask) / (n + 1);
+    stored.volume = addSaturated(stored.volume, volume);
     stored.count += 1;
 }
 

@@ -28,7 +28,8 @@ namespace Globals {
 // Lines may end in CR, LF or CRLF; text is UTF-8 with Latin-1 for other bytes.
 // `progress` advances by each line's length in bytes.
 // The volatility search, the dearest part of a read, runs only for the options that stay
-// in the chain, each from its own quote.
+// in the chain, each from its own quote; in a chain of 2,000 options or more it runs on the
+// other cores while the file is still being read.
 ChainResult writeoptions(std::istream& stream, const MarketContext& context,
                          ProgressSink* progress = nullptr);
 

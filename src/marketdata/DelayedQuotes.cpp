@@ -5,6 +5,7 @@
 #include "marketdata/QuoteLayout.h"
 #include "model/FieldCheck.h"
 #include "model/Months.h"
+#include "model/RecordPool.h"
 #include "model/Text.h"
 
 #include <QJsonArray>
@@ -16,7 +17,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -93,6 +96,342 @@ std::optional<Answer> shapeOf(const QByteArray& bytes) {
     return a;
 }
 
+// Whether the sheet gives a price of its underlying: a last price, or a bid and an ask,
+// above 0. Figures that are no prices are the reader's to name.
+bool usablePrice(const Globals::QuoteSheet& sheet) {
+    const auto plain = [](const std::string& t) { return fields::priceFault(t) == fields::Fault::None; };
+    const auto price = [](const std::string& t) { return text::val(t); };
+    return !(plain(sheet.last) && plain(sheet.bid) && plain(sheet.ask) && !(price(sheet.last) > 0) &&
+             !(price(sheet.bid) > 0 && price(sheet.ask) > 0));
+}
+
+// An answer of the service's usual shape read as it stands, without a JSON document: text
+// in plain ASCII, strings without escapes, numbers as plain decimals of up to 24
+// characters, every key of the answer and of its "data" once. It gives the sheet the
+// document gives (sheetByDocument), and gives none for any other answer, or one that
+// gives no sheet: those are the document's to read, and to name what is wrong with them.
+class PlainAnswer {
+public:
+    explicit PlainAnswer(std::string_view text)
+        : text_(text), p_(text.data()), end_(text.data() + text.size()) {}
+
+    std::optional<Globals::QuoteSheet> sheet();
+
+private:
+    // A value as the sheet takes it: a number's or a string's text (without its quotes).
+    struct Value {
+        enum Kind { Missing, Null, Number, String, True, False, List } kind = Missing;
+        std::string_view text;
+    };
+    // The figures of one option; a key given twice counts with its last value, as in the
+    // document.
+    struct Quote {
+        Value option, bid, ask, volume, oi, iv, delta, gamma, theta, vega, rho;
+    };
+    static constexpr int kDeepest = 64;
+    static constexpr std::size_t kLongestNumber = 24;
+
+    // Past blanks; false at the end of the text.
+    bool space() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
+        return p_ < end_;
+    }
+    // After the opening quote: the text up to the closing one.
+    bool string(std::string_view& out) {
+        const char* const start = p_;
+        while (p_ < end_ && *p_ != '"') {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c < 0x20 || c > 0x7E || c == '\\') return false;
+            ++p_;
+        }
+        if (p_ == end_) return false;
+        out = std::string_view(start, static_cast<std::size_t>(p_ - start));
+        ++p_;
+        return true;
+    }
+    bool number(std::string_view& out) {
+        const char* const start = p_;
+        if (p_ < end_ && *p_ == '-') ++p_;
+        const char* const digits = p_;
+        while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
+            ++p_;
+        if (p_ == digits || (*digits == '0' && p_ - digits > 1)) return false;
+        if (p_ < end_ && *p_ == '.') {
+            const char* const fraction = ++p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            if (p_ == fraction) return false;
+        }
+        out = std::string_view(start, static_cast<std::size_t>(p_ - start));
+        return out.size() <= kLongestNumber && p_ < end_ && *p_ != 'e' && *p_ != 'E';
+    }
+    bool literal(std::string_view word, Value::Kind kind, Value& v) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        v.kind = kind;
+        return true;
+    }
+    bool value(Value& v, int depth) {
+        v.text = {};
+        switch (*p_) {
+        case '"':
+            ++p_;
+            v.kind = Value::String;
+            return string(v.text);
+        case '{':
+            ++p_;
+            v.kind = Value::List;
+            return object(depth + 1, [&](std::string_view) {
+                Value ignored;
+                return value(ignored, depth + 1);
+            });
+        case '[':
+            ++p_;
+            v.kind = Value::List;
+            return array(depth + 1, [&] {
+                Value ignored;
+                return value(ignored, depth + 1);
+            });
+        case 't':
+            return literal("true", Value::True, v);
+        case 'f':
+            return literal("false", Value::False, v);
+        case 'n':
+            return literal("null", Value::Null, v);
+        default:
+            v.kind = Value::Number;
+            return number(v.text);
+        }
+    }
+    // After the '{': each member's key to `member`, which reads its value.
+    template <class Member> bool object(int depth, Member&& member) {
+        if (depth > kDeepest || !space()) return false;
+        if (*p_ == '}') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            std::string_view key;
+            if (*p_ != '"') return false;
+            ++p_;
+            if (!string(key) || !space() || *p_ != ':') return false;
+            ++p_;
+            if (!space() || !member(key) || !space()) return false;
+            if (*p_ == '}') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+            if (!space()) return false;
+        }
+    }
+    // After the '[': `item` reads each value.
+    template <class Item> bool array(int depth, Item&& item) {
+        if (depth > kDeepest || !space()) return false;
+        if (*p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            if (!item() || !space()) return false;
+            if (*p_ == ']') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+            if (!space()) return false;
+        }
+    }
+    // A key of the answer or of its "data", read once only.
+    static bool once(bool& seen) {
+        if (seen) return false;
+        seen = true;
+        return true;
+    }
+    bool quote(Quote& q, int depth);
+    bool option(Globals::QuoteSheet& sheet, std::optional<std::string>& rootSymbol, std::int64_t number,
+                int depth);
+
+    static std::string figure(const Value& v);
+    static std::string textOf(const Value& v) {
+        return v.kind == Value::String ? std::string(text::trim(v.text)) : std::string();
+    }
+
+    std::string_view text_;
+    const char* p_;
+    const char* end_;
+};
+
+// A number of the answer is the double its text reads as, and a zero is 0: Qt's document
+// keeps any whole number as an integer. Its shortest exact text is its own where it is
+// written so, without a needless zero, and the double is the nearest to any decimal of up
+// to 15 digits.
+std::string PlainAnswer::figure(const Value& v) {
+    switch (v.kind) {
+    case Value::Number: {
+        std::string_view t = v.text;
+        if (t.front() == '-') t.remove_prefix(1);
+        const std::size_t point = t.find('.');
+        const std::string_view whole = t.substr(0, point);
+        const std::string_view fraction =
+            point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
+        std::string digits(whole);
+        digits += fraction;
+        const std::size_t first = digits.find_first_not_of('0');
+        if (first != std::string::npos && whole.size() <= 15 && digits.size() - first <= 15 &&
+            (fraction.empty() || fraction.back() != '0'))
+            return std::string(v.text);
+        double d = 0;
+        std::from_chars(v.text.data(), v.text.data() + v.text.size(), d);
+        return numberText(d == 0 ? 0.0 : d);
+    }
+    case Value::String:
+        return std::string(text::trim(v.text));
+    case Value::Missing:
+    case Value::Null:
+        return {};
+    case Value::True:
+        return "true";
+    case Value::False:
+        return "false";
+    default:
+        return "(a list)";
+    }
+}
+
+bool PlainAnswer::quote(Quote& q, int depth) {
+    return object(depth, [&](std::string_view key) {
+        Value* slot = nullptr;
+        switch (key.size()) {
+        case 2:
+            slot = key == "iv" ? &q.iv : nullptr;
+            break;
+        case 3:
+            slot = key == "bid" ? &q.bid : key == "ask" ? &q.ask : key == "rho" ? &q.rho : nullptr;
+            break;
+        case 4:
+            slot = key == "vega" ? &q.vega : nullptr;
+            break;
+        case 5:
+            slot = key == "delta"   ? &q.delta
+                   : key == "gamma" ? &q.gamma
+                   : key == "theta" ? &q.theta
+                                    : nullptr;
+            break;
+        case 6:
+            slot = key == "option" ? &q.option : key == "volume" ? &q.volume : nullptr;
+            break;
+        case 13:
+            slot = key == "open_interest" ? &q.oi : nullptr;
+            break;
+        default:
+            break;
+        }
+        Value ignored;
+        return value(slot ? *slot : ignored, depth);
+    });
+}
+
+// One item of "options", as the document's reading takes it (sheetByDocument).
+bool PlainAnswer::option(Globals::QuoteSheet& sheet, std::optional<std::string>& rootSymbol,
+                         std::int64_t number, int depth) {
+    if (*p_ != '{') {
+        Value ignored;
+        if (!value(ignored, depth)) return false;
+        sheet.skipped.emplace_back(number, "it is not an option's quote");
+        return true;
+    }
+    ++p_;
+    Quote q;
+    if (!quote(q, depth + 1)) return false;
+    Globals::QuoteSheet::Row row;
+    row.number = number;
+    row.code = textOf(q.option);
+    const std::optional<OsiTicker> ticker = parseOsiTicker(row.code);
+    if (!ticker) {
+        sheet.skipped.emplace_back(number, "its code \u201C" + row.code + "\u201D is not an option code");
+        return true;
+    }
+    if (!rootSymbol) rootSymbol = serviceSymbol(ticker->root);
+    row.put = ticker->put;
+    row.year = ticker->year;
+    row.month = ticker->month;
+    row.day = ticker->day;
+    row.strike = numberText(ticker->strike);
+    row.bid = figure(q.bid);
+    row.ask = figure(q.ask);
+    row.volume = figure(q.volume);
+    row.oi = figure(q.oi);
+    row.iv = figure(q.iv);
+    row.delta = figure(q.delta);
+    row.gamma = figure(q.gamma);
+    row.theta = figure(q.theta);
+    row.vega = figure(q.vega);
+    row.rho = figure(q.rho);
+    sheet.rows.push_back(std::move(row));
+    return true;
+}
+
+std::optional<Globals::QuoteSheet> PlainAnswer::sheet() {
+    Globals::QuoteSheet sheet;
+    // Room for a row an object, made once, the memory taken in large pages where it may be;
+    // an option's quote takes some 400 bytes of an answer, never less than 128.
+    const auto objects = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '{'));
+    sheet.rows.reserve(std::min(objects, text_.size() / 128));
+    adviseLargePages(sheet.rows.data(), sheet.rows.capacity() * sizeof(Globals::QuoteSheet::Row));
+
+    Value timestamp, symbol, last, bid, ask;
+    bool dataSeen = false, optionsSeen = false;
+    std::optional<std::string> rootSymbol;
+    std::int64_t count = 0;
+    const auto data = [&](std::string_view key) {
+        if (key == "options") {
+            if (!once(optionsSeen) || *p_ != '[') return false;
+            ++p_;
+            return array(3, [&] { return option(sheet, rootSymbol, ++count, 3); });
+        }
+        Value ignored;
+        Value& v = key == "symbol"          ? symbol
+                   : key == "current_price" ? last
+                   : key == "bid"           ? bid
+                   : key == "ask"           ? ask
+                                            : ignored;
+        return v.kind == Value::Missing && value(v, 2); // a key of these given twice is the document's
+    };
+    const auto root = [&](std::string_view key) {
+        if (key == "data") {
+            if (!once(dataSeen) || *p_ != '{') return false;
+            ++p_;
+            return object(2, data);
+        }
+        Value ignored;
+        Value& v = key == "timestamp" ? timestamp : ignored;
+        return v.kind == Value::Missing && value(v, 1);
+    };
+    if (!space() || *p_ != '{') return std::nullopt;
+    ++p_;
+    if (!object(1, root) || space() || !optionsSeen) return std::nullopt;
+
+    sheet.quoteTime = DateTime::fromIso(textOf(timestamp));
+    if (sheet.quoteTime.isNull() || sheet.quoteTime.year() < 1900) return std::nullopt;
+    std::optional<std::string> underlying = serviceSymbol(textOf(symbol));
+    if (!underlying) underlying = rootSymbol;
+    if (!underlying || count == 0) return std::nullopt;
+    sheet.delayed = true;
+    sheet.asset = assetName(*underlying);
+    sheet.last = figure(last);
+    sheet.bid = figure(bid);
+    sheet.ask = figure(ask);
+    if (!usablePrice(sheet)) return std::nullopt;
+    const std::int64_t share = static_cast<std::int64_t>(text_.size()) / count;
+    for (Globals::QuoteSheet::Row& row : sheet.rows)
+        row.bytes = share;
+    return sheet;
+}
 } // namespace
 
 std::string delayedQuotesBase(const Preference& prefs) {
@@ -157,15 +496,21 @@ bool looksLikeJson(std::string_view head) {
 }
 
 DateTime delayedQuoteTime(const QByteArray& answer) {
+    // An answer of the usual shape that gives a sheet gives the time the document gives.
+    const std::string_view text(answer.constData(), static_cast<std::size_t>(answer.size()));
+    if (const std::optional<Globals::QuoteSheet> sheet = PlainAnswer(text).sheet()) return sheet->quoteTime;
     const std::optional<Answer> a = shapeOf(answer);
     return a ? a->quoteTime : DateTime();
 }
 
-Result<Globals::QuoteSheet> delayedQuoteSheet(const QByteArray& bytes) {
+namespace {
+
+constexpr const char* kAnswerTooLarge =
+    "This file is larger than 64 MiB, far larger than any delayed-quote answer.";
+
+// The answer taken apart through Qt's JSON document.
+Result<Globals::QuoteSheet> sheetByDocument(const QByteArray& bytes) {
     using SheetResult = Result<Globals::QuoteSheet>;
-    if (bytes.size() > kMaxDelayedAnswer)
-        return SheetResult::failure(
-            "This file is larger than 64 MiB, far larger than any delayed-quote answer.");
     const std::optional<Answer> answer = shapeOf(bytes);
     if (!answer) return SheetResult::failure(kNotADelayedAnswer);
 
@@ -221,13 +566,71 @@ Result<Globals::QuoteSheet> delayedQuoteSheet(const QByteArray& bytes) {
     if (count == 0)
         return SheetResult::failure("The exchange lists no options for " + plainSymbol(*symbol) + ".");
     // Figures that are no prices are the reader's to name; prices that are all 0 are here.
-    const auto plain = [](const std::string& t) { return fields::priceFault(t) == fields::Fault::None; };
-    const auto price = [](const std::string& t) { return text::val(t); };
-    if (plain(sheet.last) && plain(sheet.bid) && plain(sheet.ask) && !(price(sheet.last) > 0) &&
-        !(price(sheet.bid) > 0 && price(sheet.ask) > 0))
+    if (!usablePrice(sheet))
         return SheetResult::failure("This file gives no usable price of its underlying, " +
                                     plainSymbol(*symbol) + ".");
     return sheet;
+}
+
+// An answer of the usual shape read as it stands, any other through the document.
+Result<Globals::QuoteSheet> sheetOf(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(kMaxDelayedAnswer))
+        return Result<Globals::QuoteSheet>::failure(kAnswerTooLarge);
+    if (std::optional<Globals::QuoteSheet> sheet = PlainAnswer(bytes).sheet()) return std::move(*sheet);
+    return sheetByDocument(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+// The rest of a stream, read into one piece of memory (in large pages where it may be): as
+// long as the stream says it is, when it can say, else grown as it is read. False when it
+// holds more than kMaxDelayedAnswer bytes.
+class AnswerBytes {
+public:
+    bool read(std::istream& stream) {
+        std::size_t expected = 0;
+        if (const std::istream::pos_type start = stream.tellg(); start != std::istream::pos_type(-1)) {
+            if (stream.seekg(0, std::ios::end)) {
+                const std::istream::pos_type end = stream.tellg();
+                if (end != std::istream::pos_type(-1) && end >= start)
+                    expected = static_cast<std::size_t>(end - start);
+            }
+            stream.clear();
+            stream.seekg(start);
+        }
+        if (expected > static_cast<std::size_t>(kMaxDelayedAnswer)) return false;
+        reserve(expected + 1);
+        for (;;) {
+            if (size_ == capacity_) reserve(capacity_ * 2);
+            stream.read(data_.get() + size_, static_cast<std::streamsize>(capacity_ - size_));
+            const std::streamsize n = stream.gcount();
+            if (n <= 0) return true;
+            size_ += static_cast<std::size_t>(n);
+            if (size_ > static_cast<std::size_t>(kMaxDelayedAnswer)) return false;
+        }
+    }
+    std::string_view text() const { return {data_.get(), size_}; }
+
+private:
+    void reserve(std::size_t capacity) {
+        capacity = std::max<std::size_t>(capacity, 65536);
+        std::unique_ptr<char[]> more(new char[capacity]);
+        adviseLargePages(more.get(), capacity);
+        if (size_ > 0) std::memcpy(more.get(), data_.get(), size_);
+        data_ = std::move(more);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+
+} // namespace
+
+Result<Globals::QuoteSheet> delayedQuoteSheet(const QByteArray& bytes) {
+    return sheetOf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+Result<Globals::QuoteSheet> delayedQuoteSheetByDocument(const QByteArray& bytes) {
+    if (bytes.size() > kMaxDelayedAnswer) return Result<Globals::QuoteSheet>::failure(kAnswerTooLarge);
+    return sheetByDocument(bytes);
 }
 
 ChainResult readDelayedQuotes(const QByteArray& bytes, const MarketContext& context, ProgressSink* progress) {
@@ -237,18 +640,11 @@ ChainResult readDelayedQuotes(const QByteArray& bytes, const MarketContext& cont
 }
 
 ChainResult readDelayedQuotes(std::istream& stream, const MarketContext& context, ProgressSink* progress) {
-    QByteArray bytes;
-    std::array<char, 65536> chunk{};
-    while (stream) {
-        stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const std::streamsize n = stream.gcount();
-        if (n <= 0) break;
-        if (bytes.size() + n > kMaxDelayedAnswer)
-            return ChainResult::failure(
-                "This file is larger than 64 MiB, far larger than any delayed-quote answer.");
-        bytes.append(chunk.data(), static_cast<qsizetype>(n));
-    }
-    return readDelayedQuotes(bytes, context, progress);
+    AnswerBytes bytes;
+    if (!bytes.read(stream)) return ChainResult::failure(kAnswerTooLarge);
+    const Result<Globals::QuoteSheet> sheet = sheetOf(bytes.text());
+    if (!sheet.ok()) return ChainResult::failure(sheet.message());
+    return Globals::readQuoteSheet(sheet.value(), context, progress);
 }
 
 Result<std::string> dailyHistoryText(const QByteArray& answer) {

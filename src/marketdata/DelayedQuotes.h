@@ -72,7 +72,12 @@ DateTime delayedQuoteTime(const QByteArray& answer);
 // The answer taken apart for readQuoteSheet, without reading a chain from it (which the
 // volatility searches make the dear part): the messages of readDelayedQuotes for an answer
 // that is not of the service's shape, lists no options or gives no price of the underlying.
+// An answer of the service's usual shape (plain ASCII, strings without escapes, numbers
+// as plain decimals) is read as it stands; any other through Qt's JSON document.
 Result<Globals::QuoteSheet> delayedQuoteSheet(const QByteArray& answer);
+// The same taken apart through Qt's JSON document, whatever the answer: the written-out
+// form delayedQuoteSheet is held against (tests, bench).
+Result<Globals::QuoteSheet> delayedQuoteSheetByDocument(const QByteArray& answer);
 
 // A daily-history answer as the text of a historical quotes file: a heading line, then one
 // line a day, the newest first ("12-Jun-26,open,high,low,close,volume"), at most as many

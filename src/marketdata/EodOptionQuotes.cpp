@@ -150,9 +150,14 @@ bool looksLikeEodOptionQuotes(std::string_view firstLine) {
 
 bool isEodOptionQuoteFile(std::istream& in) {
     const std::istream::pos_type start = in.tellg();
+    // The first line is read no further than a heading can run: a longer one is none, and
+    // a file of another kind may hold all it says on one line (a delayed-quote answer).
     std::string line;
-    bool overlong = false;
-    const bool is = nextLine(in, line, overlong) && looksLikeEodOptionQuotes(line);
+    for (char c = 0; line.size() <= kLongestLine && in.get(c) && c != '\n';)
+        line += c;
+    const bool fits = line.size() <= kLongestLine;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const bool is = fits && looksLikeEodOptionQuotes(line);
     in.clear();
     in.seekg(start);
     return is;

@@ -3,6 +3,7 @@
 #include "marketdata/MarketContext.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vexa {
 
@@ -32,5 +33,33 @@ DateTime expirationOnDay(std::int64_t year, int month, int day, const DateTime& 
 
 void completeOption(Option& option, const OptionQuote& quote, const MarketContext& context,
                     bool searchVolatility = true);
+
+// The expirations completeOption worked out, by the year, month and day a quote names and
+// the moment of reading: a reader that completes thousands of options of a few expirations
+// works each one out once. For one calendar.
+class ExpirationMemo {
+public:
+    struct Entry {
+        std::int64_t year = 0;
+        int month = 0, day = 0;
+        std::int64_t readAt = 0; // the option's currentDate, in total seconds
+        DateTime expiration;
+        double days = 0; // relativeExpiration
+        bool expired = false;
+    };
+    // The entry for the quote read at `readAt`; null when there is none yet.
+    const Entry* find(const OptionQuote& quote, std::int64_t readAt);
+    void add(const Entry& entry);
+
+private:
+    std::vector<Entry> entries_;
+    std::size_t last_ = 0;
+};
+
+// What completeOption does, as a reader of many options asks it: the expirations from
+// `memo`, and the texts (makeDescription) left to the reader, which makes them once its
+// chain knows whether they name the day. The implied volatility is left for later.
+void completeOptionOfChain(Option& option, const OptionQuote& quote, const MarketContext& context,
+                           ExpirationMemo& memo);
 
 } // namespace vexa

@@ -1,9 +1,11 @@
 #include "model/Format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
 
 namespace vexa {
 namespace {
@@ -18,18 +20,27 @@ struct Section {
     bool percent = false;
 };
 
-std::vector<std::string> splitSections(std::string_view mask) {
-    std::vector<std::string> out(1);
+// The sections of a mask, split at each ';' that is not escaped: views into the mask.
+struct Sections {
+    std::string_view first, second, third;
+    std::size_t count = 0;
+};
+
+Sections splitSections(std::string_view mask) {
+    Sections out;
+    std::string_view* const slots[] = {&out.first, &out.second, &out.third};
+    std::size_t start = 0;
     for (std::size_t i = 0; i < mask.size(); ++i) {
         if (mask[i] == '\\' && i + 1 < mask.size()) {
-            out.back() += mask[i];
-            out.back() += mask[++i];
+            ++i;
         } else if (mask[i] == ';') {
-            out.emplace_back();
-        } else {
-            out.back() += mask[i];
+            if (out.count < 3) *slots[out.count] = mask.substr(start, i - start);
+            ++out.count;
+            start = i + 1;
         }
     }
+    if (out.count < 3) *slots[out.count] = mask.substr(start);
+    ++out.count;
     return out;
 }
 
@@ -71,74 +82,85 @@ Section parseSection(std::string_view s) {
 
 // Rounds |v| × 10^shift half away from zero to `decimals` places, working on its decimal
 // digits so that 2.675 (stored as 2.67499…) rounds to 2.68; the shift moves the decimal
-// point, so a percentage of the largest figure does not overflow. Returns the integer
-// digits (no leading zeros, empty for 0) and exactly `decimals` fraction digits.
-void roundDecimal(double v, int shift, int decimals, std::string& intDigits, std::string& fracDigits) {
+// point, so a percentage of the largest figure does not overflow. Gives the number times
+// 10^decimals as digits, at least decimals + 1 of them (leading zeros included), in `kept`.
+void roundDecimal(double v, int shift, int decimals, std::string& kept) {
+    // A figure that is the double nearest to a decimal of at most 15 digits and of no more
+    // places than are kept (a price read from a file) is that decimal: its 15 digits are
+    // those the general way below finds, none of them past the places kept.
+    constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (const int places = shift + decimals; places <= 15) {
+        const double a = std::fabs(v);
+        const double scaled = a * kPowersOfTen[places];
+        const double whole = std::nearbyint(scaled);
+        if (scaled < 1e15 && whole / kPowersOfTen[places] == a) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(whole)).ptr;
+            const auto size = static_cast<std::size_t>(end - digits);
+            const auto least = static_cast<std::size_t>(decimals) + 1;
+            kept.assign(size < least ? least - size : 0, '0');
+            kept.append(digits, size);
+            return;
+        }
+    }
     char buf[64];
     const auto res =
         std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
     *res.ptr = '\0'; // d.dddddddddddddde±XX
-    std::string digits;
-    digits += buf[0];
-    digits.append(buf + 2, 14);
+    char digits[15];
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 14);
     const int exp = std::atoi(buf + 17) + shift;
     // digits[k] has weight 10^(exp - k). Keep the digits down to weight 10^-decimals.
     const int keep = exp + 1 + decimals; // how many of `digits` to keep
-    std::string kept;
+    const auto least = static_cast<std::size_t>(decimals) + 1;
     bool roundUp = false;
+    std::size_t size = 0; // of the digits kept
     if (keep <= 0) {
         roundUp = keep == 0 && digits[0] >= '5';
     } else {
-        if (keep < static_cast<int>(digits.size())) {
-            kept = digits.substr(0, static_cast<std::size_t>(keep));
-            roundUp = digits[static_cast<std::size_t>(keep)] >= '5';
-        } else {
-            kept = digits + std::string(static_cast<std::size_t>(keep) - digits.size(), '0');
-        }
+        size = static_cast<std::size_t>(keep);
+        roundUp = keep < 15 && digits[keep] >= '5';
     }
-    // `kept` now holds the number times 10^decimals, as digits; make it at least decimals+1 long.
-    if (kept.size() < static_cast<std::size_t>(decimals) + 1)
-        kept.insert(0, static_cast<std::size_t>(decimals) + 1 - kept.size(), '0');
+    // One place more for a carry out of the leading digit.
+    const std::size_t width = std::max(size, least);
+    kept.assign(width + 1, '0');
+    std::memcpy(kept.data() + 1 + (width - size), digits, std::min<std::size_t>(size, 15));
     if (roundUp) {
-        int k = static_cast<int>(kept.size()) - 1;
-        while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9')
-            kept[static_cast<std::size_t>(k--)] = '0';
-        if (k < 0)
-            kept.insert(0, 1, '1');
-        else
-            ++kept[static_cast<std::size_t>(k)];
+        std::size_t k = kept.size() - 1;
+        while (kept[k] == '9')
+            kept[k--] = '0';
+        ++kept[k];
     }
-    intDigits = kept.substr(0, kept.size() - static_cast<std::size_t>(decimals));
-    fracDigits = kept.substr(kept.size() - static_cast<std::size_t>(decimals));
-    const std::size_t nz = intDigits.find_first_not_of('0');
-    intDigits = nz == std::string::npos ? std::string() : intDigits.substr(nz);
+    if (kept[0] == '0') kept.erase(0, 1);
 }
 
 std::string render(const Section& sec, double absValue, bool minus) {
-    std::string intDigits, frac;
-    roundDecimal(absValue, sec.percent ? 2 : 0, static_cast<int>(sec.decimals.size()), intDigits, frac);
-    if (static_cast<int>(intDigits.size()) < sec.integerZeros)
-        intDigits.insert(0, static_cast<std::size_t>(sec.integerZeros) - intDigits.size(), '0');
-    if (sec.grouping && intDigits.size() > 3) {
-        std::string grouped;
-        const std::size_t lead = intDigits.size() % 3;
-        for (std::size_t i = 0; i < intDigits.size(); ++i) {
-            if (i > 0 && (i - lead) % 3 == 0 && i >= lead) grouped += ',';
-            grouped += intDigits[i];
-        }
-        intDigits = grouped;
-    }
+    const auto decimals = sec.decimals.size();
+    std::string kept;
+    roundDecimal(absValue, sec.percent ? 2 : 0, static_cast<int>(decimals), kept);
+    // The integer digits without their leading zeros, then those the mask asks for.
+    const std::string_view whole(kept.data(), kept.size() - decimals);
+    std::string_view intDigits = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
+    const std::size_t zeros = static_cast<std::size_t>(std::max(0, sec.integerZeros));
+    const std::size_t padding = zeros > intDigits.size() ? zeros - intDigits.size() : 0;
     // Optional decimal places drop their trailing zeros.
-    std::size_t fracLen = frac.size();
-    while (fracLen > 0 && sec.decimals[fracLen - 1] == '#' && frac[fracLen - 1] == '0')
-        --fracLen;
-    frac.resize(fracLen);
+    std::string_view frac(kept.data() + kept.size() - decimals, decimals);
+    while (!frac.empty() && sec.decimals[frac.size() - 1] == '#' && frac.back() == '0')
+        frac.remove_suffix(1);
 
-    const bool allZero = intDigits.find_first_not_of("0,") == std::string::npos &&
-                         frac.find_first_not_of('0') == std::string::npos;
-    std::string out = sec.prefix;
+    const bool allZero = intDigits.empty() && frac.find_first_not_of('0') == std::string_view::npos;
+    std::string out;
+    out.reserve(sec.prefix.size() + 1 + padding + intDigits.size() * 4 / 3 + 1 + frac.size() +
+                sec.suffix.size());
+    out += sec.prefix;
     if (minus && !allZero) out += '-';
-    out += intDigits;
+    const std::size_t digits = padding + intDigits.size();
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (sec.grouping && digits > 3 && i > 0 && (digits - i) % 3 == 0) out += ',';
+        out += i < padding ? '0' : intDigits[i - padding];
+    }
     if (sec.point) out += '.';
     out += frac;
     out += sec.suffix;
@@ -149,10 +171,10 @@ std::string render(const Section& sec, double absValue, bool minus) {
 
 std::string formatNumber(double value, std::string_view mask) {
     if (!std::isfinite(value)) value = 0.0;
-    const std::vector<std::string> sections = splitSections(mask);
-    if (value < 0 && sections.size() >= 2) return render(parseSection(sections[1]), -value, false);
-    if (value == 0 && sections.size() >= 3) return render(parseSection(sections[2]), 0.0, false);
-    return render(parseSection(sections[0]), std::fabs(value), value < 0);
+    const Sections sections = splitSections(mask);
+    if (value < 0 && sections.count >= 2) return render(parseSection(sections.second), -value, false);
+    if (value == 0 && sections.count >= 3) return render(parseSection(sections.third), 0.0, false);
+    return render(parseSection(sections.first), std::fabs(value), value < 0);
 }
 
 std::string decimalText(double value) {

@@ -3,6 +3,7 @@
 #include "model/Format.h"
 
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace vexa;
@@ -250,17 +251,33 @@ TEST_F(CboeReader, SearchingOnlyKeptOptionsGivesTheSameChain) {
         int expirations, strikes;
         double price;
     };
-    for (const Case c : {Case{6, 15, 50}, Case{10, 40, 500}, Case{2, 5, 8}}) {
-        SCOPED_TRACE(c.strikes);
+    // 10 × 150 series: over 2,000 options, whose searches run on the other cores as the
+    // file is read.
+    struct File {
+        std::string name, body;
+        bool merges = false; // holds per-exchange quotes to merge
+    };
+    std::vector<File> files;
+    for (const Case c : {Case{6, 15, 50}, Case{10, 40, 500}, Case{2, 5, 8}, Case{10, 150, 500}}) {
         SampleSpec sample;
         sample.now = clock.now();
         sample.now.setHour(sample.now.hour() - 1);
         sample.expirations = c.expirations;
         sample.strikes = c.strikes;
         sample.price = c.price;
-        const std::string body = makeSampleQuotes(sample);
+        files.push_back({std::to_string(c.strikes) + " strikes", makeSampleQuotes(sample), c.strikes >= 15});
+    }
+    // Files whose texts name the expiration's day, a weekly beside the monthly.
+    for (const char* name : {"aapl-2013.dat", "aapl-2016.dat", "spx-2020.dat"}) {
+        std::ifstream in(std::string(VEXA_QUOTE_FIXTURES) + "/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        files.push_back({name, text.str()});
+    }
+    for (const auto& [name, body, merges] : files) {
+        SCOPED_TRACE(name);
         std::istringstream a(body), b(body);
-        const ChainResult fast = Globals::writeoptions(a, context());
+        ChainResult fast = Globals::writeoptions(a, context());
         const ChainResult slow = Globals::writeoptionsSearchingEveryQuote(b, context());
         ASSERT_TRUE(fast.ok() && slow.ok());
         const Chain &f = *fast.value(), &s = *slow.value();
@@ -289,10 +306,24 @@ TEST_F(CboeReader, SearchingOnlyKeptOptionsGivesTheSameChain) {
             EXPECT_EQ(x.description, y.description);
             EXPECT_EQ(x.delta, y.delta);
             EXPECT_EQ(x.vega, y.vega);
+            EXPECT_EQ(x.gamma, y.gamma);
+            EXPECT_EQ(x.theta, y.theta);
+            EXPECT_EQ(x.rho, y.rho);
+            EXPECT_EQ(x.relativeExpiration, y.relativeExpiration);
+            EXPECT_EQ(x.expired, y.expired);
+            EXPECT_EQ(x.namesDay, y.namesDay);
             perExchange += x.count > 1;
         }
-        if (c.strikes >= 15) {
+        if (merges) {
             EXPECT_GT(perExchange, 0); // merged quotes were there to get wrong
         }
+        if (name == "aapl-2016.dat") {
+            EXPECT_TRUE(f.loadedOptions.front()->namesDay); // texts that name the day were there too
+        }
+        // An option outlives the reading and the chain it came from.
+        const OptionPtr kept = f.loadedOptions.back();
+        const std::string ticker = s.loadedOptions.back()->Ticker;
+        { const ChainResult gone = std::move(fast); }
+        EXPECT_EQ(kept->Ticker, ticker);
     }
 }

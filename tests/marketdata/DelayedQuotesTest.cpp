@@ -10,7 +10,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <sstream>
+#include <tuple>
 
 using namespace vexa;
 using namespace vexa::test;
@@ -248,6 +250,159 @@ TEST_F(Delayed, ASnapshotReadsLikeAnyQuoteFile) {
     }
     EXPECT_EQ(readQuoteFile(broken, [&](std::istream& in) { return readAnyQuotes(in, context()); }).message(),
               "The file \u201CXYZ_2024-03-15_1200.json\u201D is not a delayed-quote answer.");
+}
+
+namespace {
+
+// The sheet an answer gives read as it stands, held against the one Qt's JSON document gives.
+void expectSheetOfTheDocument(const std::string& answer) {
+    const Result<Globals::QuoteSheet> read = delayedQuoteSheet(bytes(answer));
+    const Result<Globals::QuoteSheet> document = delayedQuoteSheetByDocument(bytes(answer));
+    ASSERT_EQ(read.ok(), document.ok()) << (read.ok() ? document.message() : read.message());
+    if (!read.ok()) {
+        EXPECT_EQ(read.message(), document.message());
+        return;
+    }
+    const Globals::QuoteSheet &a = read.value(), &b = document.value();
+    EXPECT_EQ(a.asset, b.asset);
+    EXPECT_EQ(a.last, b.last);
+    EXPECT_EQ(a.bid, b.bid);
+    EXPECT_EQ(a.ask, b.ask);
+    EXPECT_EQ(a.quoteTime, b.quoteTime);
+    EXPECT_EQ(a.delayed, b.delayed);
+    EXPECT_EQ(a.skipped, b.skipped);
+    ASSERT_EQ(a.rows.size(), b.rows.size());
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        const Globals::QuoteSheet::Row &x = a.rows[i], &y = b.rows[i];
+        SCOPED_TRACE(y.code);
+        EXPECT_EQ(std::tie(x.number, x.bytes, x.code, x.put, x.year, x.month, x.day, x.strike),
+                  std::tie(y.number, y.bytes, y.code, y.put, y.year, y.month, y.day, y.strike));
+        EXPECT_EQ(std::tie(x.bid, x.ask, x.volume, x.oi, x.iv, x.delta, x.gamma, x.theta, x.vega, x.rho),
+                  std::tie(y.bid, y.ask, y.volume, y.oi, y.iv, y.delta, y.gamma, y.theta, y.vega, y.rho));
+    }
+}
+
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+    const std::size_t at = text.find(what);
+    return at == std::string::npos ? text : text.replace(at, what.size(), with);
+}
+
+} // namespace
+
+// An answer of the service's usual shape is read without a JSON document, any other through
+// one: either way the sheet is the document's, figure for figure, or so is the message.
+TEST(DelayedQuotes, AnAnswerReadAsItStandsGivesTheSheetOfTheDocument) {
+    const std::string equityAnswer = delayedAnswer(equity(), equityOptions());
+    // Figures in every form JSON has, for the first option's bid.
+    for (const char* figure : {"2.45",
+                               "2.450",
+                               "-0",
+                               "-0.0",
+                               "0.0",
+                               "0",
+                               "1e2",
+                               "2.5E-1",
+                               "12345678901234567",
+                               "0.30000000000000004",
+                               "123456789012345.5",
+                               "123456789012345",
+                               "1234567890123456.25",
+                               "9007199254740993",
+                               "100000000000000000000",
+                               "0.000000000000000000001",
+                               "0.1000000000000000055511151231257827021181583404541015625",
+                               "007",
+                               "1.",
+                               "-",
+                               ".5",
+                               "+1",
+                               "1e",
+                               "1e400",
+                               "1e-400",
+                               "\"2.45\"",
+                               "\" 2.45 \"",
+                               "\"2\\u002E45\"",
+                               "\"2.45\u00E9\"",
+                               "\"\t2.45\"",
+                               "null",
+                               "true",
+                               "false",
+                               "[1, 2]",
+                               "{\"a\": [1]}",
+                               "[]",
+                               "nul",
+                               "tru"}) {
+        SCOPED_TRACE(figure);
+        std::vector<QuotedOption> options = equityOptions();
+        options[0].bid = figure;
+        options[2].iv = figure;
+        expectSheetOfTheDocument(delayedAnswer(equity(), options));
+    }
+    const std::string firstOption = "{\"option\": \"XYZ240322C00050000\"";
+    const std::vector<std::pair<const char*, std::string>> answers = {
+        {"an equity's", equityAnswer},
+        {"an index's", delayedAnswer(spx(), indexOptions())},
+        {"the options before the underlying, the quote time last",
+         "{\"data\": {\"options\": [{\"option\": \"XYZ240419C00050000\", \"bid\": 3.1, \"ask\": 3.25, "
+         "\"open_interest\": 5}], \"ask\": 52.15, \"bid\": 52.05, \"current_price\": 52.1, \"symbol\": "
+         "\"XYZ\"}, "
+         "\"timestamp\": \"2024-03-15 11:45:00\"}"},
+        {"a code given twice",
+         replaced(equityAnswer, firstOption, "{\"option\": \"none\", " + firstOption.substr(1))},
+        {"a bid given twice", replaced(equityAnswer, "\"bid\": 2.45,", "\"bid\": 2.45, \"bid\": 7,")},
+        {"the symbol given twice",
+         replaced(equityAnswer, "\"symbol\": \"XYZ\"", "\"symbol\": \"XYZ\", \"symbol\": \"ABC\"")},
+        {"the quote time given twice",
+         replaced(equityAnswer, "{\"timestamp\"", "{\"timestamp\": \"2024-03-15 10:00:00\", \"timestamp\"")},
+        {"data given twice", replaced(equityAnswer, "{\"timestamp\"", "{\"data\": {}, \"timestamp\"")},
+        {"items that are no options",
+         replaced(equityAnswer, "\"options\": [", "\"options\": [1, \"x\", [], null, {}, ")},
+        {"no symbol", replaced(equityAnswer, "\"symbol\": \"XYZ\"", "\"symbol\": 7")},
+        {"a symbol that is none", replaced(equityAnswer, "\"symbol\": \"XYZ\"", "\"symbol\": \"X Y\"")},
+        {"a key with an escape", replaced(equityAnswer, "\"option\":", "\"opt\\u0069on\":")},
+        {"a code with a blank around it",
+         replaced(equityAnswer, "\"XYZ240322C00050000\"", "\" XYZ240322C00050000  \"")},
+        {"a control character in a text", replaced(equityAnswer, "\"tick\": \"up\"", "\"tick\": \"u\x01p\"")},
+        {"a byte-order mark", "\xEF\xBB\xBF" + equityAnswer},
+        {"tabs and line ends", replaced(replaced(equityAnswer, ", ", ",\r\n\t"), ": ", "\t:\n ")},
+        {"no blanks", replaced(replaced(equityAnswer, ", ", ","), ": ", ":")},
+        {"blanks after it", equityAnswer + " \r\n"},
+        {"more after it", equityAnswer + "{}"},
+        {"nested deep", replaced(equityAnswer, "\"tick\": \"up\"",
+                                 "\"tick\": " + std::string(80, '[') + std::string(80, ']'))},
+        {"no options", delayedAnswer(equity(), {})},
+        {"no price", replaced(replaced(equityAnswer, "\"current_price\": 52.1", "\"current_price\": 0"),
+                              "\"bid\": 52.05, \"ask\": 52.15", "\"bid\": 0, \"ask\": 0")},
+        {"a cut-off answer", equityAnswer.substr(0, equityAnswer.size() - 3)},
+    };
+    for (const auto& [name, answer] : answers) {
+        SCOPED_TRACE(name);
+        expectSheetOfTheDocument(answer);
+    }
+    // Answers damaged at random: a character replaced, left out or added, or the end cut off.
+    std::mt19937 random(20240315);
+    const std::string characters = "{}[]:,\"\\ -.eE01nt\x7F\xC3";
+    for (int i = 0; i < 3000; ++i) {
+        std::string damaged = equityAnswer;
+        const std::size_t at = random() % damaged.size();
+        const char c = characters[random() % characters.size()];
+        switch (i % 4) {
+        case 0:
+            damaged[at] = c;
+            break;
+        case 1:
+            damaged.erase(at, 1);
+            break;
+        case 2:
+            damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), c);
+            break;
+        default:
+            damaged.resize(at);
+        }
+        SCOPED_TRACE(damaged);
+        expectSheetOfTheDocument(damaged);
+        if (HasFailure()) break;
+    }
 }
 
 TEST(DelayedQuotes, SymbolsAreTheServicesOrNone) {
