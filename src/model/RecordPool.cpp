@@ -40,7 +40,7 @@ RecordPool::~RecordPool() {
             continue;
         }
 #endif
-        ::operator delete(b.start, b.size);
+        ::operator delete(b.start);
     }
 }
 
