@@ -1,15 +1,20 @@
 // The whole strategy search with the delivered template library, fast and written out, on
-// a liquid generated chain (40 strikes × 6 monthly expirations, calls and puts) and a small
-// one (10 strikes × 3 expirations). The target is the first expiration, 30 days out.
+// a liquid generated chain (40 strikes × 6 monthly expirations, calls and puts), a small
+// one (10 strikes × 3 expirations) and chains of 40 to 650 strikes spread over the same
+// prices (2.5 to 100 around 50), up to the size of an index month. The target is the first
+// expiration, 30 days out.
 #include "marketdata/CboeReader.h"
 #include "marketdata/SampleQuotes.h"
 #include "portfolio/Combinations.h"
 #include "portfolio/Search.h"
+#include "portfolio/SearchEngine.h"
 #include "portfolio/SearchLiteral.h"
 #include "storage/FileHandling.h"
 #include "storage/StrategiesFile.h"
 
 #include <benchmark/benchmark.h>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,11 +44,12 @@ struct Setup {
         small = chain(10, 3);
     }
 
-    ChainPtr chain(int strikes, int expirations) const {
+    ChainPtr chain(int strikes, int expirations, double strikeStep = 0) const {
         SampleSpec sample;
         sample.now = kNow;
         sample.strikes = strikes;
         sample.expirations = expirations;
+        sample.strikeStep = strikeStep;
         const std::vector<UnderlyingKindPtr> kinds;
         const std::vector<ExpirationDatePtr> calendar;
         FixedClock clock(kNow);
@@ -56,6 +62,26 @@ struct Setup {
 const Setup& setup() {
     static const Setup s;
     return s;
+}
+
+// Six expirations of `strikes` strikes spread over about the same prices, 2.5 to 100 around
+// 50: the 40-strike chain is the liquid one. The nearest month comes in two exchange books,
+// so its calls and puts are nearly twice the strikes (those without open interest left out):
+// 350 strikes make a month the size of an index's, some 650 calls and 650 puts.
+const ChainPtr& spread(int strikes) {
+    static std::mutex mutex;
+    static std::map<int, ChainPtr> chains;
+    const std::lock_guard lock(mutex);
+    ChainPtr& c = chains[strikes];
+    if (!c) {
+        const double step = strikes <= 40    ? 2.5
+                            : strikes <= 160 ? 0.6
+                            : strikes <= 320 ? 0.3
+                            : strikes <= 350 ? 0.25
+                                             : 0.15;
+        c = setup().chain(strikes, 6, step);
+    }
+    return c;
 }
 
 bool sameResult(const SearchResult& a, const SearchResult& b) {
@@ -73,21 +99,29 @@ bool sameResult(const SearchResult& a, const SearchResult& b) {
     return true;
 }
 
-// Combinations the delivered library lists on a chain, over its enabled templates.
+// Combinations the delivered library lists on a chain, over its enabled templates (the
+// lines of their combination lists, counted without writing them).
 std::int64_t combinations(const Chain& chain) {
-    std::int64_t n = 0;
+    struct Count {
+        std::int64_t n = 0;
+        bool accept(int, const Combination&) const { return true; }
+        void combination(const Combination&) { ++n; }
+    } count;
     const DateTime target = chain.expirations[0];
     for (const StrategyPtr& t : setup().library) {
         if (!t->enabled) continue;
-        for (char c : Globals::getCombinations(t->pre_ops, chain, target))
-            n += c == '\r';
+        forEachCombination(shapeCombinations(parseLegs(t->pre_ops), chain, target), count);
     }
-    return n;
+    return count.n;
 }
 
+// The fast search is checked against the written-out one, or, where that would take
+// minutes, against every combination tried in turn (search::runEveryCombination).
+enum class Check { Literal, EveryCombination };
+
 template <bool Fast>
-void search(benchmark::State& state, const ChainPtr& chain, SearchCriterion criterion,
-            bool lossLimit = true) {
+void search(benchmark::State& state, const ChainPtr& chain, SearchCriterion criterion, bool lossLimit = true,
+            Check check = Check::Literal) {
     const Setup& s = setup();
     if (!chain || s.library.empty()) {
         state.SkipWithError("no chain or no delivered library");
@@ -105,11 +139,20 @@ void search(benchmark::State& state, const ChainPtr& chain, SearchCriterion crit
         benchmark::DoNotOptimize(result.rows.data());
     }
     // Every run checks once that both searches agree.
-    const SearchResult other = Fast ? literal::runStrategies(s.library, in, kBudget)
-                                    : Globals::runStrategies(s.library, in, kBudget);
-    if (!sameResult(result, other)) state.SkipWithError("the fast and the written-out search disagree");
+    const SearchResult other = !Fast ? Globals::runStrategies(s.library, in, kBudget)
+                               : check == Check::Literal
+                                   ? literal::runStrategies(s.library, in, kBudget)
+                                   : search::runEveryCombination(s.library, in, kBudget);
+    if (!sameResult(result, other))
+        state.SkipWithError(check == Check::Literal ? "the fast and the written-out search disagree"
+                                                    : "the search and every combination in turn disagree");
     state.counters["rows"] = static_cast<double>(result.rows.size());
     state.counters["combinations"] = static_cast<double>(combinations(*chain));
+    int calls = 0, puts = 0;
+    for (const OptionPtr& o : chain->loadedOptions)
+        if (Globals::sameDate(o->expiration, chain->expirations[0])) (o->type == "Call" ? calls : puts) += 1;
+    state.counters["calls"] = calls;
+    state.counters["puts"] = puts;
 }
 
 void fastLiquid(benchmark::State& state) {
@@ -130,6 +173,16 @@ void fastSmall(benchmark::State& state) {
 void literalSmall(benchmark::State& state) {
     search<false>(state, setup().small, static_cast<SearchCriterion>(state.range(0)));
 }
+// Arguments: the strikes, the criterion.
+void fastStrikes(benchmark::State& state) {
+    const int strikes = static_cast<int>(state.range(0));
+    search<true>(state, spread(strikes), static_cast<SearchCriterion>(state.range(1)), true,
+                 strikes <= 40 ? Check::Literal : Check::EveryCombination);
+}
+void literalStrikes(benchmark::State& state) {
+    search<false>(state, spread(static_cast<int>(state.range(0))),
+                  static_cast<SearchCriterion>(state.range(1)));
+}
 
 // Argument: the criterion, 0 Maximum Profit, 1 Minimize Risk, 2 Best Average Profits.
 BENCHMARK(fastLiquid)->Name("search/liquid/fast")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -146,6 +199,16 @@ BENCHMARK(literalLiquidNoLimit)
     ->Iterations(1);
 BENCHMARK(fastSmall)->Name("search/small/fast")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(literalSmall)->Name("search/small/literal")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(fastStrikes)
+    ->Name("search/strikes/fast")
+    ->ArgsProduct({{40, 160, 320, 350, 650}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(literalStrikes)
+    ->Name("search/strikes/literal")
+    ->ArgsProduct({{40, 160}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

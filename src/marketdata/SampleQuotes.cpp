@@ -90,7 +90,7 @@ std::string makeSampleQuotes(const SampleSpec& sample) {
     out += "Calls,Last Sale,Net,Bid,Ask,Vol,Open Int,Puts,Last Sale,Net,Bid,Ask,Vol,Open Int," +
            std::string(eol);
 
-    const double step = strikeStep(s);
+    const double step = sample.strikeStep > 0 ? sample.strikeStep : strikeStep(s);
     const int below = sample.strikes / 2; // strikes under the money, the rest at and above it
     const double first = std::max(step, roundTo(s, step) - step * below);
     const char* exchanges[] = {"E", "A", "P", "X"};

@@ -12,9 +12,10 @@ namespace vexa {
 struct SampleSpec {
     std::string underlying = "XYZ CORP (XYZ)";
     double price = 50.0;
-    int expirations = 6; // monthly, from the month of `now` on
-    int strikes = 15;    // per expiration, centred on the price
-    DateTime now;        // the quote time written in line 2
+    int expirations = 6;   // monthly, from the month of `now` on
+    int strikes = 15;      // per expiration, centred on the price
+    double strikeStep = 0; // US$ between strikes; 0: by the price (1, 2.5 or 5)
+    DateTime now;          // the quote time written in line 2
     std::uint32_t seed = 20061;
 };
 

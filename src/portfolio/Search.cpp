@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -31,6 +32,42 @@ bool hasPositions(const Strategy& s) {
 // Below this many combinations a search takes a few milliseconds, less than it would wait
 // for a second thread to be scheduled on a busy machine.
 constexpr std::int64_t kCombinationsWorthAHelper = 50000;
+
+// Lists the combinations of every enabled template, which builds the price tables they
+// need: one template after the other, before any search starts, so that the searches only
+// read what they share. Returns how many combinations the searches may try.
+std::int64_t prepareSearches(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input,
+                             double budget, const DateTime& target, search::PricePath& path,
+                             std::vector<std::unique_ptr<search::TemplateSearch>>& searches) {
+    searches.clear();
+    searches.resize(stratTypes.size());
+    std::int64_t combinations = 0;
+    for (std::size_t i = 0; i < stratTypes.size(); ++i) {
+        const StrategyPtr& t = stratTypes[i];
+        if (!t || !t->enabled) continue;
+        searches[i] =
+            std::make_unique<search::TemplateSearch>(parseLegs(t->pre_ops), input, target, budget, path);
+        searches[i]->prepare();
+        combinations += searches[i]->size();
+    }
+    return combinations;
+}
+
+// The strategies of the templates' outcomes, named, those with positions ranked.
+SearchResult rankOutcomes(const std::vector<StrategyPtr>& stratTypes,
+                          const std::vector<std::unique_ptr<search::TemplateSearch>>& searches,
+                          const std::vector<search::Outcome>& outcomes, const SearchInput& input) {
+    std::vector<StrategyPtr> kept;
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+        if (!searches[i]) continue;
+        StrategyPtr candidate = search::buildStrategy(searches[i]->legs(), outcomes[i], input);
+        if (!hasPositions(*candidate)) continue;
+        candidate->name = stratTypes[i]->name;
+        candidate->description = stratTypes[i]->description;
+        kept.push_back(std::move(candidate));
+    }
+    return rankCandidates(kept, input.criterion);
+}
 
 } // namespace
 
@@ -100,54 +137,64 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
     if (!p.ok) return {};
     search::PricePath path(input.chain, input, p.target, p.slope);
     const std::size_t n = stratTypes.size();
-    // Listing the combinations builds the price tables they need: one template after the
-    // other, before any search starts, so that the searches only read what they share.
-    std::vector<std::unique_ptr<search::TemplateSearch>> searches(n);
-    std::int64_t combinations = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const StrategyPtr& t = stratTypes[i];
-        if (!t || !t->enabled) continue;
-        searches[i] =
-            std::make_unique<search::TemplateSearch>(parseLegs(t->pre_ops), input, p.target, budget, path);
-        searches[i]->prepare();
-        combinations += searches[i]->size();
-    }
+    std::vector<std::unique_ptr<search::TemplateSearch>> searches;
+    const std::int64_t combinations = prepareSearches(stratTypes, input, budget, p.target, path, searches);
 
-    // This thread and a helper take the templates in library order. A template's outcome
-    // depends on nothing but the template, so which thread searched it changes nothing;
-    // the progress is reported here, after each template finished, enabled or not.
-    std::vector<search::Outcome> outcomes(n);
-    std::atomic<std::size_t> next{0}, finished{0};
-    std::exception_ptr helperFailure;
-    // A cancelled search takes no further template.
-    auto stopped = [&] { return progress && progress->cancelled(); };
-    auto work = [&] {
-        for (std::size_t i = next++; i < n && !stopped(); i = next++) {
-            if (searches[i]) outcomes[i] = searches[i]->run();
-            ++finished;
-        }
+    // The chunks of every template, templates in library order; a template that is off or
+    // lists nothing is one chunk that does nothing. Every thread takes the next chunk; a
+    // template's outcome depends on nothing but its chunks, which it takes in list order,
+    // so which thread searched which chunk changes nothing. Progress is reported here, once
+    // for each template all of whose chunks are done, enabled or not.
+    struct Chunk {
+        std::size_t search;
+        int chunk;
     };
-    std::thread helper;
-    if (combinations >= kCombinationsWorthAHelper && std::thread::hardware_concurrency() > 1) {
+    std::vector<Chunk> chunks;
+    const auto left = std::make_unique<std::atomic<int>[]>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int count = searches[i] ? searches[i]->chunks() : 1;
+        left[i].store(count);
+        for (int c = 0; c < count; ++c)
+            chunks.push_back({i, c});
+    }
+    std::atomic<std::size_t> next{0}, finished{0};
+    // A cancelled search takes no further chunk.
+    auto stopped = [&] { return progress && progress->cancelled(); };
+    auto take = [&](const Chunk& c) {
+        if (searches[c.search]) searches[c.search]->runChunk(c.chunk);
+        if (--left[c.search] == 0) ++finished;
+    };
+    auto work = [&] {
+        for (std::size_t i = next++; i < chunks.size() && !stopped(); i = next++)
+            take(chunks[i]);
+    };
+    // One thread for each core, this one among them.
+    unsigned helpersWanted = 0;
+    if (combinations >= kCombinationsWorthAHelper)
+        helpersWanted = std::max(1u, std::thread::hardware_concurrency()) - 1;
+    std::vector<std::thread> helpers;
+    std::vector<std::exception_ptr> helperFailures(helpersWanted);
+    // Whatever happens here, the helpers are waited for before what they read goes away.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joiner{helpers};
+    for (unsigned h = 0; h < helpersWanted; ++h) {
         try {
-            helper = std::thread([&] {
+            helpers.emplace_back([&, h] {
                 try {
                     work();
                 } catch (...) {
-                    helperFailure = std::current_exception();
+                    helperFailures[h] = std::current_exception();
                 }
             });
         } catch (const std::system_error&) {
-            // No second thread to be had: this one does it all.
+            break; // no further thread to be had: those running do it all
         }
     }
-    // Whatever happens here, the helper is waited for before what it reads goes away.
-    struct Joiner {
-        std::thread& thread;
-        ~Joiner() {
-            if (thread.joinable()) thread.join();
-        }
-    } joiner{helper};
     std::size_t reported = 0;
     auto report = [&](std::size_t upTo) {
         for (; reported < upTo; ++reported) {
@@ -156,26 +203,21 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
             progress->letEventsRun();
         }
     };
-    for (std::size_t i = next++; i < n && !stopped(); i = next++) {
-        if (searches[i]) outcomes[i] = searches[i]->run();
-        ++finished;
+    for (std::size_t i = next++; i < chunks.size() && !stopped(); i = next++) {
+        take(chunks[i]);
         report(finished.load());
     }
-    if (helper.joinable()) helper.join();
-    if (helperFailure) std::rethrow_exception(helperFailure);
+    for (std::thread& t : helpers)
+        t.join();
+    for (const std::exception_ptr& failure : helperFailures)
+        if (failure) std::rethrow_exception(failure);
     if (stopped()) return {};
     report(n);
 
-    std::vector<StrategyPtr> kept;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!searches[i]) continue;
-        StrategyPtr candidate = search::buildStrategy(searches[i]->legs(), outcomes[i], input);
-        if (!hasPositions(*candidate)) continue;
-        candidate->name = stratTypes[i]->name;
-        candidate->description = stratTypes[i]->description;
-        kept.push_back(std::move(candidate));
-    }
-    return rankCandidates(kept, input.criterion);
+    std::vector<search::Outcome> outcomes(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (searches[i]) outcomes[i] = searches[i]->outcome();
+    return rankOutcomes(stratTypes, searches, outcomes, input);
 }
 
 StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const DateTime& target,
@@ -186,4 +228,18 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
 }
 
 } // namespace Globals
+
+SearchResult search::runEveryCombination(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input,
+                                         double budget) {
+    const PricePathSpec p = pathTo(input.chain, input.prediction, input.now);
+    if (!p.ok) return {};
+    PricePath path(input.chain, input, p.target, p.slope);
+    std::vector<std::unique_ptr<TemplateSearch>> searches;
+    prepareSearches(stratTypes, input, budget, p.target, path, searches);
+    std::vector<Outcome> outcomes(searches.size());
+    for (std::size_t i = 0; i < searches.size(); ++i)
+        if (searches[i]) outcomes[i] = searches[i]->runEveryCombination();
+    return rankOutcomes(stratTypes, searches, outcomes, input);
+}
+
 } // namespace vexa

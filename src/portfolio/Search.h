@@ -77,9 +77,10 @@ SearchResult rankCandidates(const std::vector<StrategyPtr>& candidates, SearchCr
 namespace Globals {
 
 // Searches every enabled template of `stratTypes`, in library order, for its best
-// combination, and ranks the winners. `progress` advances by one after each template,
-// enabled or not, and lets pending events run; once it says the search is cancelled no
-// further template is taken and the result is empty.
+// combination, and ranks the winners. Large searches share the work among one thread per
+// core, in chunks of a template's combinations. `progress` advances by one after each
+// template, enabled or not, and lets pending events run; once it says the search is
+// cancelled no further chunk is taken and the result is empty.
 SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input,
                            double budget, ProgressSink* progress = nullptr);
 

@@ -67,8 +67,15 @@ struct Outcome {
 };
 
 // One template's search in two steps. prepare() lists the combinations and builds the
-// price tables they need, one template at a time; run() then only reads what is shared, so
-// templates prepared beforehand may run on several threads at once.
+// price tables they need, one template at a time; the list is then searched in chunks,
+// stretches of consecutive combinations that only read what is shared, so that chunks of
+// any templates prepared beforehand may run on several threads at once.
+//
+// A chunk skips a combination only when a bound on its criterion's figure, worked out from
+// sums per leg, shows that it cannot be the template's best: not above a figure that a valid
+// combination before it reached, or below one that any valid combination reached. The best
+// is the first valid combination of the list whose figure no later one beats, as the list
+// tried one combination after the other keeps it.
 class TemplateSearch {
 public:
     TemplateSearch(std::vector<TemplateLeg> legs, const SearchInput& input, const DateTime& target,
@@ -78,7 +85,18 @@ public:
     ~TemplateSearch();
 
     void prepare();
+    // How many chunks the list is cut into (at least 1), after prepare().
+    int chunks() const;
+    // Searches chunk `chunk`. Each chunk runs once; different chunks may run at once.
+    void runChunk(int chunk);
+    // The best of the chunks taken in list order, a later one kept only when its figure is
+    // strictly higher: the template's best, once every chunk has run.
+    Outcome outcome() const;
+    // Every chunk on this thread, then outcome().
     Outcome run();
+    // The same best the long way: every combination of the list evaluated in order, on this
+    // thread, none skipped.
+    Outcome runEveryCombination();
     const std::vector<TemplateLeg>& legs() const;
     // At most how many combinations run() tries (after prepare()).
     std::int64_t size() const;
@@ -95,5 +113,11 @@ Outcome searchTemplate(const std::vector<TemplateLeg>& legs, const SearchInput& 
 // The strategy of an outcome: its positions, quantities, commissions and figures.
 StrategyPtr buildStrategy(const std::vector<TemplateLeg>& legs, const Outcome& outcome,
                           const SearchInput& input);
+
+// Globals::runStrategies the long way: every template through every combination, one after
+// the other on this thread, nothing skipped; no progress, no cancelling. The yardstick of
+// the bounds and of the chunks.
+SearchResult runEveryCombination(const std::vector<StrategyPtr>& stratTypes, const SearchInput& input,
+                                 double budget);
 
 } // namespace vexa::search
