@@ -31,15 +31,15 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         for (const SampleDay& day : sampleWalk(clock.now(), 6, 50.0, 11)) {
-            SampleSpec spec;
-            spec.now = day.quoteTime;
-            spec.price = day.price;
-            spec.expirations = 3;
-            spec.strikes = 9;
-            spec.seed = 11 + static_cast<std::uint32_t>(day.quoteTime.totalSeconds() / 86400);
+            SampleSpec sample;
+            sample.now = day.quoteTime;
+            sample.price = day.price;
+            sample.expirations = 3;
+            sample.strikes = 9;
+            sample.seed = 11 + static_cast<std::uint32_t>(day.quoteTime.totalSeconds() / 86400);
             days << writeFile(QStringLiteral("QuoteData-%1.dat")
                                   .arg(QString::fromStdString(day.quoteTime.toIso().substr(0, 10))),
-                              makeSampleQuotes(spec));
+                              makeSampleQuotes(sample));
         }
         const QuoteDay read = readQuoteDay(days.front().toStdString(), {},
                                            {app->prifs, app->kinds, app->expirations, clock.now()});

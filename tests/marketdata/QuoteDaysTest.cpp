@@ -40,12 +40,12 @@ QuoteDayContext context() {
 }
 
 std::string sampleOn(const DateTime& when, const std::string& underlying = "XYZ CORP (XYZ)") {
-    SampleSpec spec;
-    spec.underlying = underlying;
-    spec.now = when;
-    spec.expirations = 2;
-    spec.strikes = 5;
-    return makeSampleQuotes(spec);
+    SampleSpec sample;
+    sample.underlying = underlying;
+    sample.now = when;
+    sample.expirations = 2;
+    sample.strikes = 5;
+    return makeSampleQuotes(sample);
 }
 
 } // namespace
