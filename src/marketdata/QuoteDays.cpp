@@ -21,10 +21,6 @@ std::string fileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-std::string csvNumber(double v) {
-    return decimalText(v);
-}
-
 bool startsWithIgnoreCase(const std::string& name, const std::string& prefix) {
     return name.size() >= prefix.size() && text::equalsIgnoreCase(name.substr(0, prefix.size()), prefix);
 }
@@ -199,10 +195,10 @@ std::string replayCsv(const std::vector<ReplayStep>& steps) {
     std::string csv =
         "file,quoteTime,price,value,result,delta,gamma,theta,vega,rho,quoted,modelled,expired,notYet\n";
     for (const ReplayStep& s : steps) {
-        csv += csvText(s.source) + ',' + s.quoteTime.toIso() + ',' + csvNumber(s.price) + ',' +
-               csvNumber(s.value) + ',' + csvNumber(s.result) + ',' + csvNumber(s.sensitivities.delta) + ',' +
-               csvNumber(s.sensitivities.gamma) + ',' + csvNumber(s.sensitivities.theta) + ',' +
-               csvNumber(s.sensitivities.vega) + ',' + csvNumber(s.sensitivities.rho) + ',' +
+        csv += csvText(s.source) + ',' + s.quoteTime.toIso() + ',' + decimalText(s.price) + ',' +
+               decimalText(s.value) + ',' + decimalText(s.result) + ',' + decimalText(s.sensitivities.delta) + ',' +
+               decimalText(s.sensitivities.gamma) + ',' + decimalText(s.sensitivities.theta) + ',' +
+               decimalText(s.sensitivities.vega) + ',' + decimalText(s.sensitivities.rho) + ',' +
                std::to_string(s.quoted) + ',' + std::to_string(s.modelled) + ',' + std::to_string(s.expired) +
                ',' + std::to_string(s.notYet) + '\n';
     }
