@@ -196,8 +196,8 @@ std::string replayCsv(const std::vector<ReplayStep>& steps) {
         "file,quoteTime,price,value,result,delta,gamma,theta,vega,rho,quoted,modelled,expired,notYet\n";
     for (const ReplayStep& s : steps) {
         csv += csvText(s.source) + ',' + s.quoteTime.toIso() + ',' + decimalText(s.price) + ',' +
-               decimalText(s.value) + ',' + decimalText(s.result) + ',' + decimalText(s.sensitivities.delta) + ',' +
-               decimalText(s.sensitivities.gamma) + ',' + decimalText(s.sensitivities.theta) + ',' +
+               decimalText(s.value) + ',' + decimalText(s.result) + ',' + decimalText(s.sensitivities.delta) +
+               ',' + decimalText(s.sensitivities.gamma) + ',' + decimalText(s.sensitivities.theta) + ',' +
                decimalText(s.sensitivities.vega) + ',' + decimalText(s.sensitivities.rho) + ',' +
                std::to_string(s.quoted) + ',' + std::to_string(s.modelled) + ',' + std::to_string(s.expired) +
                ',' + std::to_string(s.notYet) + '\n';
