@@ -110,8 +110,13 @@ void printChainJson(const Chain& c) {
 }
 
 void printChainTable(const Chain& c) {
-    std::cout << c.asset << "  bid " << money(c.bid) << "  ask " << money(c.ask) << "  quoted "
-              << c.chainDate.toIso() << (c.delayed ? " ET (delayed)" : "") << "\n";
+    // The quote time to the minute, with the zone the source names; a day of end-of-day
+    // data as its date.
+    std::string quoted = c.chainDate.toIso().substr(0, c.endOfDay ? 10 : 16);
+    if (!c.endOfDay && quoted.size() > 10) quoted[10] = ' ';
+    if (!c.endOfDay && !c.quoteZone.empty()) quoted += ' ' + c.quoteZone;
+    std::cout << c.asset << "  bid " << money(c.bid) << "  ask " << money(c.ask) << "  quoted " << quoted
+              << (c.delayed ? " (delayed)" : "") << "\n";
     std::cout << "multiple " << c.multiple << "  call volume " << c.callVolume << "  put volume "
               << c.putVolume << "  strikes " << money(c.minStrike) << " to " << money(c.maxStrike)
               << "  average volatility " << formatNumber(c.aveVol, "#.00%") << "\n";

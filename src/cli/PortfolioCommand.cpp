@@ -42,7 +42,7 @@ void printTable(const Portfolio& p, bool valued) {
                         money(o->ask).c_str(), decimalText(o->multiple).c_str(), o->expired ? "yes" : "no");
     }
     if (valued)
-        std::cout << "\nvalue     " << formatNumber(p.value, "#.00;(#.00)") << "\nearnings  "
+        std::cout << "\nvalue     " << formatNumber(p.marketValue, "#.00;(#.00)") << "\nearnings  "
                   << formatNumber(p.earnings, "#.00;(#.00)") << '\n';
 }
 

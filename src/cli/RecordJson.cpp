@@ -96,7 +96,7 @@ void printPortfolioJson(const Portfolio& p, bool valued, const Sensitivities* to
         j.endObject();
     }
     j.endArray();
-    if (valued) j.value("value", p.value).value("earnings", p.earnings);
+    if (valued) j.value("value", p.value).value("earnings", p.earnings).value("marketValue", p.marketValue);
     if (valued && totals) writeSensitivities(j, *totals);
     j.endObject();
     std::cout << j.text() << '\n';

@@ -17,7 +17,7 @@ void writeSensitivities(JsonWriter& j, const Sensitivities& s);
 Sensitivities portfolioSensitivities(const Portfolio& p, const std::vector<ChainPtr>& chains, double rfRate,
                                      const DateTime& date);
 
-// {"filename", "assets": [...], "options": [...], "value", "earnings"}; the totals only
+// {"filename", "assets": [...], "options": [...], "value", "earnings", "marketValue"}; the totals only
 // when the portfolio was valued, with `totals` the sensitivities of the whole.
 void printPortfolioJson(const Portfolio& p, bool valued, const Sensitivities* totals = nullptr);
 

@@ -72,6 +72,7 @@ int runReplay(const Args& args) {
                 .value("quoteTime", s.quoteTime.toIso())
                 .value("price", s.price)
                 .value("value", s.value)
+                .value("marketValue", s.marketValue)
                 .value("result", s.result);
             writeSensitivities(j, s.sensitivities);
             j.value("quoted", s.quoted)
@@ -104,7 +105,7 @@ int runReplay(const Args& args) {
                 "model", "expired");
     for (const ReplayStep& s : steps)
         std::printf("%-19s %10.2f %12s %12s %6d %6d %7d\n", s.quoteTime.toIso().c_str(), s.price,
-                    money(s.value).c_str(), money(s.result).c_str(), s.quoted, s.modelled, s.expired);
+                    money(s.marketValue).c_str(), money(s.result).c_str(), s.quoted, s.modelled, s.expired);
     std::cout << "\nlast " << money(summary.last) << "  drawdown " << money(summary.drawdown) << "  best "
               << money(summary.best) << "  worst " << money(summary.worst) << "  days "
               << formatNumber(summary.days, "0.0") << "  predicted at the last price "

@@ -19,7 +19,7 @@ void printPositions(const Portfolio& p, bool json, const Sensitivities& totals) 
         std::cout << a->summary << "  |  " << a->description << '\n';
     for (const OptionPtr& o : p.options)
         std::cout << o->summary << "  |  " << o->description << '\n';
-    std::cout << "value     " << formatNumber(p.value, "#.00;(#.00)") << "\nearnings  "
+    std::cout << "value     " << formatNumber(p.marketValue, "#.00;(#.00)") << "\nearnings  "
               << formatNumber(p.earnings, "#.00;(#.00)") << '\n';
 }
 

@@ -121,6 +121,37 @@ DateTime quoteTimeOf(QuoteLayout layout, std::string_view line2, const DateTime&
     return parseLongQuoteTime(line2.substr(0, line2.find(',', comma + 1)), now);
 }
 
+// The time zone line 2 names after its quote time ("15:59 ET", "4:15 PM EDT"): the word of
+// letters after the time and its AM or PM; empty when there is none.
+std::string zoneAfterTime(std::string_view when, bool& timeSeen) {
+    const std::vector<std::string_view> w = words(when);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i].find(':') == std::string_view::npos || w[i].back() == ':') continue;
+        timeSeen = true;
+        std::size_t next = i + 1;
+        if (next < w.size() &&
+            (text::equalsIgnoreCase(w[next], "AM") || text::equalsIgnoreCase(w[next], "PM")))
+            ++next;
+        if (next >= w.size()) return {};
+        const std::string_view zone = w[next];
+        const bool letters =
+            !zone.empty() && zone.size() <= 5 &&
+            std::all_of(zone.begin(), zone.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        return letters ? std::string(zone) : std::string();
+    }
+    return {};
+}
+
+std::string quoteZoneOf(std::string_view line2) {
+    bool timeSeen = false;
+    std::string zone = zoneAfterTime(field(line2, ',', 1), timeSeen);
+    if (timeSeen) return zone;
+    // The long form spread over two fields by the comma after its day.
+    const std::size_t comma = line2.find(',');
+    if (comma == std::string_view::npos) return {};
+    return zoneAfterTime(line2.substr(0, line2.find(',', comma + 1)), timeSeen);
+}
+
 // A number that may follow a label and a colon ("Last: 2304.92"); a plain number as it is.
 std::string_view labelledNumber(std::string_view text) {
     const std::string_view t = text::trim(text);
@@ -217,7 +248,16 @@ struct Heading {
     std::string asset;
     std::string_view last, bid, ask;
     DateTime quoteTime;
+    std::string_view volume; // the underlying's shares traded, when the source gives them
 };
+
+// The underlying's volume of a heading: a whole number of shares, 0 when it is missing or
+// not a sound count.
+std::int64_t underlyingVolumeOf(std::string_view text) {
+    const std::optional<double> v = fields::number(text::trim(text));
+    if (!v || !(*v > 0) || !(*v < 9.0e15)) return 0;
+    return static_cast<std::int64_t>(std::llround(*v));
+}
 
 // The volatility searches of the options a chain keeps, each from the quote it was built
 // from, and the sensitivities of those that get a volatility. Each result depends on
@@ -441,11 +481,16 @@ ChainResult Reader::read(std::istream& stream) {
 
     const bool osi = layout_ == QuoteLayout::Osi;
     std::string warning;
-    const Heading heading{
-        std::string(field(first, ',', 1)), osi ? labelledNumber(field(first, ',', 2)) : field(first, ',', 2),
-        osi ? quoteAfterLabel(second, "Bid") : field(second, ',', 3),
-        osi ? quoteAfterLabel(second, "Ask") : field(second, ',', 5), quoteTimeOf(layout_, second, now_)};
+    const std::string zone = quoteZoneOf(second);
+    const Heading heading{std::string(field(first, ',', 1)),
+                          osi ? labelledNumber(field(first, ',', 2)) : field(first, ',', 2),
+                          osi ? quoteAfterLabel(second, "Bid") : field(second, ',', 3),
+                          osi ? quoteAfterLabel(second, "Ask") : field(second, ',', 5),
+                          quoteTimeOf(layout_, second, now_),
+                          quoteAfterLabel(second, "Vol").empty() ? quoteAfterLabel(second, "Volume")
+                                                                 : quoteAfterLabel(second, "Vol")};
     if (std::optional<ChainResult> failed = begin(heading, warning)) return std::move(*failed);
+    chain_->quoteZone = zone;
 
     bool incomplete = false;
     for (long j = 0; nextLine(); ++j) {
@@ -474,9 +519,10 @@ ChainResult Reader::read(const QuoteSheet& sheet) {
     unit_ = "option";
     std::string warning;
     if (std::optional<ChainResult> failed =
-            begin({sheet.asset, sheet.last, sheet.bid, sheet.ask, sheet.quoteTime}, warning))
+            begin({sheet.asset, sheet.last, sheet.bid, sheet.ask, sheet.quoteTime, sheet.volume}, warning))
         return std::move(*failed);
     chain_->delayed = sheet.delayed;
+    chain_->quoteZone = sheet.zone;
     for (const auto& [number, why] : sheet.skipped)
         skipped_.add(number, why);
     for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
@@ -540,6 +586,7 @@ std::optional<ChainResult> Reader::begin(const Heading& heading, std::string& wa
     chain_->bid = bid;
     chain_->ask = ask;
     chain_->chainDate = heading.quoteTime;
+    chain_->underlyingVolume = underlyingVolumeOf(heading.volume);
 
     if (chain_->chainDate.isNull() || ctx_.prefs.maxLapse < hoursBetween(chain_->chainDate, now_))
         return ChainResult::failure(kQuoteFileTooOld);

@@ -40,8 +40,10 @@ ChainResult writeoptions(std::istream& stream, const MarketContext& context,
 struct QuoteSheet {
     std::string asset;          // the underlying's name, as field 1 of line 1 gives it
     std::string last, bid, ask; // the underlying's last price, bid and ask
+    std::string volume;         // the underlying's shares traded that day; empty when not given
     DateTime quoteTime;         // none: the sheet is as old as any too old a file
     bool delayed = false;       // the exchange's delayed quotes
+    std::string zone;           // the time zone of the quote time ("ET"); empty when not known
     struct Row {
         std::int64_t number = 0; // its place in the source, for the messages
         std::int64_t bytes = 0;  // its share of the source, for the progress

@@ -384,7 +384,7 @@ std::optional<Globals::QuoteSheet> PlainAnswer::sheet() {
     sheet.rows.reserve(std::min(objects, text_.size() / 128));
     adviseLargePages(sheet.rows.data(), sheet.rows.capacity() * sizeof(Globals::QuoteSheet::Row));
 
-    Value timestamp, symbol, last, bid, ask;
+    Value timestamp, symbol, last, bid, ask, volume;
     bool dataSeen = false, optionsSeen = false;
     std::optional<std::string> rootSymbol;
     std::int64_t count = 0;
@@ -399,6 +399,7 @@ std::optional<Globals::QuoteSheet> PlainAnswer::sheet() {
                    : key == "current_price" ? last
                    : key == "bid"           ? bid
                    : key == "ask"           ? ask
+                   : key == "volume"        ? volume
                                             : ignored;
         return v.kind == Value::Missing && value(v, 2); // a key of these given twice is the document's
     };
@@ -422,10 +423,12 @@ std::optional<Globals::QuoteSheet> PlainAnswer::sheet() {
     if (!underlying) underlying = rootSymbol;
     if (!underlying || count == 0) return std::nullopt;
     sheet.delayed = true;
+    sheet.zone = "ET";
     sheet.asset = assetName(*underlying);
     sheet.last = figure(last);
     sheet.bid = figure(bid);
     sheet.ask = figure(ask);
+    sheet.volume = figure(volume);
     if (!usablePrice(sheet)) return std::nullopt;
     const std::int64_t share = static_cast<std::int64_t>(text_.size()) / count;
     for (Globals::QuoteSheet::Row& row : sheet.rows)
@@ -516,11 +519,13 @@ Result<Globals::QuoteSheet> sheetByDocument(const QByteArray& bytes) {
 
     Globals::QuoteSheet sheet;
     sheet.delayed = true;
+    sheet.zone = "ET";
     sheet.quoteTime = answer->quoteTime;
     std::optional<std::string> symbol = serviceSymbol(stringOf(answer->data, "symbol"));
     sheet.last = figureText(answer->data, "current_price");
     sheet.bid = figureText(answer->data, "bid");
     sheet.ask = figureText(answer->data, "ask");
+    sheet.volume = figureText(answer->data, "volume");
 
     const qsizetype count = answer->options.size();
     const std::int64_t share = count > 0 ? bytes.size() / count : 0;

@@ -208,6 +208,7 @@ Result<Globals::QuoteSheet> eodOptionSheet(std::istream& in, const std::string& 
             day = std::string(date.substr(0, 10));
             sheet.asset = std::string(c.field(f, Columns::Underlying));
             sheet.quoteTime = DateTime::fromFields((*quoted)[0], (*quoted)[1], (*quoted)[2], 15, 45);
+            sheet.zone = "ET"; // the exchange's end-of-day figures are taken at 15:45 in New York
             sheet.bid = std::string(c.field(f, Columns::UnderlyingBid));
             sheet.ask = std::string(c.field(f, Columns::UnderlyingAsk));
             sheet.last = std::string(c.field(f, Columns::ActivePrice));

@@ -47,6 +47,7 @@ ChainResult writeEOD(std::istream& stream, const Asset& underlying, const Market
         chain->bid = underlying.bid;
         chain->ask = underlying.ask;
         chain->chainDate = underlying.currentDate;
+        chain->endOfDay = true;
         chain->multiple = 100;
         chain->minStrike = 100000;
         const std::string_view symbol = text::field(underlying.Ticker, ' ', 1);

@@ -66,9 +66,12 @@ ChainResult readDayFolder(const std::string& folder, const std::string& underlyi
     const AssetPtr asset = assetFromStockQuote(*rows.value()[*row], day);
     SilentMessenger quiet;
     const FixedClock then(day);
+    const std::int64_t volume = rows.value()[*row]->volume;
     return readQuoteFile((std::filesystem::path(folder) / options).string(), [&](std::istream& lines) {
-        return Globals::writeEOD(lines, *asset,
-                                 {context.prefs, context.kinds, context.calendar, then, quiet});
+        ChainResult read =
+            Globals::writeEOD(lines, *asset, {context.prefs, context.kinds, context.calendar, then, quiet});
+        if (read.ok() && read.value()) read.value()->underlyingVolume = volume;
+        return read;
     });
 }
 
@@ -183,7 +186,7 @@ ReplayRun replayDays(const Portfolio& positions, const QuoteDays& days, double r
                                                            ", not of " + run.held + ".")});
             continue;
         }
-        ReplayStep step = replayStep(positions, *day.chain, rfRate);
+        ReplayStep step = replayStep(positions, *day.chain, rfRate, run.steps);
         step.source = day.file;
         run.steps.push_back(std::move(step));
     }
@@ -192,15 +195,15 @@ ReplayRun replayDays(const Portfolio& positions, const QuoteDays& days, double r
 }
 
 std::string replayCsv(const std::vector<ReplayStep>& steps) {
-    std::string csv =
-        "file,quoteTime,price,value,result,delta,gamma,theta,vega,rho,quoted,modelled,expired,notYet\n";
+    std::string csv = "file,quoteTime,price,value,result,delta,gamma,theta,vega,rho,quoted,modelled,expired,"
+                      "notYet,marketValue\n";
     for (const ReplayStep& s : steps) {
         csv += csvText(s.source) + ',' + s.quoteTime.toIso() + ',' + decimalText(s.price) + ',' +
                decimalText(s.value) + ',' + decimalText(s.result) + ',' + decimalText(s.sensitivities.delta) +
                ',' + decimalText(s.sensitivities.gamma) + ',' + decimalText(s.sensitivities.theta) + ',' +
                decimalText(s.sensitivities.vega) + ',' + decimalText(s.sensitivities.rho) + ',' +
                std::to_string(s.quoted) + ',' + std::to_string(s.modelled) + ',' + std::to_string(s.expired) +
-               ',' + std::to_string(s.notYet) + '\n';
+               ',' + std::to_string(s.notYet) + ',' + decimalText(s.marketValue) + '\n';
     }
     return csv;
 }

@@ -142,6 +142,9 @@ public:
     DateTime chainDate;
     std::int32_t callVolume = 0;
     std::int32_t putVolume = 0;
+    // Shares of the underlying traded on the quote day, as the quote file, the answer or the
+    // stock file gives it; 0 when the source gives none (an index, an older answer).
+    std::int64_t underlyingVolume = 0;
     double minStrike = 0;
     double maxStrike = 0;
     double aveVol = 0;
@@ -159,6 +162,10 @@ public:
     bool incomplete = false;
     // The quotes came from the exchange's delayed-quote service (about 15 minutes late).
     bool delayed = false;
+    // The time zone the source names for its quote time ("ET"); empty when it names none.
+    std::string quoteZone;
+    // A day's closing quotes of end-of-day data: the quote time is the day, no time of it.
+    bool endOfDay = false;
 
     // Empties loadedOptions and quotes (not expirations).
     void init();
@@ -223,6 +230,11 @@ struct Preference {
     std::string eodServer;
     // The options chain table shows each option's sensitivities.
     bool showSensitivities = false;
+    // "Maximum loss only along the drawn path": the strategy search checks maxLoss only at
+    // the low, middle and high prices of the predicted path. Off: a strategy whose result at
+    // expiration falls below −maxLoss at any price of the underlying (or without bound) is
+    // never proposed either.
+    bool maxLossPathOnly = false;
     // The base address of the exchange's delayed-quote service; empty: kDefaultDelayedQuotes.
     std::string delayedQuotes;
     // The symbols last downloaded from it, the latest first (at most kRecentSymbols).

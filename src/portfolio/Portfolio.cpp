@@ -78,7 +78,7 @@ void Portfolio::init() {
 }
 
 void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
-    double v = 0, e = 0;
+    double v = 0, e = 0, mv = 0;
     for (const AssetPtr& stock : assets) {
         for (const ChainPtr& chain : chains) {
             if (!chain || !text::sameFirstWord(chain->asset, stock->Ticker)) continue;
@@ -87,13 +87,11 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
             stock->bid = chain->bid;
         }
         const double q = stock->op_amount, c = stock->op_commission;
-        if (isBuy(*stock)) {
-            v += round3(q * stock->bid - c);
-            e += round3(q * (stock->bid - stock->op_ask) - c);
-        } else {
-            v += round3(-q * stock->ask - c);
-            e += round3(q * (stock->op_bid - stock->ask) - c);
-        }
+        const double result =
+            isBuy(*stock) ? q * (stock->bid - stock->op_ask) - c : q * (stock->op_bid - stock->ask) - c;
+        v += round3(isBuy(*stock) ? q * stock->bid - c : -q * stock->ask - c);
+        e += round3(result);
+        mv += round3(isBuy(*stock) ? q * stock->bid : -q * stock->ask);
     }
     for (const OptionPtr& o : options) {
         for (const ChainPtr& chain : chains) {
@@ -126,9 +124,11 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
         const double result = isBuy(*o) ? q * m * (o->bid - o->op_ask) - c : q * m * (o->op_bid - o->ask) - c;
         v += round3(result);
         e += round3(result);
+        mv += round3(isBuy(*o) ? q * m * o->bid : -q * m * o->ask);
     }
     value = v;
     earnings = e;
+    marketValue = mv;
 }
 
 void Portfolio::summarize() {

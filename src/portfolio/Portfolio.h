@@ -20,12 +20,18 @@ public:
     // it; empty for a new portfolio.
     std::string filename;
     double earnings = 0; // current profit or loss, as computed by the last valuation
+    // What the positions would fetch now, as computed by the last valuation: longs at the
+    // bid, shorts at minus the ask, times contracts and contract size (a stock at its quote).
+    // `value` counts a stock's closing less its commission and an option's profit or loss.
+    double marketValue = 0;
 
     // Empties the positions and the ticker groups.
     void init();
     // Refreshes every position from the window's chains (in the order of its chain
     // selector; the last matching chain wins) and sets `value` and `earnings`.
     // `rfRate` is the annual risk-free rate the implied volatilities are found with.
+    // `marketValue` less what was paid, plus what was received, less the commissions, is
+    // `earnings`.
     void updateData(const std::vector<ChainPtr>& chains, double rfRate);
     // Merges positions of the same ticker, operation and price (ask or bid), keeping the
     // first, rebuilds every position's texts and lists the underlyings in `tickers`, in the

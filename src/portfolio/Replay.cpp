@@ -22,9 +22,27 @@ bool heldBy(const Asset& position, const DateTime& when) {
     return position.operation.isNull() || !(position.operation > when);
 }
 
+// The underlying's price on the day an option expired: the last step quoted on or before
+// its expiration, `current` included; the first step when every one is later.
+double settlementPrice(const DateTime& expiration, const ReplayStep& current,
+                       const std::vector<ReplayStep>& earlier) {
+    if (!(current.quoteTime > expiration)) return current.price;
+    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it)
+        if (!(it->quoteTime > expiration)) return it->price;
+    return earlier.empty() ? current.price : earlier.front().price;
+}
+
 } // namespace
 
-ReplayStep replayStep(const Portfolio& portfolio, const Chain& chain, double rfRate) {
+double marketValueOf(const Asset& position, double result) {
+    const double units =
+        position.op_amount * (position.isOption() ? static_cast<const Option&>(position).multiple : 1);
+    return result + position.op_commission +
+           (isBuy(position) ? units * position.op_ask : -units * position.op_bid);
+}
+
+ReplayStep replayStep(const Portfolio& portfolio, const Chain& chain, double rfRate,
+                      const std::vector<ReplayStep>& earlier) {
     ReplayStep step;
     step.quoteTime = chain.chainDate;
     const DateTime& t = chain.chainDate;
@@ -36,13 +54,11 @@ ReplayStep replayStep(const Portfolio& portfolio, const Chain& chain, double rfR
             continue;
         }
         const double q = stock->op_amount, c = stock->op_commission;
-        if (isBuy(*stock)) {
-            step.value += round3(q * chain.bid - c);
-            step.result += round3(q * (chain.bid - stock->op_ask) - c);
-        } else {
-            step.value += round3(-q * chain.ask - c);
-            step.result += round3(q * (stock->op_bid - chain.ask) - c);
-        }
+        const double result =
+            isBuy(*stock) ? q * (chain.bid - stock->op_ask) - c : q * (stock->op_bid - chain.ask) - c;
+        step.value += round3(isBuy(*stock) ? q * chain.bid - c : -q * chain.ask - c);
+        step.marketValue += round3(marketValueOf(*stock, result));
+        step.result += round3(result);
         step.sensitivities += positionSensitivities(*stock, t, rfRate, chain.aveVol);
     }
     for (const OptionPtr& o : portfolio.options) {
@@ -51,11 +67,14 @@ ReplayStep replayStep(const Portfolio& portfolio, const Chain& chain, double rfR
             ++step.notYet;
             continue;
         }
+        // Opened after it had expired: nothing was ever held.
+        if (!o->operation.isNull() && o->operation > o->expiration) continue;
         double result = 0;
         const Option* quote = quoteOf(chain, *o);
         if (!(o->expiration > t)) {
-            // Past its expiration: what it paid at the underlying's price.
-            result = Globals::Results2(nullptr, o.get(), step.price, kNetResult);
+            // Past its expiration: what it paid at the underlying's price on that day.
+            result = Globals::Results2(nullptr, o.get(), settlementPrice(o->expiration, step, earlier),
+                                       kNetResult);
             ++step.expired;
         } else if (quote) {
             const double q = o->op_amount, m = o->multiple, c = o->op_commission;
@@ -68,6 +87,7 @@ ReplayStep replayStep(const Portfolio& portfolio, const Chain& chain, double rfR
             ++step.modelled;
         }
         step.value += round3(result);
+        step.marketValue += round3(marketValueOf(*o, result));
         step.result += round3(result);
         if (o->expiration > t) step.sensitivities += positionSensitivities(*o, t, rfRate, chain.aveVol);
     }

@@ -77,8 +77,8 @@ void PortfolioTableModel::rebuild(const Portfolio& portfolio, const std::optiona
     rows_.clear();
     rows_.push_back(
         {RowKind::Value,
-         QStringLiteral("Value = ") + QString::fromStdString(formatNumber(portfolio.value, kTotalMask)),
-         portfolio.value, nullptr});
+         QStringLiteral("Value = ") + QString::fromStdString(formatNumber(portfolio.marketValue, kTotalMask)),
+         portfolio.marketValue, nullptr});
     rows_.push_back({RowKind::Earnings,
                      QStringLiteral("Profit/Loss = ") +
                          QString::fromStdString(formatNumber(portfolio.earnings, kTotalMask)),

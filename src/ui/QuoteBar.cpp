@@ -14,7 +14,7 @@ namespace vexa {
 namespace {
 
 QLabel* addBox(QHBoxLayout& bar, const QString& caption, const QString& name, const QString& help,
-               int stretch) {
+               int stretch, QLabel** captionLabel = nullptr) {
     auto* box = new QFrame;
     box->setFrameShape(QFrame::StyledPanel);
     box->setToolTip(help);
@@ -24,6 +24,7 @@ QLabel* addBox(QHBoxLayout& bar, const QString& caption, const QString& name, co
     if (!caption.isEmpty()) {
         auto* label = new QLabel(caption, box);
         layout->addWidget(label);
+        if (captionLabel) *captionLabel = label;
     }
     auto* value = new QLabel(box);
     value->setObjectName(name);
@@ -50,6 +51,19 @@ QString plainNumber(double value) {
     return QString::number(value, 'g', 12);
 }
 
+QString quoteTimeText(const DateTime& d, const std::string& zone, bool dayOnly) {
+    if (d.isNull()) return {};
+    QString day = QLocale().toString(QDate(d.year(), d.month(), d.day()), QLocale::LongFormat);
+    if (dayOnly) return day;
+    QString time = QTime(d.hour(), d.minute()).toString(QStringLiteral("HH:mm"));
+    if (!zone.empty()) time += QLatin1Char(' ') + QString::fromStdString(zone);
+    return day + QLatin1Char(' ') + time;
+}
+
+QString quoteTimeText(const Chain& chain) {
+    return quoteTimeText(chain.chainDate, chain.quoteZone, chain.endOfDay);
+}
+
 QuoteBar::QuoteBar(QWidget* parent) : QWidget(parent) {
     auto* bar = new QHBoxLayout(this);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +73,8 @@ QuoteBar::QuoteBar(QWidget* parent) : QWidget(parent) {
     ask_ = addBox(*bar, QStringLiteral("Ask"), QStringLiteral("AskValue"),
                   QStringLiteral("Ask Price - the one you pay (to the market)"), 2);
     volume_ = addBox(*bar, QStringLiteral("Volume"), QStringLiteral("VolumeValue"),
-                     QStringLiteral("Volume of Options that have been traded today."), 2);
+                     QStringLiteral("Shares of the underlying traded today."), 2, &volumeCaption_);
+    volumeCaption_->setObjectName(QStringLiteral("VolumeCaption"));
     time_ = addBox(*bar, QString(), QStringLiteral("QuoteTime"),
                    QStringLiteral("Date and Time of Quote data"), 5);
     bid_->setText(QString::fromStdString(money(0)));
@@ -70,19 +85,25 @@ QuoteBar::QuoteBar(QWidget* parent) : QWidget(parent) {
 
 void QuoteBar::showChain(const Chain& chain, bool asOf) {
     showPrices(chain.bid, chain.ask, true);
-    volume_->setText(QString::number(static_cast<qint64>(chain.callVolume) + chain.putVolume));
-    const DateTime& d = chain.chainDate;
-    if (d.isNull()) {
+    if (chain.underlyingVolume > 0) {
+        volumeCaption_->setText(QStringLiteral("Volume"));
+        volume_->setText(
+            QString::fromStdString(formatNumber(static_cast<double>(chain.underlyingVolume), "#,##0")));
+        volume_->parentWidget()->setToolTip(QStringLiteral("Shares of the underlying traded today."));
+    } else {
+        volumeCaption_->setText(QStringLiteral("Options Volume"));
+        volume_->setText(QString::fromStdString(formatNumber(
+            static_cast<double>(static_cast<std::int64_t>(chain.callVolume) + chain.putVolume), "#,##0")));
+        volume_->parentWidget()->setToolTip(
+            QStringLiteral("Contracts of the underlying's options traded today; the quotes give no "
+                           "volume of the underlying itself."));
+    }
+    if (chain.chainDate.isNull()) {
         time_->clear();
         return;
     }
-    const QLocale locale;
-    time_->setText((asOf ? QStringLiteral("As of ") : QString()) +
-                   locale.toString(QDate(d.year(), d.month(), d.day()), QLocale::LongFormat) +
-                   QLatin1Char(' ') +
-                   locale.toString(QTime(d.hour(), d.minute(), d.second()),
-                                   asOf || chain.delayed ? QLocale::ShortFormat : QLocale::LongFormat) +
-                   (chain.delayed ? QStringLiteral(" ET, delayed") : QString()));
+    time_->setText((asOf ? QStringLiteral("As of ") : QString()) + quoteTimeText(chain) +
+                   (chain.delayed ? QStringLiteral(", delayed") : QString()));
     time_->setToolTip(
         asOf ? QStringLiteral("This document is analysed as of the quote time of its file: days to "
                               "expiration, volatilities, charts and searches count from that moment.")
@@ -103,6 +124,12 @@ QString QuoteBar::askText() const {
 }
 QString QuoteBar::timeText() const {
     return time_->text();
+}
+QString QuoteBar::volumeCaption() const {
+    return volumeCaption_->text();
+}
+QString QuoteBar::volumeText() const {
+    return volume_->text();
 }
 
 } // namespace vexa

@@ -95,15 +95,16 @@ ReplayWindow::ReplayWindow(const Portfolio& positions, const QString& title, dou
 
     auto* layout = new QVBoxLayout(this);
     const std::size_t count = positions_.options.size() + positions_.assets.size();
-    about_ =
-        new QLabel(QStringLiteral("%1 position%2 of %3 from %4, valued on the quotes of each file as the "
-                                  "portfolio table values them: at the file's quotes; on the tree where a "
-                                  "file no longer lists an option (\u201Cmodel\u201D); at the payoff once "
-                                  "expired; not before the day it was opened.")
-                       .arg(count)
-                       .arg(count == 1 ? QString() : QStringLiteral("s"))
-                       .arg(QString::fromStdString(asset), title),
-                   this);
+    about_ = new QLabel(
+        QStringLiteral("%1 position%2 of %3 from %4, valued on the quotes of each file as the "
+                       "portfolio table values them: at the file's quotes; on the tree where a "
+                       "file no longer lists an option (\u201Cmodel\u201D); at its payoff on its "
+                       "expiration day once expired; not before the day it was opened. Value is "
+                       "what the positions would fetch: longs at the bid, shorts at minus the ask.")
+            .arg(count)
+            .arg(count == 1 ? QString() : QStringLiteral("s"))
+            .arg(QString::fromStdString(asset), title),
+        this);
     about_->setObjectName(QStringLiteral("replayAbout"));
     about_->setWordWrap(true);
     layout->addWidget(about_);
@@ -314,7 +315,7 @@ void ReplayWindow::display() {
                 .arg(t.hour(), 2, 10, QLatin1Char('0'))
                 .arg(t.minute(), 2, 10, QLatin1Char('0')),
             dollars(s.price),
-            dollars(s.value),
+            dollars(s.marketValue),
             dollars(s.result),
             figure(s.sensitivities.delta, "0.00;-0.00"),
             figure(s.sensitivities.gamma, "0.0000;-0.0000"),

@@ -80,12 +80,14 @@ TEST_F(PortfolioTable, DraggingTwoChainRowsRecordsPurchasesOrWithControlSales) {
     const std::vector<Case> cases = {
         {Qt::NoModifier,
          "Buy",
-         {QStringLiteral("Value = (54.00)"), QStringLiteral("Profit/Loss = (54.00)"),
+         // What they would fetch: the bids, 3.10 and 5.00, times 100.
+         {QStringLiteral("Value = US$ 810.00"), QStringLiteral("Profit/Loss = (54.00)"),
           QStringLiteral("XYZ CORP (XYZ)"), QStringLiteral("Buy 1 Apr 24 50.00 Call"),
           QStringLiteral("Buy 1 Apr 24 55.00 Put")}},
         {Qt::ControlModifier,
          "Sell",
-         {QStringLiteral("Value = (54.00)"), QStringLiteral("Profit/Loss = (54.00)"),
+         // What closing them would cost: the asks, 3.20 and 5.20, times 100.
+         {QStringLiteral("Value = (840.00)"), QStringLiteral("Profit/Loss = (54.00)"),
           QStringLiteral("XYZ CORP (XYZ)"), QStringLiteral("Sell 1 Apr 24 50.00 Call"),
           QStringLiteral("Sell 1 Apr 24 55.00 Put")}},
     };
@@ -162,7 +164,7 @@ TEST_F(PortfolioTable, RowsGroupPositionsUnderTheirUnderlyings) {
     // Totals in red for a loss and green for a profit, once revalued.
     w->document().revalue();
     w->portfolioPanel()->rebuild(false);
-    const double value = w->doc().portfolio().value, earnings = w->doc().portfolio().earnings;
+    const double value = w->doc().portfolio().marketValue, earnings = w->doc().portfolio().earnings;
     EXPECT_DOUBLE_EQ(model().index(0, 0).data(PortfolioTableModel::RawValueRole).toDouble(), value);
     EXPECT_DOUBLE_EQ(model().index(1, 0).data(PortfolioTableModel::RawValueRole).toDouble(), earnings);
     EXPECT_GT(value, 0);    // the stock is worth its bid
@@ -216,7 +218,7 @@ TEST_F(PortfolioTable, DeleteClearAndClearAllRemovePositions) {
     EXPECT_EQ(w->doc().portfolio().options.front()->Ticker, "XYZ AJ");
     EXPECT_EQ(rows().mid(2),
               QStringList({QStringLiteral("XYZ CORP (XYZ)"), QStringLiteral("Buy 1 Apr 24 50.00 Call")}));
-    EXPECT_EQ(rows().front(), QStringLiteral("Value = (22.00)")); // the totals follow
+    EXPECT_EQ(rows().front(), QStringLiteral("Value = US$ 310.00")); // the totals follow: its bid
 
     // Backspace deletes as Delete does.
     trade(*xyz, OpKind::SellCalls, 0, 1);

@@ -6,6 +6,7 @@
 #include "support/Positions.h"
 #include "ui/ChainTableModel.h"
 #include "ui/PortfolioTableModel.h"
+#include "ui/QuoteBar.h"
 #include "ui/TableViews.h"
 #include "ui/TradeDialog.h"
 #include "ui/pages/ProfitLossPage.h"
@@ -79,6 +80,29 @@ protected:
 
 } // namespace
 
+// The quote bar gives the shares traded that the file's second line states
+// ("Vol,32500100"), its quote time to the minute in the zone the file names; a chain whose
+// source gives no volume of the underlying shows its options' volume, labelled as such.
+TEST_F(RealChain, TheQuoteBarShowsTheFilesOwnVolumeAndItsQuoteTimeInItsZone) {
+    const auto* bar = w->findChild<QuoteBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->volumeCaption(), QStringLiteral("Volume"));
+    EXPECT_EQ(bar->volumeText(), QStringLiteral("32,500,100"));
+    EXPECT_TRUE(bar->timeText().endsWith(QStringLiteral(" 15:59 ET"))) << bar->timeText().toStdString();
+    EXPECT_TRUE(bar->timeText().contains(QStringLiteral("2016"))) << bar->timeText().toStdString();
+
+    auto plain = std::make_shared<Chain>(*w->selectedChain());
+    plain->underlyingVolume = 0;
+    plain->callVolume = 1200;
+    plain->putVolume = 34;
+    plain->endOfDay = true;
+    w->findChild<QuoteBar*>()->showChain(*plain);
+    EXPECT_EQ(bar->volumeCaption(), QStringLiteral("Options Volume"));
+    EXPECT_EQ(bar->volumeText(), QStringLiteral("1,234"));
+    // A day of end-of-day data: its date alone.
+    EXPECT_FALSE(bar->timeText().contains(QLatin1Char(':'))) << bar->timeText().toStdString();
+}
+
 TEST_F(RealChain, TheChainTableMarksUnquotedOptionsAndNamesTheDays) {
     using M = ChainTableModel;
     const QString mark = QString::fromUtf8(M::kUnquotedMark);
@@ -129,7 +153,8 @@ TEST_F(RealChain, AMiniOptionCountsTenSharesInTheDialogThePortfolioAndTheExercis
     ASSERT_EQ(w->doc().portfolio().options.size(), 1u);
     EXPECT_DOUBLE_EQ(w->doc().portfolio().options.front()->multiple, 10);
     EXPECT_DOUBLE_EQ(w->doc().portfolio().value, -16);
-    EXPECT_EQ(w->portfolioModel()->index(0, 0).data().toString(), QStringLiteral("Value = (16.00)"));
+    // The value is what it would fetch: 10 × 10.90.
+    EXPECT_EQ(w->portfolioModel()->index(0, 0).data().toString(), QStringLiteral("Value = US$ 109.00"));
     EXPECT_EQ(positionRows(),
               std::vector<QString>{QString::fromUtf8("Buy 1 20 Jan 17 100.00 Call \u00D710")});
 

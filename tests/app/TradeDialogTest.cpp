@@ -239,7 +239,8 @@ TEST_F(TradeDialogTest, OkRecordsEachOperationAndDoneRevaluesThePortfolio) {
     EXPECT_EQ(app->tradeDialog(), nullptr);
     EXPECT_DOUBLE_EQ(w->doc().portfolio().value, 2 * 100 * (3.10 - 3.20) - 24);
     EXPECT_DOUBLE_EQ(w->doc().portfolio().earnings, w->doc().portfolio().value);
-    EXPECT_EQ(table.index(0, 0).data().toString(), QStringLiteral("Value = (44.00)"));
+    EXPECT_DOUBLE_EQ(w->doc().portfolio().marketValue, 2 * 100 * 3.10); // what they would fetch
+    EXPECT_EQ(table.index(0, 0).data().toString(), QStringLiteral("Value = US$ 620.00"));
     EXPECT_EQ(table.index(1, 0).data().toString(), QStringLiteral("Profit/Loss = (44.00)"));
 }
 

@@ -117,13 +117,15 @@ TEST_F(Delayed, AnAnswerGivesTheChainTheSameQuotesGiveInAQuoteFile) {
         EXPECT_FALSE(file.value()->delayed);
     }
 
-    // What only the answer gives: the exchange's theta, vega and rho, and the quote time to
-    // the second.
+    // What only the answer gives: the exchange's theta, vega and rho, the quote time to the
+    // second (New York's) and the shares of the underlying traded.
     const ChainResult answer = readAnswer(delayedAnswer(equity(), equityOptions()));
     ASSERT_TRUE(answer.ok());
     const Chain& chain = *answer.value();
     EXPECT_EQ(chain.asset, "XYZ");
     EXPECT_EQ(chain.chainDate.toIso(), "2024-03-15 11:45:00");
+    EXPECT_EQ(chain.quoteZone, "ET");
+    EXPECT_EQ(chain.underlyingVolume, 1234567);
     EXPECT_EQ(chain.loadedOptions.size(), 9u); // the call without open interest is left out
     for (const OptionPtr& o : chain.loadedOptions) {
         SCOPED_TRACE(o->Ticker);
@@ -268,6 +270,7 @@ void expectSheetOfTheDocument(const std::string& answer) {
     EXPECT_EQ(a.last, b.last);
     EXPECT_EQ(a.bid, b.bid);
     EXPECT_EQ(a.ask, b.ask);
+    EXPECT_EQ(a.volume, b.volume);
     EXPECT_EQ(a.quoteTime, b.quoteTime);
     EXPECT_EQ(a.delayed, b.delayed);
     EXPECT_EQ(a.skipped, b.skipped);

@@ -6,6 +6,7 @@
 #include "marketdata/DataFolder.h"
 #include "marketdata/SampleQuotes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -160,4 +161,84 @@ TEST(QuoteDays, SnapshotsAndSymbols) {
         {"XYZ CORP (XYZ)", "XYZ"}, {"^SPX", "^SPX"}, {"AAPL", "AAPL"}, {"", ""}};
     for (const auto& [asset, symbol] : symbols)
         EXPECT_EQ(eodSymbolOf(asset), symbol) << asset;
+}
+
+// A month of generated days through the March expiration: a call held deep in the money and
+// one far out of it are, from their expiration on, worth their payoff at the underlying's
+// price of that day, whatever the price does afterwards; a position opened after its
+// expiration is never valued.
+TEST(QuoteDays, AnExpiredOptionStaysAtItsPayoffOfItsExpirationDay) {
+    const Folder folder;
+    const std::vector<SampleDay> walk = sampleWalk(DateTime::fromFields(2021, 3, 31), 30, 50, 11);
+    ASSERT_EQ(walk.size(), 30U);
+    std::vector<std::string> files;
+    for (const SampleDay& d : walk) {
+        SampleSpec sample;
+        sample.now = d.quoteTime;
+        sample.price = d.price;
+        sample.expirations = 3;
+        sample.strikes = 15;
+        sample.strikeStep = 1;
+        files.push_back(
+            folder.write("day-" + d.quoteTime.toIso().substr(0, 10) + ".dat", makeSampleQuotes(sample)));
+    }
+    const QuoteDays days = readQuoteDays(files, "", context());
+    ASSERT_EQ(days.read.size(), walk.size());
+
+    // The March calls of the first day: its lowest strike and its highest.
+    const Chain& first = *days.read.front().chain;
+    OptionPtr low, high;
+    for (const OptionPtr& o : first.loadedOptions) {
+        if (o->type != "Call" || o->expiration.month() != 3 || o->unquoted()) continue;
+        if (!low || o->strike < low->strike) low = o;
+        if (!high || o->strike > high->strike) high = o;
+    }
+    ASSERT_TRUE(low && high);
+    const DateTime expiry = low->expiration;
+    ASSERT_EQ(expiry.day(), 19);
+    Portfolio positions;
+    for (const OptionPtr& o : {low, high}) {
+        OptionPtr held = o->cloneOption();
+        held->op_type = "Buy";
+        held->op_amount = 1;
+        held->op_ask = o->ask;
+        held->op_commission = 12;
+        held->operation = first.chainDate;
+        positions.options.push_back(held);
+    }
+    // Bought the day after it expired: never held.
+    OptionPtr late = low->cloneOption();
+    late->op_type = "Buy";
+    late->op_amount = 1;
+    late->op_ask = 0.10;
+    late->operation = DateTime::fromFields(2021, 3, 22, 10, 0);
+    positions.options.push_back(late);
+
+    // The expiration day's price, the middle of its file's bid and ask.
+    const auto expiryDay = std::find_if(days.read.begin(), days.read.end(), [&](const QuoteDay& d) {
+        return d.chain->chainDate.day() == 19 && d.chain->chainDate.month() == 3;
+    });
+    ASSERT_NE(expiryDay, days.read.end());
+    const double S = 0.5 * (expiryDay->chain->bid + expiryDay->chain->ask);
+    ASSERT_GT(S, low->strike);  // the low call ends in the money
+    ASSERT_LT(S, high->strike); // the high one out of it
+    const double inTheMoney = 100 * (S - low->strike - low->ask) - 12;
+    const double outOfIt = -100 * high->ask - 12;
+
+    const ReplayRun run = replayDays(positions, days, 0.03);
+    ASSERT_EQ(run.steps.size(), walk.size());
+    int after = 0;
+    for (const ReplayStep& step : run.steps) {
+        if (!(step.quoteTime > expiry)) continue;
+        SCOPED_TRACE(step.quoteTime.toIso());
+        ++after;
+        EXPECT_EQ(step.expired, 2);
+        EXPECT_EQ(step.quoted + step.modelled + step.notYet, 0);
+        EXPECT_NEAR(step.result, inTheMoney + outOfIt, 0.002);
+        // What is left is the cash of the exercise.
+        EXPECT_NEAR(step.marketValue, 100 * (S - low->strike), 0.002);
+    }
+    EXPECT_EQ(after, 8); // 22 March to 31 March
+    // The underlying moved on after the 19th; the summary's best and worst see no later move.
+    EXPECT_NEAR(run.summary.last, inTheMoney + outOfIt, 0.002);
 }

@@ -560,3 +560,42 @@ TEST_F(Layouts, DateAndTimeFieldsBeyondThirtyTwoBitsNameNoDay) {
     ASSERT_EQ(r.value()->loadedOptions.size(), 1u);
     EXPECT_EQ(r.value()->loadedOptions[0]->expiration.toIso(), "2020-03-23 23:59:00");
 }
+
+// The underlying's shares traded and the zone of the quote time, as line 2 of each layout
+// states them: the index file's "Vol,0" and a line without a zone give none.
+TEST_F(Layouts, LineTwoGivesTheUnderlyingsVolumeAndTheZoneOfTheQuoteTime) {
+    struct Case {
+        const char* name;
+        std::string body;
+        DateTime now;
+        std::int64_t volume;
+        const char* zone;
+    };
+    const std::string osiRow =
+        "03/23/2020,SPXW200323C02300000,75.00,-40.10,70.20,80.40,1250,0.7712,0.5311,0.0031,"
+        "3120,2300.00,SPXW200323P02300000,69.80,35.00,65.10,74.90,980,0.7920,-0.4688,0.0031,"
+        "4110\n";
+    const std::string longForm =
+        "^SPX (S&P 500 INDEX),Last: 2304.92,\n"
+        "Date: March 20, 2020 at 4:15 PM EDT,Bid: 2304.50,Ask: 2305.10,Volume: 1234567\n" +
+        kOsiHeading + "\n" + osiRow;
+    const std::string noZone =
+        header("Apr 28 2006 @ 10:24") + line("XYZ FE", 1, 1, 1, 10, "XYZ RE", 1, 1, 1, 10);
+    const Case cases[] = {
+        {"2006", header() + line("XYZ FE", 1, 1, 1, 10, "XYZ RE", 1, 1, 1, 10), clock.now(), 1000, "ET"},
+        {"2010-2019", fixture("aapl-2013.dat"), DateTime::fromFields(2013, 10, 18, 16, 30), 11320500, "ET"},
+        {"2016", fixture("aapl-2016.dat"), DateTime::fromFields(2016, 11, 4, 16, 30), 32500100, "ET"},
+        {"2019 on, an index", fixture("spx-2020.dat"), DateTime::fromFields(2020, 3, 20, 16, 30), 0, "ET"},
+        {"long form", longForm, DateTime::fromFields(2020, 3, 20, 16, 30), 1234567, "EDT"},
+        {"no zone", noZone, clock.now(), 1000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.set(c.now);
+        const ChainResult r = read(c.body);
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_EQ(r.value()->underlyingVolume, c.volume);
+        EXPECT_EQ(r.value()->quoteZone, c.zone);
+        EXPECT_FALSE(r.value()->endOfDay);
+    }
+}

@@ -3,6 +3,7 @@
 #include "model/Text.h"
 #include "support/Positions.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -85,6 +86,46 @@ TEST(Portfolio, OptionPositionsRefreshFromTheirChain) {
     EXPECT_NEAR(o.relativeExpiration, daysBetween(kQuoted, o.expiration), 1e-12);
     EXPECT_FALSE(o.expired);
     EXPECT_EQ(o.summary, "Buy 2 Jan 07 50.00 Call");
+}
+
+// What the positions would fetch and what they made, worked by hand: a bought call (2 at
+// 3.20, now 4.00 bid / 4.20 ask), a sold put (3 at 1.50, now 1.10 / 1.30), 100 shares bought
+// at 50 (now 52 / 52.10), each with a commission of 10. The portfolio's `value` keeps
+// counting the options' profit and the stock's closing less its commission.
+TEST(Portfolio, MarketValueIsWhatThePositionsWouldFetchAndProfitIsItLessTheCost) {
+    struct Case {
+        const char* name;
+        std::function<void(Portfolio&)> hold;
+        double marketValue, earnings, value;
+    };
+    const auto call = [](Portfolio& p) {
+        p.options.push_back(option("xyz aj", "Call", 50, "Buy", 2, 3.20, 10));
+    };
+    const auto put = [](Portfolio& p) {
+        p.options.push_back(option("xyz mj", "Put", 50, "Sell", 3, 1.50, 10));
+    };
+    const auto shares = [](Portfolio& p) { p.assets.push_back(stock("xyz", "Buy", 100, 50, 10)); };
+    const Case cases[] = {
+        // 2 × 100 × 4.00; 800 − 640 − 10.
+        {"bought call", call, 800, 150, 150},
+        // −3 × 100 × 1.30; −390 + 450 − 10.
+        {"sold put", put, -390, 50, 50},
+        // 100 × 52; 5,200 − 5,000 − 10.
+        {"stock", shares, 5200, 190, 5190},
+        {"all three", [&](Portfolio& p) { call(p), put(p), shares(p); }, 800 - 390 + 5200, 150 + 50 + 190,
+         150 + 50 + 5190},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Portfolio p;
+        c.hold(p);
+        p.updateData(
+            {chain("XYZ CORP (XYZ)", 52, 52.10, {quote("XYZ AJ", 4.0, 4.2), quote("XYZ MJ", 1.1, 1.3)})},
+            0.03);
+        EXPECT_NEAR(p.marketValue, c.marketValue, 1e-9);
+        EXPECT_NEAR(p.earnings, c.earnings, 1e-9);
+        EXPECT_NEAR(p.value, c.value, 1e-9);
+    }
 }
 
 // A standard and a mini call of one strike, each bought at 3.20 and now bid 4.00: the mini's
