@@ -159,7 +159,8 @@ void paintPlChart(QPainter& p, int width, int height, const ChartInput& in) {
     p.restore();
 }
 
-StatusTexts statusTexts(double P, double b, double a, double result, double cost, double years) {
+StatusTexts statusTexts(double P, double b, double a, double result, double cost, double years, double ask,
+                        double rfRate) {
     StatusTexts t;
     t.price = QStringLiteral("Predicted Stock Price ") + fmt(P, "\\U\\S\\$\\ #.00") + QStringLiteral(" ( ") +
               fmt(b != 0 ? (P - b) / b : 0.0, "+#.00%;-#.00%") + QStringLiteral(")");
@@ -167,20 +168,29 @@ StatusTexts statusTexts(double P, double b, double a, double result, double cost
     t.total = (result < 0 ? QStringLiteral("Total Loss ") : QStringLiteral("Total Profit ")) +
               fmt(result, "\\U\\S\\$\\ #.00") + QStringLiteral(" ( ") + fmt(change, "+#.00%;-#.00%") +
               QStringLiteral(")");
-    const double spread = a * std::sqrt(std::max(0.0, years));
+    // At the very moment the chart values at, the price is what it is: no chance to speak of.
+    if (!(years > 0)) {
+        t.probability = QStringLiteral("No time left: pick a later chart date for the chances");
+        return t;
+    }
+    const double spread = a * std::sqrt(years);
     const double z =
         (spread > 0 && b != 0) ? std::fabs(P - b) / spread / b : std::numeric_limits<double>::infinity();
     const double q = 2 * occurrence(z);
-    // With no chance at all the odds have no finite value: shown as 1:∞.
-    const QString odds = q > 0 ? QString::number(std::llround(1 / q)) : QStringLiteral("\u221E");
-    t.probability = QStringLiteral("Probability = ") + fmt(q, "#.00%") + QStringLiteral(" (1:") + odds +
-                    QStringLiteral(")");
+    // With no chance at all the odds have no finite value and are left out.
+    t.probability = QStringLiteral("A move this large either way: ") + fmt(q, "#.00%") +
+                    (q > 0 ? QStringLiteral(", 1 in ") + QString::number(std::llround(1 / q)) : QString());
+    const double S = ask > 0 && b > 0 ? 0.5 * (b + ask) : b;
+    if (const std::optional<double> chance = chanceBeyond(P, S, rfRate, a, years))
+        t.beyond = (P >= S ? QStringLiteral("At or above ") : QStringLiteral("At or below ")) +
+                   fmt(P, "#,##0.00") + QStringLiteral(": ") + fmt(*chance, "0.0%");
     return t;
 }
 
 ChartOutlook chartOutlook(const Strategy& sampled, bool exitChart, const CurveContext& ctx, double years) {
     ChartOutlook out;
-    if (!ctx.chain || (sampled.options.empty() && sampled.assets.empty())) return out;
+    // At the moment the chart values at nothing is left to chance.
+    if (!ctx.chain || (sampled.options.empty() && sampled.assets.empty()) || !(years > 0)) return out;
     const Chain& c = *ctx.chain;
     const double S = c.ask > 0 && c.bid > 0 ? 0.5 * (c.bid + c.ask) : c.bid;
     if (!(S > 0)) return out;
@@ -246,23 +256,36 @@ void paintCanvas(QPainter& p, const QRect& canvas, const ChartInput& in, bool dr
         const double P = *in.markedPrice;
         const double result =
             exit ? s->findExitResult(P, exit->chartDate.value_or(now), *exit->ctx) : s->findResult(P, now);
-        StatusTexts t = statusTexts(P, in.bid, in.aveVol, result, s->findCost(), in.years);
+        StatusTexts t = statusTexts(P, in.bid, in.aveVol, result, s->findCost(), in.years, in.ask, in.rfRate);
         if (exit && !s->checkValidness(now))
             t.total = QStringLiteral("At least one of the selected options  has expired.");
-        // Each text has a third of the strip; a narrow canvas writes them smaller rather
-        // than over one another.
+        // The price and the total have a third of the strip less a little each, the chances
+        // the middle, on two lines when they have two; a narrow canvas writes them smaller
+        // rather than over one another.
+        const double side = W * 0.3 - 4, middle = W * 0.4 - 4;
+        const bool twoLines = !t.beyond.isEmpty();
         int size = in.textSize + 2;
-        auto widest = [&] {
+        auto fits = [&] {
             const QFontMetrics metrics(chartFont(in.font, size));
-            return std::max({metrics.horizontalAdvance(t.price), metrics.horizontalAdvance(t.probability),
-                             metrics.horizontalAdvance(t.total)});
+            const bool sides =
+                std::max(metrics.horizontalAdvance(t.price), metrics.horizontalAdvance(t.total)) <= side;
+            const bool centre = std::max(metrics.horizontalAdvance(t.probability),
+                                         metrics.horizontalAdvance(t.beyond)) <= middle;
+            const bool high = !twoLines || 2 * metrics.height() <= kStatusStrip;
+            return sides && centre && high;
         };
-        while (size > 6 && widest() > W * 0.3 - 4)
+        while (size > 6 && !fits())
             --size;
         p.setFont(chartFont(in.font, size));
-        centredText(p, 0.2 * W, H - 8, t.price);
-        centredText(p, 0.8 * W, H - 8, t.total);
-        centredText(p, 0.5 * W, H - 8, t.probability);
+        centredText(p, 0.15 * W + 2, H - 8, t.price);
+        centredText(p, 0.85 * W - 2, H - 8, t.total);
+        if (twoLines) {
+            const int line = p.fontMetrics().height();
+            centredText(p, 0.5 * W, H - 4 - line, t.probability);
+            centredText(p, 0.5 * W, H - 4, t.beyond);
+        } else {
+            centredText(p, 0.5 * W, H - 8, t.probability);
+        }
     }
     p.restore();
 }

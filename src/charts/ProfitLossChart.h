@@ -36,6 +36,8 @@ struct ChartInput {
     const Strategy* strategy = nullptr; // none: a blank picture
     PlotTransform plot;
     double bid = 0;
+    double ask = 0;     // with the bid, the price the one-sided chance starts from
+    double rfRate = 0;  // annual: the drift of the lognormal price of the one-sided chance
     double aveVol = 0;  // average implied volatility of the chain
     double histVol = 0; // historical volatility, preferred for the likelihood outline
     // Years from now to the moment the chart values at: the volatility of the likelihood
@@ -76,15 +78,20 @@ void paintPlChart(QPainter& painter, int width, int height, const ChartInput& in
 void drawFrame(QPainter& painter, const std::vector<QPointF>& points, int baseline, const QString& axis,
                const QColor& colour);
 
-// The status strip's three texts at the predicted price: price and change, probability,
-// total profit or loss with its return (result over the outlay, signed, as the result
-// window's "Return on Investment (%)"). `result` and `cost` are the strategy's at that
-// price; the probability takes the annual `aveVol` over `years`.
+// The status strip's texts at the predicted price: price and change; the chances of the
+// price getting there (the two-sided figure of a move this large either way from the bid,
+// under a normal law, and the one-sided chance of ending at or beyond it from the middle of
+// bid and ask, under the lognormal law of the chance of profit, both with the annual
+// `aveVol` over `years`); total profit or loss with its return (result over the outlay,
+// signed, as the result window's "Return on Investment (%)"). `result` and `cost` are the
+// strategy's at that price. With no time left (`years` 0) no chance is given: `probability`
+// asks for a later chart date and `beyond` is empty.
 struct StatusTexts {
     QString price, probability, total;
+    QString beyond; // "At or above 2,682.98: 12.1%"
 };
 StatusTexts statusTexts(double predictedPrice, double bid, double aveVol, double result, double cost,
-                        double years = 1);
+                        double years = 1, double ask = 0, double rfRate = 0);
 
 // Years from `now` to the moment a chart values `strategy` at: the exit chart's chart date
 // (`exitDate`), else the last expiration of its options; 0 when that moment has passed, 1

@@ -193,6 +193,8 @@ void paintChartCanvas(QPainter& painter, const QSize& size, const std::string& k
     in.strategy = &c.strategy;
     in.plot = c.plot;
     in.bid = c.ctx.bid();
+    in.ask = c.ctx.chain->ask;
+    in.rfRate = c.ctx.rfRate;
     in.aveVol = c.ctx.aveVol();
     in.histVol = c.ctx.chain->histVol;
     in.whiteBackground = prefs.background;

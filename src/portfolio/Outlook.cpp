@@ -99,6 +99,14 @@ Outlook lognormalOutlook(const std::vector<curvePoint>& curve, double S, double 
     return out;
 }
 
+std::optional<double> chanceBeyond(double price, double S, double r, double sigma, double years) {
+    const double T = years;
+    if (!(T > 0) || !(sigma > 0) || !(S > 0) || !(price >= 0) || !std::isfinite(price)) return std::nullopt;
+    if (price <= 0) return 1.0; // at or below 0: a price never goes lower
+    const double d = (std::log(price / S) - (r - 0.5 * sigma * sigma) * T) / (sigma * std::sqrt(T));
+    return price >= S ? normalCdf(-d) : normalCdf(d);
+}
+
 std::vector<curvePoint> exerciseCorners(const Strategy& strategy, const DateTime& now, double S) {
     std::vector<double> prices{0.0};
     double highest = S;

@@ -2,6 +2,7 @@
 
 #include "portfolio/Strategy.h"
 
+#include <optional>
 #include <vector>
 
 namespace vexa {
@@ -21,6 +22,11 @@ struct Outlook {
 // price is S·e^(rT) for certain: a chance of 0 or 1.
 Outlook lognormalOutlook(const std::vector<curvePoint>& curve, double S, double r, double sigma,
                          double years);
+
+// The chance, under the same law, that the price ends at or beyond `price` as seen from `S`:
+// at or above it when it is at or above S, at or below it otherwise. None with no time or
+// no volatility left, or without a price.
+std::optional<double> chanceBeyond(double price, double S, double r, double sigma, double years);
 
 // The corners of the strategy's result at exercise (findResult as of `now`): the price 0,
 // every strike, and twice the highest of those (or of `S`).

@@ -224,14 +224,39 @@ TEST_F(Chart, NoStrategyGivesABlankPicture) {
 TEST(StatusStrip, Texts) {
     const StatusTexts t = statusTexts(55, 50, 0.3, -12.5, -212);
     EXPECT_EQ(t.price, QStringLiteral("Predicted Stock Price US$ 55.00 ( +10.00%)"));
-    EXPECT_TRUE(t.probability.startsWith(QStringLiteral("Probability = ")));
+    EXPECT_TRUE(t.probability.startsWith(QStringLiteral("A move this large either way: ")));
     const StatusTexts zero = statusTexts(0, 50, 0.3, 0, -212);
     EXPECT_EQ(zero.price, QStringLiteral("Predicted Stock Price US$ .00 ( -100.00%)"));
-    EXPECT_EQ(zero.probability, QStringLiteral("Probability = .09% (1:1172)"));
-    // Beyond the table no chance is left and the odds have no finite value.
-    EXPECT_EQ(statusTexts(0, 50, 0.1, 0, -212).probability, QStringLiteral("Probability = .00% (1:\u221E)"));
-    // z = 0 at the bid: certain, odds 1:1.
-    EXPECT_EQ(statusTexts(50, 50, 0.3, 0, -1).probability, QStringLiteral("Probability = 100.00% (1:1)"));
+    EXPECT_EQ(zero.probability, QStringLiteral("A move this large either way: .09%, 1 in 1172"));
+    // Beyond the table no chance is left and the odds have no finite value: none given.
+    EXPECT_EQ(statusTexts(0, 50, 0.1, 0, -212).probability,
+              QStringLiteral("A move this large either way: .00%"));
+    // z = 0 at the bid: certain, 1 in 1.
+    EXPECT_EQ(statusTexts(50, 50, 0.3, 0, -1).probability,
+              QStringLiteral("A move this large either way: 100.00%, 1 in 1"));
+}
+
+// Beside the two-sided figure, the chance of ending at or beyond the clicked price under the
+// lognormal law of the chance of profit, from the middle of bid and ask. Worked: S = 50,
+// σ = 30 %, r = 2 %, T = 0.25: d = (ln(P / S) − (r − σ²/2)·T) / (σ·√T); at or above 55 is
+// N(−d) = 24.92 %, at or below 45 is N(d) = 25.44 %.
+TEST(StatusStrip, TheOneSidedChanceOfEndingBeyondTheClickedPrice) {
+    EXPECT_EQ(statusTexts(55, 49.9, 0.3, 0, -100, 0.25, 50.1, 0.02).beyond,
+              QStringLiteral("At or above 55.00: 24.9%"));
+    EXPECT_EQ(statusTexts(45, 49.9, 0.3, 0, -100, 0.25, 50.1, 0.02).beyond,
+              QStringLiteral("At or below 45.00: 25.4%"));
+    EXPECT_NEAR(*chanceBeyond(55, 50, 0.02, 0.3, 0.25), 0.2491814482, 1e-9);
+    EXPECT_NEAR(*chanceBeyond(45, 50, 0.02, 0.3, 0.25), 0.2543905690, 1e-9);
+    EXPECT_EQ(statusTexts(2682.98, 2304.5, 0.3, 0, -100, 0.25, 2305.1, 0.02).beyond.left(22),
+              QStringLiteral("At or above 2,682.98: "));
+    // No time left (the exit chart at now): no chance of any kind, and the strip says why.
+    for (const double years : {0.0, -0.1}) {
+        const StatusTexts none = statusTexts(55, 49.9, 0.3, 0, -100, years, 50.1, 0.02);
+        EXPECT_EQ(none.probability, QStringLiteral("No time left: pick a later chart date for the chances"));
+        EXPECT_TRUE(none.beyond.isEmpty());
+        EXPECT_FALSE(chanceBeyond(55, 50, 0.02, 0.3, years));
+    }
+    EXPECT_FALSE(chanceBeyond(55, 50, 0.02, 0, 0.25)); // no volatility
 }
 
 // The percentage beside the total is the return on the outlay with its sign, the figure
@@ -272,12 +297,12 @@ TEST(StatusStrip, TheProbabilityCountsTheTimeLeft) {
         const double z = 4 / (0.3 * 50 * std::sqrt(years));
         const double expected = std::erfc(z / std::sqrt(2.0)); // both tails
         const QString text = statusTexts(54, 50, 0.3, 0, -100, years).probability;
-        const QString percent = text.section(QLatin1Char(' '), 2, 2).chopped(1);
+        const QString percent = text.section(QStringLiteral(": "), 1).section(QLatin1Char('%'), 0, 0);
         EXPECT_NEAR(percent.toDouble() / 100, expected, 0.0006) << text.toStdString();
     }
     // 3 days: about a third of a percent; 300 days: about three in four.
     EXPECT_TRUE(statusTexts(54, 50, 0.3, 0, -100, 3 * 86400 / kSecondsPerYear)
-                    .probability.startsWith(QStringLiteral("Probability = .3")));
+                    .probability.startsWith(QStringLiteral("A move this large either way: .3")));
     // Which moment: the last expiration on the exercise chart, the chart date on the exit chart.
     const DateTime now = DateTime::fromFields(2024, 3, 15, 12, 0);
     Strategy s;

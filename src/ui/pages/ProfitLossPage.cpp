@@ -53,10 +53,12 @@ Drafting::ChartInput ProfitLossPage::chartInput() const {
     in.plot = plot_;
     if (const ConstChainPtr chain = ctx_.doc.selectedChain()) {
         in.bid = chain->bid;
+        in.ask = chain->ask;
         in.aveVol = chain->aveVol;
         in.histVol = chain->histVol;
     }
     const Preference& prefs = ctx_.doc.prefs();
+    in.rfRate = prefs.rfRate;
     in.whiteBackground = prefs.background;
     in.font = QString::fromStdString(prefs.userFont);
     in.textSize = ctx_.state.charttextsize;
