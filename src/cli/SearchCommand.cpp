@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace vexa::cli {
 namespace {
@@ -51,8 +52,16 @@ std::string figure(double v) {
     return formatNumber(v, "0.00");
 }
 
-void printJson(const SearchResult& r, const Prediction& prediction, SearchCriterion criterion,
-               double budget) {
+// The worst result at expiration (every position still open at `now`, each at its own
+// expiration) as a figure, or "unlimited" where the loss has no bound.
+std::optional<double> worstAtExpiration(const Strategy& s, const DateTime& now) {
+    const double worst = s.worstAtExpiration(now);
+    if (std::isinf(worst) && worst < 0) return std::nullopt;
+    return worst;
+}
+
+void printJson(const SearchResult& r, const Prediction& prediction, SearchCriterion criterion, double budget,
+               const DateTime& now) {
     JsonWriter j;
     j.beginObject()
         .value("criterion", criterionName(criterion))
@@ -69,6 +78,10 @@ void printJson(const SearchResult& r, const Prediction& prediction, SearchCriter
             .value("maxValue", s.maxValue)
             .value("minValue", s.minValue)
             .value("average", s.average);
+        if (const std::optional<double> worst = worstAtExpiration(s, now))
+            j.value("worstAtExpiration", *worst);
+        else
+            j.value("worstAtExpiration", "unlimited");
         j.beginArray("positions");
         auto position = [&](const Asset& a) {
             j.beginObject()
@@ -89,8 +102,8 @@ void printJson(const SearchResult& r, const Prediction& prediction, SearchCriter
     std::cout << j.text() << '\n';
 }
 
-void printTable(const SearchResult& r, const Prediction& prediction, SearchCriterion criterion,
-                double budget) {
+void printTable(const SearchResult& r, const Prediction& prediction, SearchCriterion criterion, double budget,
+                const DateTime& now) {
     std::cout << criterionName(criterion) << " for " << money(prediction.price) << " on "
               << prediction.day.toIso().substr(0, 10) << ", budget US$ " << money(budget) << '\n';
     if (r.rows.empty()) {
@@ -104,6 +117,8 @@ void printTable(const SearchResult& r, const Prediction& prediction, SearchCrite
                   << "   " << r.rows[i].tag << '\n'
                   << "   maxValue " << figure(s.maxValue) << "   minValue " << figure(s.minValue)
                   << "   average " << figure(s.average) << '\n';
+        const std::optional<double> worst = worstAtExpiration(s, now);
+        std::cout << "   worstAtExpiration " << (worst ? figure(*worst) : "unlimited") << '\n';
         auto position = [](const Asset& a) {
             std::cout << "     " << a.summary << "   quantity " << a.op_amount << "   price "
                       << figure(tradePrice(a)) << "   commission " << figure(a.op_commission) << '\n';
@@ -125,8 +140,10 @@ int runSearch(const Args& args) {
     double price = 0, budget = 0, expiration = 0;
     if (!parseNumber(args.value("price"), price) || !(price > 0))
         return fail("--price takes the stock price predicted for the target expiration, above 0");
-    if (!parseNumber(args.value("budget"), budget) || !(budget > 0) || budget > kLargestBudget)
-        return fail("--budget takes the dollars to invest, above 0 and at most 1000000000");
+    // 0 searches at one lot of each leg, the quantities as built.
+    if (!parseNumber(args.value("budget"), budget) || !(budget >= 0) || budget > kLargestBudget)
+        return fail("--budget takes the Amount to invest in dollars: 0 or more (0 buys one lot of each leg), "
+                    "at most 1000000000");
     auto made = makeSession(args);
     if (!made.ok()) return fail(made.message());
     const auto session = std::move(made).value();
@@ -144,9 +161,9 @@ int runSearch(const Args& args) {
     const SearchInput input{chain, prediction, criterion, session->prefs, session->clock->now()};
     const SearchResult result = Globals::runStrategies(session->stratTypes, input, budget);
     if (session->json)
-        printJson(result, prediction, criterion, budget);
+        printJson(result, prediction, criterion, budget, input.now);
     else
-        printTable(result, prediction, criterion, budget);
+        printTable(result, prediction, criterion, budget, input.now);
     return 0;
 }
 

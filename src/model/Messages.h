@@ -67,8 +67,9 @@ inline constexpr const char* kAmountAboveZero =
     "Please enter an Amount of at least 1 to record the operation.";
 inline constexpr const char* kOptionPriceAboveZero =
     "Please enter a Price above 0: an option is not traded at a price of 0.";
-inline constexpr const char* kStrategyAmountAboveZero =
-    "Please enter an Amount above 0 US$ to invest before calculating.";
+// The strategy maker's amount: a number of dollars, 0 searching at one lot of each leg.
+inline constexpr const char* kStrategyAmountNotBelowZero =
+    "Please enter an Amount of 0 or more US$ to invest before calculating (0 buys one lot of each leg).";
 inline constexpr const char* kClickTrendFirst =
     "Please click on the chart to select a trend for the asset price before calculating.";
 

@@ -25,6 +25,13 @@ double rankingFigure(const Strategy& s, SearchCriterion criterion) {
     return text::val(formatNumber(v, "0000000000000"));
 }
 
+// The criterion's figure of a candidate as it is.
+double criterionFigure(const Strategy& s, SearchCriterion criterion) {
+    if (criterion == SearchCriterion::MinimizeRisk) return s.minValue;
+    if (criterion == SearchCriterion::BestAverageProfits) return s.average;
+    return s.maxValue;
+}
+
 bool hasPositions(const Strategy& s) {
     return !s.options.empty() || !s.assets.empty();
 }
@@ -105,10 +112,19 @@ PricePathSpec pathTo(const Chain& chain, const Prediction& prediction, const Dat
 
 SearchResult rankCandidates(const std::vector<StrategyPtr>& candidates, SearchCriterion criterion) {
     SearchResult r;
-    // The best: the largest maxValue above 0, the first of equals, whatever the criterion.
+    // The best: the largest figure of the criterion, the first of equals. A search for the
+    // maximum profit finds nothing unless some candidate makes a profit on the way; the
+    // other criteria rank whatever was found, profitable or not.
     const Strategy* best = nullptr;
-    for (const StrategyPtr& c : candidates)
-        if (c->maxValue > 0 && (!best || c->maxValue > best->maxValue)) best = c.get();
+    double bestFigure = 0;
+    for (const StrategyPtr& c : candidates) {
+        const double f = criterionFigure(*c, criterion);
+        if (criterion == SearchCriterion::MaximumProfit && !(f > 0)) continue;
+        if (!best || f > bestFigure) {
+            best = c.get();
+            bestFigure = f;
+        }
+    }
     if (!best) return r;
     std::vector<double> figure;
     figure.reserve(candidates.size());

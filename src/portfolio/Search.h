@@ -39,8 +39,9 @@ struct SearchInput {
     Prediction prediction;
     SearchCriterion criterion;
     // flatFee (US$ per operation), CperT (US$ per contract or share), maxLoss (US$, the
-    // loss no chosen combination may pass on any day) and priceWidth (the low and high
-    // prices lie priceWidth × aveVol below and above the path).
+    // loss no chosen combination may pass on any day of the path, nor at expiration at any
+    // price unless maxLossPathOnly) and priceWidth (the low and high prices lie
+    // priceWidth × aveVol below and above the path).
     const Preference& prefs;
     DateTime now; // read once per search
 };
@@ -61,9 +62,10 @@ struct FoundRow {
     std::string tag;  // the template's description
 };
 
-// The ranked list: row i shows foundStrategies[i]. The first row is the candidate with
-// the largest maxValue above 0, which appears again among the ranked rows. Empty when no
-// candidate makes a profit anywhere on the path.
+// The ranked list: row i shows foundStrategies[i]. The first row is the best candidate
+// under the criterion (the largest maxValue, minValue or average, the first of equals),
+// which appears again among the ranked rows. Empty when nothing was found, and under
+// Maximum Profit when no candidate makes a profit anywhere on the path.
 struct SearchResult {
     std::vector<FoundRow> rows;
     std::vector<StrategyPtr> foundStrategies;

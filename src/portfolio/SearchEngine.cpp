@@ -211,6 +211,11 @@ private:
         int live = 0;
         double ask = 0, bid = 0; // the quote the position is taken at, US$ per share
         double multiple = 1;     // shares per contract (options)
+        // Options: the strike, the right, and whether it is still open now (counted at
+        // expiration); stock always counts.
+        double strike = 0;
+        OptionRight right = OptionRight::None;
+        bool openNow = true;
     };
 
     // One search through part of the list: the positions of the combination at hand and the
@@ -601,6 +606,9 @@ private:
         p.multiple = o.multiple;
         p.table = path_.option(index, p.side);
         p.live = path_.liveDays(index);
+        p.strike = o.strike;
+        p.right = rightOfType(o.type);
+        p.openNow = o.expiration.totalSeconds() - input_.now.totalSeconds() > 0;
     }
 
     // The stretch [begin, end) of loop `l`'s candidates that its relations keep, when its
@@ -881,6 +889,49 @@ private:
         return best;
     }
 
+    // Strategy::worstAtExpiration on now of the combination's positions with quantities q
+    // and commissions fee, term for term: the slope above the strikes, then findResult's
+    // rounded terms summed in its order at 0 and at each strike. O(legs²), no price sweep.
+    double worstAtExpiration(const Scan& scan, const double* q, const double* fee) const {
+        double slope = 0;
+        for (int i = 0; i < positionCount_; ++i) {
+            const Position& p = scan.positions[static_cast<std::size_t>(i)];
+            if (p.side == kNoSide || !p.openNow || !(p.stock || p.right == OptionRight::Call)) continue;
+            const double shares = p.stock ? 1.0 : p.multiple;
+            slope += p.side == kBuy ? q[i] * shares : -q[i] * shares;
+        }
+        if (slope < 0) return -std::numeric_limits<double>::infinity();
+        double worst = std::numeric_limits<double>::infinity();
+        auto at = [&](double x) {
+            double sum = 0;
+            for (int i = 0; i < positionCount_; ++i) {
+                const Position& p = scan.positions[static_cast<std::size_t>(i)];
+                if (!p.openNow || p.side == kNoSide) continue;
+                if (p.stock) {
+                    sum += round3(q[i] * (p.side == kBuy ? x - p.ask : p.bid - x) - fee[i]);
+                    continue;
+                }
+                if (p.right == OptionRight::None) continue;
+                const double k = p.strike;
+                double perShare = 0; // Results2's option result per share at expiration
+                if (p.right == OptionRight::Call)
+                    perShare =
+                        p.side == kBuy ? (k > x ? -p.ask : x - k - p.ask) : (k > x ? p.bid : k - x + p.bid);
+                else
+                    perShare =
+                        p.side == kBuy ? (x > k ? -p.ask : k - x - p.ask) : (x > k ? p.bid : x - k + p.bid);
+                sum += round3(p.multiple * perShare * q[i] - fee[i]);
+            }
+            if (sum < worst) worst = sum;
+        };
+        at(0);
+        for (int i = 0; i < positionCount_; ++i) {
+            const Position& p = scan.positions[static_cast<std::size_t>(i)];
+            if (!p.stock && p.openNow && p.strike > 0 && std::isfinite(p.strike)) at(p.strike);
+        }
+        return worst;
+    }
+
     void evaluate(Scan& scan, const Combination& c) const {
         for (int i = 0; i < positionCount_; ++i) {
             Position& p = scan.positions[static_cast<std::size_t>(i)];
@@ -899,6 +950,12 @@ private:
         }
         const int days = path_.days();
         const double floorResult = -input_.prefs.maxLoss;
+        // Unless only the path counts, a combination that can end below the maximum loss at
+        // some price, or without bound, is out whatever the path. "At expiration" is
+        // findResult on now, the path's first day: every option still open counts at its
+        // payoff at its own expiration, a later month's leg too. (On the target date itself
+        // the target day's options, expiring on it, would count nothing.)
+        if (!input_.prefs.maxLossPathOnly && worstAtExpiration(scan, q, fee) < floorResult) return;
         double maxValue = 0, minValue = 0, sum = 0;
         for (int t = 0; t < days; ++t) {
             double r0 = 0, r1 = 0, r2 = 0;

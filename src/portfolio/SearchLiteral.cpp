@@ -270,6 +270,14 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
             }
         }
         if (!valid) continue;
+        // Mends: the maximum loss was asked only at three prices a day along the path, so a
+        // combination whose result at expiration falls far below it elsewhere (a backspread
+        // below its lower strike, calls sold without cover) was chosen all the same. Unless
+        // the preferences ask for the path alone, a combination whose lowest result at
+        // expiration over every price, findResult on the path's first day (every position
+        // still open today, each at its own expiration), is below minus the maximum loss, or
+        // has no lowest, is rejected.
+        if (!prefs.maxLossPathOnly && s->worstAtExpiration(now) < -prefs.maxLoss) continue;
 
         // 4. The best combination by the criterion.
         // Mends: the average was set only under "Best Average Profits" and as sums[1] / D,
@@ -364,11 +372,28 @@ SearchResult runStrategies(const std::vector<StrategyPtr>& stratTypes, const Sea
 
     // 4. The best: the largest maxValue above 0, the first of equals. Without one the
     //    search ends with nothing found.
+    // Mends: the best was the largest maxValue whatever the criterion, so under "Minimize
+    // Risk" a strategy that loses most could head the list as "(Best)". It is the largest
+    // figure of the criterion (maxValue, minValue, average), the first of equals. Only
+    // "Maximum Profit" still needs a maxValue above 0: under the other criteria a search
+    // whose candidates never profit on the way lists them rather than nothing.
+    auto figureOf = [&](const Strategy& c) {
+        switch (input.criterion) {
+        case SearchCriterion::MinimizeRisk:
+            return c.minValue;
+        case SearchCriterion::BestAverageProfits:
+            return c.average;
+        case SearchCriterion::MaximumProfit:
+            break;
+        }
+        return c.maxValue;
+    };
     int best = -1;
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        if (kept[i]->maxValue > 0 &&
-            (best < 0 || kept[i]->maxValue > kept[static_cast<std::size_t>(best)]->maxValue))
-            best = static_cast<int>(i);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const double f = figureOf(*kept[i]);
+        if (input.criterion == SearchCriterion::MaximumProfit && !(f > 0)) continue;
+        if (best < 0 || f > figureOf(*kept[static_cast<std::size_t>(best)])) best = static_cast<int>(i);
+    }
     if (best < 0) return {};
 
     // 5. The keys in ascending order; the best row first, then the candidates from the last

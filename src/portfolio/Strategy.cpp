@@ -1,6 +1,7 @@
 #include "portfolio/Strategy.h"
 
 #include "model/Numbers.h"
+#include "model/Text.h"
 #include "pricing/Payoff.h"
 #include "pricing/VectorState.h"
 
@@ -14,6 +15,15 @@ namespace {
 
 bool openAfter(const Option& o, const DateTime& date) {
     return o.expiration.totalSeconds() - date.totalSeconds() > 0;
+}
+
+// What the position's result at expiration gains for each dollar the underlying stands
+// above every strike: a share or a call's contract size bought adds, sold takes away; a
+// put adds nothing.
+double slopeAboveStrikes(const Asset& position, double shares) {
+    if (text::equalsIgnoreCase(position.op_type, "Buy")) return position.op_amount * shares;
+    if (text::equalsIgnoreCase(position.op_type, "Sell")) return -position.op_amount * shares;
+    return 0;
 }
 
 } // namespace
@@ -32,6 +42,25 @@ double Strategy::findResult(double price, const DateTime& date) const {
     for (const OptionPtr& o : options)
         if (openAfter(*o, date)) sum += round3(Globals::Results2(nullptr, o.get(), price, kNetResult));
     return sum;
+}
+
+double Strategy::worstAtExpiration(const DateTime& date) const {
+    double slope = 0;
+    for (const AssetPtr& a : assets)
+        slope += slopeAboveStrikes(*a, 1);
+    std::vector<double> corners{0};
+    for (const OptionPtr& o : options) {
+        if (!openAfter(*o, date)) continue;
+        if (rightOfType(o->type) == OptionRight::Call) slope += slopeAboveStrikes(*o, o->multiple);
+        if (o->strike > 0 && std::isfinite(o->strike)) corners.push_back(o->strike);
+    }
+    if (slope < 0) return -std::numeric_limits<double>::infinity();
+    double worst = std::numeric_limits<double>::infinity();
+    for (double x : corners) {
+        const double r = findResult(x, date);
+        if (r < worst) worst = r;
+    }
+    return worst;
 }
 
 double Strategy::findCost() const {

@@ -97,6 +97,12 @@ public:
     // Result in dollars at exercise if the stock stands at `price`; options expiring on or
     // before `date` count nothing.
     double findResult(double price, const DateTime& date) const;
+    // The lowest findResult on `date` over every price of the underlying from 0 up: the
+    // worst the strategy can end with at expiration. −infinity when there is no lowest (more
+    // calls or shares sold than bought: the loss grows without end as the price rises). The
+    // result is linear between the strikes, so it is read at 0, at each strike and from its
+    // slope above the highest strike.
+    double worstAtExpiration(const DateTime& date) const;
     // Net cash of opening every position (negative: an outlay).
     double findCost() const;
     // Result in dollars if everything were closed on `date` with the stock at `price`.

@@ -395,6 +395,7 @@ void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
     }
     textOf("historical", p.historical);
     if (e.has("showsensitivities")) p.showSensitivities = e.whole("showsensitivities") == 1;
+    if (e.has("maxlosspathonly")) p.maxLossPathOnly = e.whole("maxlosspathonly") == 1;
     textOf("webaddresses_help", p.helpServer);
     textOf("webaddresses_exchange", p.exchangeSite);
     textOf("webaddresses_dataservice", p.dataServiceSite);

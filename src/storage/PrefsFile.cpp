@@ -83,6 +83,7 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
         element("showintimechart", flag(marks.showExitProfits)),
     };
     if (p.showSensitivities) lines.push_back(element("showSensitivities", "1"));
+    if (p.maxLossPathOnly) lines.push_back(element("maxLossPathOnly", "1"));
     // The Help commands' addresses, only once the user has set one: files without them
     // keep the form every earlier version reads and writes.
     if (!(p.helpServer.empty() && p.exchangeSite.empty() && p.dataServiceSite.empty() &&
@@ -202,6 +203,8 @@ void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
             if (text::equalsIgnoreCase(attribute("market"), "CBOE")) p.CBOEURL = v;
         } else if (n == "showsensitivities") {
             p.showSensitivities = v == "1";
+        } else if (n == "maxlosspathonly") {
+            p.maxLossPathOnly = v == "1";
         } else if (n == "webaddresses") {
             p.helpServer = attribute("help");
             p.exchangeSite = attribute("exchange");

@@ -71,23 +71,27 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
     addNumberField(general, 1,
                    {nullptr, "Maximum Loss", &Preference::maxLoss, 1, 0, kUnbounded, true, kTakesDollars},
                    "MaxLoss", "US$");
+    // Off, the search also keeps the maximum loss at expiration at every price.
+    pathOnlyLoss_ = new QCheckBox(QStringLiteral("Maximum loss only along the drawn path"));
+    pathOnlyLoss_->setObjectName(QStringLiteral("MaxLossPathOnly"));
+    general->addWidget(pathOnlyLoss_, 2, 0, 1, 3);
     addNumberField(
-        general, 2,
+        general, 3,
         {nullptr, "Risk Free Interest Rate for US$", &Preference::rfRate, 100, 0, 100, true, kTakesPerCent},
         "RiskFreeRate", "%");
-    addNumberField(general, 3,
+    addNumberField(general, 4,
                    {nullptr, "Maximum Delay for Data", &Preference::maxLapse, 1, 0, kUnbounded, false,
                     kTakesHoursAboveZero},
                    "MaxDataLapse", "hours");
-    general->addWidget(new QLabel(QStringLiteral("When opening a new Data Window:")), 4, 0, 1, 3);
+    general->addWidget(new QLabel(QStringLiteral("When opening a new Data Window:")), 5, 0, 1, 3);
     dataOptions_ = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
         auto* option = new QRadioButton(QString::fromLatin1(kDataOptions[i]));
         option->setObjectName(QStringLiteral("DataOptions_%1").arg(i));
         dataOptions_->addButton(option, i);
-        general->addWidget(option, 5 + i, 0, 1, 3);
+        general->addWidget(option, 6 + i, 0, 1, 3);
     }
-    general->setRowStretch(9, 1);
+    general->setRowStretch(10, 1);
 
     auto* commissions = new QGridLayout(page(tabs_, QStringLiteral("Commissions")));
     addNumberField(commissions, 0,
@@ -233,6 +237,7 @@ void PreferencesDialog::load() {
     warning_->hide();
     if (QAbstractButton* option = dataOptions_->button(prefs_.dataOptions)) option->setChecked(true);
     longTerm_->setChecked(prefs_.enLT);
+    pathOnlyLoss_->setChecked(prefs_.maxLossPathOnly);
     field("CBOE_URL")->setText(QString::fromStdString(prefs_.CBOEURL));
     field("dataPath")->setText(QString::fromStdString(prefs_.dataPath));
     field("Historical")->setText(QString::fromStdString(prefs_.historical));
@@ -276,6 +281,7 @@ bool PreferencesDialog::store() {
     for (std::size_t i = 0; i < numbers_.size(); ++i)
         prefs_.*numbers_[i].value = values[i] / numbers_[i].scale;
     prefs_.enLT = longTerm_->isChecked();
+    prefs_.maxLossPathOnly = pathOnlyLoss_->isChecked();
     if (dataOptions_->checkedId() >= 0) prefs_.dataOptions = dataOptions_->checkedId();
     prefs_.dataPath = field("dataPath")->text().toStdString();
     prefs_.historical = field("Historical")->text().toStdString();

@@ -69,6 +69,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     QButtonGroup* dataOptions_ = nullptr;
     QCheckBox* longTerm_ = nullptr;
+    QCheckBox* pathOnlyLoss_ = nullptr; // "Maximum loss only along the drawn path"
     QTableWidget* table_ = nullptr;
     QLabel* warning_ = nullptr;
     std::vector<NumberField> numbers_;

@@ -57,6 +57,34 @@ TEST_F(Preferences, FieldsAreStoredOnOkAndShownAsStored) {
     EXPECT_DOUBLE_EQ(app->prifs.rfRate, 0.05); // Cancel stores nothing
 }
 
+// "Maximum loss only along the drawn path": off at first, stored on OK, not on Cancel, and
+// shown as stored.
+TEST_F(Preferences, TheMaximumLossAlongThePathOnlyIsACheckBox) {
+    auto box = [](PreferencesDialog& d) {
+        return d.findChild<QCheckBox*>(QStringLiteral("MaxLossPathOnly"));
+    };
+    ASSERT_FALSE(app->prifs.maxLossPathOnly);
+    for (const bool keep : {false, true})
+        editPreferences([&](PreferencesDialog& d) {
+            QCheckBox* pathOnly = box(d);
+            EXPECT_NE(pathOnly, nullptr);
+            if (!pathOnly) return int(QDialog::Rejected);
+            EXPECT_EQ(pathOnly->text(), QStringLiteral("Maximum loss only along the drawn path"));
+            EXPECT_FALSE(pathOnly->isChecked());
+            pathOnly->click();
+            if (keep) return ok(d);
+            d.findChild<QPushButton*>(QStringLiteral("Uncool"))->click();
+            return d.result();
+        });
+    EXPECT_TRUE(app->prifs.maxLossPathOnly);
+    editPreferences([&](PreferencesDialog& d) {
+        EXPECT_TRUE(box(d)->isChecked());
+        box(d)->click();
+        return ok(d);
+    });
+    EXPECT_FALSE(app->prifs.maxLossPathOnly);
+}
+
 // Keys that cannot make a number in the field's range are not taken: no letters, and no
 // minus sign where the preference cannot go below 0.
 TEST_F(Preferences, ANumberFieldTakesOnlyTheKeysOfANumberInItsRange) {

@@ -139,7 +139,7 @@ struct Counting : ProgressSink {
 
 // Up, down and flat; budgets that fill many units or hardly one; maximum losses that rule
 // out most combinations or none; fees, none (ties everywhere), or a flat fee that pays (no
-// bounds, the chunks alone).
+// bounds, the chunks alone); the maximum loss along the path only, or at expiration too.
 TEST(SearchChunks, FindTheSameBestAsEveryCombinationInTurn) {
     const struct {
         double price, budget, maxLoss, flatFee, perContract;
@@ -156,19 +156,22 @@ TEST(SearchChunks, FindTheSameBestAsEveryCombinationInTurn) {
         prefs.CperT = sc.perContract;
         prefs.maxLoss = sc.maxLoss;
         prefs.priceWidth = 0.4;
-        for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
-                                          SearchCriterion::BestAverageProfits}) {
-            const std::string where = std::string(criterionName(criterion)) + " to " +
-                                      std::to_string(sc.price) + ", budget " + std::to_string(sc.budget) +
-                                      ", loss " + std::to_string(sc.maxLoss) +
-                                      (sc.ascending ? "" : ", strikes falling");
-            const SearchInput in{chain, Prediction{kTarget, sc.price}, criterion, prefs, kNow};
-            Counting progress;
-            const SearchResult fast = Globals::runStrategies(templates, in, sc.budget, &progress);
-            EXPECT_EQ(progress.advanced, static_cast<int>(templates.size())) << where;
-            EXPECT_GT(fast.rows.size(), 6u) << where;
-            expectSameResult(fast, search::runEveryCombination(templates, in, sc.budget), where);
-        }
+        for (bool pathOnly : {true, false})
+            for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
+                                              SearchCriterion::BestAverageProfits}) {
+                prefs.maxLossPathOnly = pathOnly;
+                const std::string where = std::string(criterionName(criterion)) + " to " +
+                                          std::to_string(sc.price) + ", budget " + std::to_string(sc.budget) +
+                                          ", loss " + std::to_string(sc.maxLoss) +
+                                          (pathOnly ? " along the path" : " at expiration too") +
+                                          (sc.ascending ? "" : ", strikes falling");
+                const SearchInput in{chain, Prediction{kTarget, sc.price}, criterion, prefs, kNow};
+                Counting progress;
+                const SearchResult fast = Globals::runStrategies(templates, in, sc.budget, &progress);
+                EXPECT_EQ(progress.advanced, static_cast<int>(templates.size())) << where;
+                EXPECT_GT(fast.rows.size(), pathOnly ? 6u : 2u) << where;
+                expectSameResult(fast, search::runEveryCombination(templates, in, sc.budget), where);
+            }
     }
 }
 
@@ -204,6 +207,7 @@ TEST(SearchChunks, ChunksTakenLastFirstAndABestRightAtTheMaximumLoss) {
     prefs.flatFee = 10;
     prefs.CperT = 2;
     prefs.priceWidth = 0;
+    prefs.maxLossPathOnly = true; // the bounds of the path, at its own maximum loss
     for (double budget : {1.0, 2000.0})
         for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
                                           SearchCriterion::BestAverageProfits})

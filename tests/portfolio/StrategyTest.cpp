@@ -2,8 +2,11 @@
 
 #include "support/Positions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
 using namespace vexa;
 
@@ -207,4 +210,60 @@ TEST_F(Curves, ResultRangeOverThePricesShown) {
     const ResultRange exit = s.resultRange(2, 10, 90, ctx);
     EXPECT_DOUBLE_EQ(exit.lo, -212); // far out of the money the call is worth nothing on exit either
     EXPECT_GT(exit.hi, exercise.hi); // time value is left on exit
+}
+
+// The worst result at expiration over every price from 0 up, from the strikes and the slope
+// above them, against the result read every cent from 0 to 200 (where every strike lies on
+// the grid) and, without a bound, far above the strikes.
+TEST_F(Curves, WorstResultAtExpirationOverEveryPrice) {
+    const DateTime jan = DateTime::fromFields(2007, 1, 19, 23, 59);
+    auto put = [&](double strike, const char* op, int q, double price, double commission) -> OptionPtr {
+        return test::heldOption("Put", strike).trade(op, price, q).commission(commission).expiring(jan);
+    };
+    auto stock = [](const char* op, double price) -> AssetPtr {
+        return test::heldStock("XYZ").trade(op, price, 100).commission(12);
+    };
+    const double unlimited = -std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::vector<AssetPtr> assets;
+        std::vector<OptionPtr> options;
+        double worst;
+    } cases[] = {
+        {"nothing", {}, {}, 0},
+        // The premium and the commission, at any price up to the strike.
+        {"long call", {}, {call(50, "Buy", 1, 2.0, 12)}, -212},
+        // Between the strikes the sold put loses 512 and the two bought lose their 214.
+        {"put backspread", {}, {put(55, "Sell", 1, 5.0, 12), put(45, "Buy", 2, 1.0, 14)}, -726},
+        {"short call", {}, {call(55, "Sell", 1, 1.5, 12)}, unlimited},
+        {"short stock", {stock("Sell", 50)}, {}, unlimited},
+        // Above the call the shares and the call cancel: the worst is the stock at 0.
+        {"covered call", {stock("Buy", 50.1)}, {call(55, "Sell", 1, 1.5, 12)}, -5010 - 12 + 150 - 12},
+        {"call ratio spread", {}, {call(50, "Buy", 1, 2.0, 12), call(55, "Sell", 2, 1.0, 14)}, unlimited},
+        // One contract of 100 shares sold against one of 10 bought.
+        {"mini call bought, call sold",
+         {},
+         {test::heldOption("Call", 50).buy(0.3, 1).commission(12).shares(10).expiring(jan),
+          call(55, "Sell", 1, 1.5, 12)},
+         unlimited},
+        // A call expiring on the date counts nothing, its unbounded loss included.
+        {"sold call expired", {}, {call(50, "Buy", 1, 2.0, 12), call(55, "Sell", 1, 1.5, 12, kNow)}, -212},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Strategy s;
+        s.assets = c.assets;
+        s.options = c.options;
+        const double worst = s.worstAtExpiration(kNow);
+        EXPECT_EQ(worst, c.worst);
+        if (std::isinf(c.worst)) {
+            EXPECT_LT(s.findResult(1e6, kNow), -1e6);
+            continue;
+        }
+        double swept = std::numeric_limits<double>::infinity();
+        for (int cents = 0; cents <= 20000; ++cents)
+            swept = std::min(swept, s.findResult(cents / 100.0, kNow));
+        EXPECT_EQ(worst, swept);
+        EXPECT_GE(s.findResult(1e6, kNow), worst);
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using namespace vexa;
@@ -134,7 +135,10 @@ void expectNoLegAtZero(const SearchResult& r, const std::string& where) {
 TEST(FastSearch, NoCriterionTakesALegAtAPriceOf0) {
     const DateTime now = DateTime::fromFields(2016, 11, 4, 16, 30);
     ReadingAt reading(now);
-    const Preference& prefs = reading.prefs;
+    Preference& prefs = reading.prefs;
+    // Scaled to US$ 3,000 every strategy loses past the maximum loss of 1,000 somewhere at
+    // expiration: the list along the path only.
+    prefs.maxLossPathOnly = true;
     std::ifstream file(std::string(VEXA_QUOTE_FIXTURES) + "/aapl-2016.dat", std::ios::binary);
     ASSERT_TRUE(file.is_open());
     const ChainResult read = Globals::writeoptions(file, reading.context());
@@ -218,16 +222,19 @@ TEST(FastSearch, RanksTheDeliveredLibraryAsTheWrittenOutSearch) {
         const Prediction prediction{g.chain->expirations.at(static_cast<std::size_t>(sc.expiration)),
                                     sc.price};
         g.prefs.maxLoss = sc.maxLoss;
-        for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
-                                          SearchCriterion::BestAverageProfits}) {
-            const SearchInput in{*g.chain, prediction, criterion, g.prefs, g.now};
-            const std::string where = std::string(criterionName(criterion)) + " to " +
-                                      std::to_string(sc.price) + " budget " + std::to_string(sc.budget);
-            const SearchResult fast = Globals::runStrategies(library, in, sc.budget);
-            const SearchResult slow = literal::runStrategies(library, in, sc.budget);
-            EXPECT_GT(fast.rows.size(), 5u) << where;
-            expectSameResult(fast, slow, where);
-        }
+        for (bool pathOnly : {true, false})
+            for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
+                                              SearchCriterion::BestAverageProfits}) {
+                g.prefs.maxLossPathOnly = pathOnly;
+                const SearchInput in{*g.chain, prediction, criterion, g.prefs, g.now};
+                const std::string where = std::string(criterionName(criterion)) + " to " +
+                                          std::to_string(sc.price) + " budget " + std::to_string(sc.budget) +
+                                          (pathOnly ? " along the path" : " at expiration too");
+                const SearchResult fast = Globals::runStrategies(library, in, sc.budget);
+                const SearchResult slow = literal::runStrategies(library, in, sc.budget);
+                EXPECT_GT(fast.rows.size(), pathOnly ? 5u : 2u) << where;
+                expectSameResult(fast, slow, where);
+            }
     }
 }
 
@@ -306,4 +313,148 @@ TEST_F(SearchFixture, UnusualTemplatesMatchTheWrittenOutSearch) {
                 expectSameStrategy(*fast, *slow,
                                    testing::PrintToString(legs) + " budget " + std::to_string(budget));
             }
+}
+
+namespace {
+
+// The lowest result at expiration of a found strategy read every cent from 0 to three
+// times today's price, and far above it (where a loss without bound shows).
+double sweptWorst(const Strategy& s, const DateTime& now, double ask) {
+    double worst = s.findResult(1e6, now);
+    for (int cents = 0; cents <= static_cast<int>(300 * ask); ++cents)
+        worst = std::min(worst, s.findResult(cents / 100.0, now));
+    return worst;
+}
+
+// No strategy found ends below the maximum loss at expiration, at any price.
+void expectNoneBeyondTheMaximumLoss(const SearchResult& r, const DateTime& now, double ask, double maxLoss,
+                                    const std::string& where) {
+    for (const StrategyPtr& s : r.foundStrategies) {
+        EXPECT_GE(s->worstAtExpiration(now), -maxLoss) << where << ": " << s->name;
+        EXPECT_GE(sweptWorst(*s, now, ask), -maxLoss) << where << ": " << s->name;
+    }
+}
+
+// Whether some strategy found ends below the maximum loss at expiration.
+bool someBeyondTheMaximumLoss(const SearchResult& r, const DateTime& now, double maxLoss) {
+    return std::any_of(r.foundStrategies.begin(), r.foundStrategies.end(),
+                       [&](const StrategyPtr& s) { return s->worstAtExpiration(now) < -maxLoss; });
+}
+
+} // namespace
+
+// Rising to 60 the puts all expire worthless, and the path (its low prices half today's,
+// its high ones half as much again) never comes near 45: a backspread that sells the 55 put
+// and buys two 45 puts loses 596 there, past a maximum loss of 500. Along the path only, it
+// is the best backspread; at expiration too, the 55/50 one (worst 386) is, fast and written
+// out alike. Calls sold on a fall lose without bound above their strike: found along a
+// narrow path only, whatever the maximum loss.
+TEST_F(SearchFixture, TheMaximumLossAtExpirationRulesOutWhatThePathMisses) {
+    const std::vector<std::string> backspread = {"Sell,Put,-1,,,", "Buy,Put,-1,Lower 0,2 0,Equal 0"};
+    const std::vector<std::string> shortCall = {"Sell,Call,-1,,,"};
+    const struct {
+        const std::vector<std::string>& legs;
+        double price, maxLoss, width;
+        bool pathOnly;
+        double sold, bought; // strikes; 0: nothing found
+        double worst;
+    } cases[] = {
+        {backspread, 60, 500, 2.0, true, 55, 45, -596},
+        {backspread, 60, 500, 2.0, false, 55, 50, -386},
+        {shortCall, 45, 1e9, 0.1, true, 45, 0, -std::numeric_limits<double>::infinity()},
+        {shortCall, 45, 1e9, 0.1, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string where =
+            testing::PrintToString(c.legs) + (c.pathOnly ? " along the path" : " at expiration too");
+        predictedPrice = c.price;
+        prefs.maxLoss = c.maxLoss;
+        prefs.priceWidth = c.width;
+        prefs.maxLossPathOnly = c.pathOnly;
+        const StrategyPtr fast = best(c.legs);
+        expectSameStrategy(*fast, *literal::getStratFromStrings(c.legs, target, 1, input(), slope()), where);
+        if (c.sold == 0) {
+            EXPECT_TRUE(fast->options.empty()) << where;
+            continue;
+        }
+        ASSERT_EQ(fast->options.size(), c.bought == 0 ? 1u : 2u) << where;
+        EXPECT_EQ(fast->options[0]->strike, c.sold) << where;
+        if (c.bought != 0) {
+            EXPECT_EQ(fast->options[1]->strike, c.bought) << where;
+        }
+        EXPECT_EQ(fast->worstAtExpiration(now), c.worst) << where;
+    }
+}
+
+// The AAPL file of 2016 aiming at 120 for January with US$ 1,000 and a maximum loss of
+// 1,000: along the path only, the list holds strategies that lose more at expiration (a
+// straddle between its strikes, a backspread at its lower strike); with the loss at
+// expiration kept, no strategy found loses more than 1,000 at any price. Both searches list
+// the same under every criterion.
+TEST(FastSearch, NoStrategyFoundOnTheAaplFileLosesPastTheMaximumAtExpiration) {
+    const DateTime now = DateTime::fromFields(2016, 11, 4, 16, 30);
+    ReadingAt reading(now);
+    Preference& prefs = reading.prefs;
+    std::ifstream file(std::string(VEXA_QUOTE_FIXTURES) + "/aapl-2016.dat", std::ios::binary);
+    ASSERT_TRUE(file.is_open());
+    const ChainResult read = Globals::writeoptions(file, reading.context());
+    ASSERT_TRUE(read.ok()) << read.message();
+    const Chain& chain = *read.value();
+    const std::vector<StrategyPtr> library = deliveredLibrary();
+    ASSERT_FALSE(library.empty());
+    ASSERT_EQ(prefs.maxLoss, 1000);
+    const Prediction prediction{chain.expirations.back(), 120};
+    for (bool pathOnly : {true, false})
+        for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
+                                          SearchCriterion::BestAverageProfits}) {
+            prefs.maxLossPathOnly = pathOnly;
+            const std::string where =
+                std::string(criterionName(criterion)) + (pathOnly ? " along the path" : " at expiration too");
+            const SearchInput in{chain, prediction, criterion, prefs, now};
+            const SearchResult fast = Globals::runStrategies(library, in, 1000);
+            expectSameResult(fast, literal::runStrategies(library, in, 1000), where);
+            EXPECT_GT(fast.rows.size(), 3u) << where;
+            if (pathOnly) {
+                EXPECT_TRUE(someBeyondTheMaximumLoss(fast, now, prefs.maxLoss)) << where;
+            } else {
+                expectNoneBeyondTheMaximumLoss(fast, now, chain.ask, prefs.maxLoss, where);
+            }
+        }
+}
+
+// A chain the size of an index's month (350 strikes 0.25 apart, some 650 calls and 650 puts
+// on the target day), aiming at 55 from 50 with US$ 2,000 and first-start preferences: with
+// the loss at expiration kept, no strategy found loses more than the maximum at any price
+// under any criterion; along the path only, some do.
+TEST(FastSearch, NoStrategyFoundOnAnIndexSizedChainLosesPastTheMaximumAtExpiration) {
+    const DateTime now = DateTime::fromFields(2026, 11, 19, 10, 0);
+    ReadingAt reading(now);
+    Preference& prefs = reading.prefs;
+    SampleSpec sample;
+    sample.now = now;
+    sample.strikes = 350;
+    sample.strikeStep = 0.25;
+    sample.expirations = 2;
+    std::istringstream file(makeSampleQuotes(sample));
+    const ChainPtr chain = Globals::writeoptions(file, reading.context()).value();
+    ASSERT_TRUE(chain);
+    ASSERT_GT(std::count_if(chain->loadedOptions.begin(), chain->loadedOptions.end(),
+                            [&](const OptionPtr& o) {
+                                return Globals::sameDate(o->expiration, chain->expirations[0]);
+                            }),
+              1200);
+    const std::vector<StrategyPtr> library = deliveredLibrary(true);
+    ASSERT_FALSE(library.empty());
+    const Prediction prediction{chain->expirations.at(0), 55};
+    for (SearchCriterion criterion : {SearchCriterion::MaximumProfit, SearchCriterion::MinimizeRisk,
+                                      SearchCriterion::BestAverageProfits}) {
+        prefs.maxLossPathOnly = false;
+        const SearchInput in{*chain, prediction, criterion, prefs, now};
+        const SearchResult r = Globals::runStrategies(library, in, 2000);
+        EXPECT_GT(r.rows.size(), 3u) << criterionName(criterion);
+        expectNoneBeyondTheMaximumLoss(r, now, chain->ask, prefs.maxLoss, criterionName(criterion));
+    }
+    prefs.maxLossPathOnly = true;
+    const SearchInput in{*chain, prediction, SearchCriterion::MaximumProfit, prefs, now};
+    EXPECT_TRUE(someBeyondTheMaximumLoss(Globals::runStrategies(library, in, 2000), now, prefs.maxLoss));
 }

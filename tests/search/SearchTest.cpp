@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BudgetCase{"Sell,Put,0,,,", 1e6, 1, 12})); // a credit is never multiplied
 
 TEST_F(SearchFixture, RelativeAmountAgainstTheStockLegCountsItsShares) {
+    prefs.maxLossPathOnly = true; // calls sold on twice the shares held lose without bound
     const StrategyPtr s = best({"Buy,Stock,-1,,,", "Sell,Call,-1,,2 0,"});
     ASSERT_EQ(s->options.size(), 1u);
     EXPECT_EQ(s->assets[0]->op_amount, 100);
@@ -155,12 +156,58 @@ TEST_F(SearchFixture, ACancelledSearchTakesNoFurtherTemplateAndFindsNothing) {
     EXPECT_TRUE(r.foundStrategies.empty());
 }
 
-TEST_F(SearchFixture, NothingProfitableListsNothing) {
+// Nothing profitable on the way: a search for the maximum profit lists nothing; one that
+// minimizes the risk or seeks the best average lists what it found.
+TEST_F(SearchFixture, NothingProfitableListsNothingUnderMaximumProfitOnly) {
     predictedPrice = 40;
-    const SearchResult r =
-        Globals::runStrategies({makeTemplate("Long Call", {"Buy,Call,-1,,,"})}, input(), 1);
-    EXPECT_TRUE(r.rows.empty());
-    EXPECT_TRUE(r.foundStrategies.empty());
+    const struct {
+        SearchCriterion criterion;
+        std::size_t rows;
+    } cases[] = {{SearchCriterion::MaximumProfit, 0},
+                 {SearchCriterion::MinimizeRisk, 2},
+                 {SearchCriterion::BestAverageProfits, 2}};
+    for (const auto& c : cases) {
+        const SearchResult r =
+            Globals::runStrategies({makeTemplate("Long Call", {"Buy,Call,-1,,,"})}, input(c.criterion), 1);
+        ASSERT_EQ(r.rows.size(), c.rows) << criterionName(c.criterion);
+        EXPECT_EQ(r.foundStrategies.size(), c.rows);
+        if (c.rows == 0) continue;
+        EXPECT_EQ(r.rows[0].text, "Long Call (Best)");
+        EXPECT_EQ(r.foundStrategies[0]->maxValue, 0);
+    }
+}
+
+// "(Best)" is the best under the criterion, not the largest maximum: rising to 60, the
+// in-the-money call (the 45) gains most at the end and on average, while the short 45 put
+// never loses on the way (its lowest result is 0, against -57 for the cheapest long put,
+// -62 for the out-of-the-money call and -107 for the 45 call).
+TEST_F(SearchFixture, TheBestRowIsTheBestUnderTheCriterion) {
+    const std::vector<StrategyPtr> library = {
+        makeTemplate("Long Put", {"Buy,Put,-1,,,"}),
+        makeTemplate("Long Call ITM", {"Buy,Call,1,,,"}),
+        makeTemplate("Long Call OTM", {"Buy,Call,0,,,"}),
+        makeTemplate("Short Put OTM", {"Sell,Put,0,,,"}),
+    };
+    const struct {
+        SearchCriterion criterion;
+        const char* best;
+        double (*figure)(const Strategy&);
+    } cases[] = {
+        {SearchCriterion::MaximumProfit, "Long Call ITM", [](const Strategy& s) { return s.maxValue; }},
+        {SearchCriterion::MinimizeRisk, "Short Put OTM", [](const Strategy& s) { return s.minValue; }},
+        {SearchCriterion::BestAverageProfits, "Long Call ITM", [](const Strategy& s) { return s.average; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(criterionName(c.criterion));
+        const SearchResult r = Globals::runStrategies(library, input(c.criterion), 1);
+        ASSERT_EQ(r.rows.size(), library.size() + 1);
+        EXPECT_EQ(r.rows[0].text, std::string(c.best) + " (Best)");
+        EXPECT_EQ(r.foundStrategies[0]->name, c.best);
+        // The best heads the ranked rows too, and no row does better by the criterion.
+        EXPECT_EQ(r.rows[1].text, c.best);
+        for (const StrategyPtr& s : r.foundStrategies)
+            EXPECT_LE(c.figure(*s), c.figure(*r.foundStrategies[0])) << s->name;
+    }
 }
 
 TEST_F(SearchFixture, TargetMustBeAnExpirationOfTheChain) {
@@ -199,14 +246,16 @@ TEST(Ranking, ByNumericValueHighestFirstLaterFirstOnTies) {
     std::vector<std::string> rows;
     for (const FoundRow& row : r.rows)
         rows.push_back(row.text);
-    // Whole dollars: D and A both lose 5, E and B both 123.
-    EXPECT_EQ(rows, (std::vector<std::string>{"A (Best)", "C", "D", "A", "E", "B"}));
+    // Whole dollars: D and A both lose 5, E and B both 123. C loses nothing: the best, though
+    // only A makes a profit.
+    EXPECT_EQ(rows, (std::vector<std::string>{"C (Best)", "C", "D", "A", "E", "B"}));
     EXPECT_EQ(r.rows[2].tag, "D tag");
     ASSERT_EQ(r.foundStrategies.size(), 6u);
     EXPECT_EQ(r.foundStrategies[5]->minValue, -123);
 
     // Under Maximum Profit the same list ranks by maxValue.
     const SearchResult m = rankCandidates(candidates, SearchCriterion::MaximumProfit);
+    EXPECT_EQ(m.rows[0].text, "A (Best)");
     EXPECT_EQ(m.rows[1].text, "A");
     EXPECT_EQ(m.rows[2].text, "E");
 }

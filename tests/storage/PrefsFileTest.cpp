@@ -124,6 +124,26 @@ TEST_F(PrefsFile, HelpAddressesAreWrittenOnlyOnceSetAndReadByBothReaders) {
     EXPECT_EQ(viaParser.prefs.eodServer, p.eodServer);
 }
 
+// "Maximum loss only along the drawn path": a line of its own only when on, read back; a file
+// without it, or with any other text, keeps the loss at expiration checked.
+TEST_F(PrefsFile, TheMaximumLossAlongThePathOnlyIsWrittenOnlyWhenOn) {
+    Preference p = sample();
+    EXPECT_EQ(writeXMLPrefs(p, {true, true}).size(), 27U);
+    p.maxLossPathOnly = true;
+    const std::vector<std::string> lines = writeXMLPrefs(p, {true, true});
+    ASSERT_EQ(lines.size(), 28U);
+    EXPECT_EQ(lines[26], "\t<maxLossPathOnly>1</maxLossPathOnly>");
+    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok());
+    ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok());
+    EXPECT_TRUE(prefs.maxLossPathOnly);
+    for (const char* body : {"<maxLoss>500</maxLoss>", "<maxLossPathOnly>0</maxLossPathOnly>",
+                             "<maxLossPathOnly>yes</maxLossPathOnly>"}) {
+        prefs = Preference{};
+        ASSERT_TRUE(readText(document(body)).ok()) << body;
+        EXPECT_FALSE(prefs.maxLossPathOnly) << body;
+    }
+}
+
 // The delayed-quote service's address only once changed, and the symbols last downloaded:
 // one element, written when either is there, read by both readers; symbols that are none
 // are left out.
