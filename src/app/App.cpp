@@ -244,6 +244,10 @@ void App::OpenNewDoc() {
         dataWindows_.useDayFolder(*w, folder, dataFolderDay(QFileInfo(folder).fileName().toStdString()));
     });
     connect(window, &MainWindow::historyWanted, this, [this](MainWindow* w) { loader_.updateHistory(*w); });
+    connect(window, &MainWindow::strategyWantedInNewWindow, this,
+            [this](MainWindow* w, const std::shared_ptr<const Strategy>& chosen) {
+                if (registry.indexOf(w) >= 0 && chosen) openStrategyInNewWindow(*w, *chosen);
+            });
     menus.viewChainView->setChecked(true);
     menus.viewWhiteBackground->setChecked(prifs.background);
     window->state.exitBands = marks.showExitProfits;
@@ -301,6 +305,15 @@ MainWindow* App::openPlainWindow() {
     }
     prifs.dataOptions = remembered;
     return registry.OW.back();
+}
+
+void App::openStrategyInNewWindow(MainWindow& from, const Strategy& chosen) {
+    const QPointer<MainWindow> source = &from;
+    MainWindow* window = openPlainWindow();
+    if (!source || !window) return;
+    loader_.copyChains(*source, *window);
+    window->document().replacePortfolio(chosen);
+    bringForward(window);
 }
 
 void App::OpenDocument(const QString& file) {

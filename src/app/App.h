@@ -131,6 +131,9 @@ public:
     TradeDialog* tradeDialog() const { return tradeDialog_; }
     // Opens the trade dialog for `window`, bringing the open one forward and binding it anew.
     void openTrade(MainWindow* window, OpKind kind, int optionRow);
+    // A found strategy in a window of its own, on copies of `from`'s chains, its positions
+    // selected.
+    void openStrategyInNewWindow(MainWindow& from, const Strategy& chosen);
 
     QuoteLoader& loader() { return loader_; }
     DataWindows& dataWindows() { return dataWindows_; }

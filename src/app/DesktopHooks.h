@@ -38,8 +38,9 @@ struct DesktopHooks {
     // None: the disclaimer and the underlying-kind question are not shown, and the
     // preferences dialog runs modally as it is.
     std::function<int(QDialog& dialog)> execModal;
-    // Asks whether changed positions may be replaced by a found strategy.
-    std::function<bool()> confirmReplace;
+    // Asks whether the positions a window holds may be replaced by a found strategy, or the
+    // strategy opened in a new window; `changed`: they changed since they were last saved.
+    std::function<ReplaceAnswer(bool changed)> confirmReplace;
     // Shows `message` with the details `details`, a button `accept` and Cancel; whether
     // `accept` was chosen. None: the answer is Cancel.
     std::function<bool(const QString& message, const QString& details, const QString& accept)> confirm;

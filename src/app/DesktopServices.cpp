@@ -105,15 +105,23 @@ DesktopHooks desktopHooks() {
     hooks.chooseSaveFile = &saveDialog;
     hooks.askToSave = &askToSave;
     hooks.execModal = [](QDialog& dialog) { return dialog.exec(); };
-    hooks.confirmReplace = [] {
+    hooks.confirmReplace = [](bool changed) {
         QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
                         QStringLiteral("Replace the portfolio by the strategy you chose?"),
                         QMessageBox::Cancel, QApplication::activeWindow());
-        box.setInformativeText(QStringLiteral("Its positions changed since they were last saved."));
-        QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
-        box.setDefaultButton(QMessageBox::Cancel);
+        box.setInformativeText(
+            changed ? QStringLiteral("Its positions changed since they were last saved. The strategy can "
+                                     "also open in a new window, leaving them as they are.")
+                    : QStringLiteral("The strategy can also open in a new window, leaving the "
+                                     "portfolio as it is."));
+        QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+        QPushButton* newWindow =
+            box.addButton(QStringLiteral("Open in a New Window"), QMessageBox::AcceptRole);
+        box.setDefaultButton(newWindow);
         box.exec();
-        return box.clickedButton() == replace;
+        if (box.clickedButton() == replace) return ReplaceAnswer::Replace;
+        if (box.clickedButton() == newWindow) return ReplaceAnswer::NewWindow;
+        return ReplaceAnswer::Cancel;
     };
     hooks.confirm = [](const QString& message, const QString& details, const QString& accept) {
         QMessageBox box(QMessageBox::Question, QApplication::applicationName(), message, QMessageBox::Cancel,

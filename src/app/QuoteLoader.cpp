@@ -8,14 +8,13 @@
 #include "marketdata/QuoteFile.h"
 #include "model/Messages.h"
 #include "ui/MainWindow.h"
+#include "ui/QuoteBar.h"
 #include "ui/WindowProgress.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -45,11 +44,6 @@ struct CountingMessenger final : Messenger {
 private:
     Messenger& to_;
 };
-
-QString longText(const DateTime& t) {
-    return QLocale().toString(QDateTime(QDate(t.year(), t.month(), t.day()), QTime(t.hour(), t.minute())),
-                              QLocale::LongFormat);
-}
 
 } // namespace
 
@@ -93,7 +87,9 @@ ChainResult QuoteLoader::read(MainWindow& window, const QuoteSource& source, con
             return ChainResult::failure(kQuoteFileTooOld);
         WindowProgress progress(bar, size);
         const AssetPtr underlying = assetFromStockQuote(*source.assetRow, source.day);
-        return Globals::writeEOD(in, *underlying, market, &progress);
+        ChainResult read = Globals::writeEOD(in, *underlying, market, &progress);
+        if (read.ok() && read.value()) read.value()->underlyingVolume = source.assetRow->volume;
+        return read;
     });
 }
 
@@ -164,7 +160,7 @@ MainWindow* QuoteLoader::load(MainWindow& w, const QuoteSource& given, Messenger
                     QStringLiteral("\"%1\" was quoted on %2. Options Vexa can analyse it as of that "
                                    "moment: days to expiration, volatilities, charts and the strategy "
                                    "search then count from its quote time.")
-                        .arg(name, longText(quoted)),
+                        .arg(name, quoteTimeText(*probe.value())),
                     QStringLiteral("Open as of Quote Time"))) {
                 const FixedClock then(quoted);
                 if (window) result = read(*window, source, {prefs_, kinds_, calendar_, then, tell});
@@ -202,6 +198,19 @@ MainWindow* QuoteLoader::load(MainWindow& w, const QuoteSource& given, Messenger
 void QuoteLoader::deliver(MainWindow& window, const ChainPtr& chain) {
     window.document().addChain(chain);
     updateHistory(window);
+}
+
+void QuoteLoader::copyChains(const MainWindow& from, MainWindow& to) {
+    if (from.doc().analysedAsOfQuoteTime()) to.document().analyseAsOf(from.doc().now());
+    for (const ConstChainPtr& chain : from.doc().chains()) {
+        if (!chain) continue;
+        auto copy = std::make_shared<Chain>(*chain);
+        for (OptionPtr& o : copy->loadedOptions)
+            if (o) o = o->cloneOption();
+        if (chain->underlying) copy->underlying = chain->underlying->clone();
+        to.document().addChain(copy);
+    }
+    if (from.doc().selectedChainRow() >= 0) to.document().selectChain(from.doc().selectedChainRow());
 }
 
 void QuoteLoader::updateHistory(MainWindow& window) {

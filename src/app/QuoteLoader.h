@@ -66,6 +66,9 @@ public:
     void refreshFromFolder(MainWindow& window);
     // The year of daily quotes of the chain the window shows.
     void updateHistory(MainWindow& window);
+    // Copies of `from`'s chains, with their daily quotes, into `to` (a strategy opened in a
+    // window of its own), the same chain selected; `to` analyses as of the same moment.
+    void copyChains(const MainWindow& from, MainWindow& to);
 
     HistoryFeed& history() { return history_; }
 

@@ -166,6 +166,7 @@ void Document::restorePositions(const PositionsState& state) {
     portfolio_.filename = state.filename;
     portfolio_.value = 0;
     portfolio_.earnings = 0;
+    portfolio_.marketValue = 0;
     selection_.clear();
     revalue();
 }
@@ -277,6 +278,7 @@ void Document::clearAll() {
     portfolio_.init();
     portfolio_.value = 0;
     portfolio_.earnings = 0;
+    portfolio_.marketValue = 0;
     selection_.clear();
     if (had) modified_ = true;
     notify(DocumentChange::Cleared);
@@ -306,7 +308,12 @@ void Document::replacePortfolio(const Strategy& strategy) {
     for (const OptionPtr& o : strategy.options)
         if (o) fresh.options.push_back(o->cloneOption());
     portfolio_ = std::move(fresh);
+    // The strategy chosen is what the charts are to show: every one of its positions selected.
     selection_.clear();
+    for (const AssetPtr& a : portfolio_.assets)
+        selection_.insert(a.get());
+    for (const OptionPtr& o : portfolio_.options)
+        selection_.insert(o.get());
     modified_ = hasPositions();
     revalue();
     recorded(strategy.name.empty() ? std::string("Strategy") : "Strategy " + strategy.name, before);

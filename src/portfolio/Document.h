@@ -113,7 +113,8 @@ public:
     // portfolio saves back to afterwards). When the portfolio was empty and the file was
     // read whole (`whole`), the portfolio counts as unchanged since its last save.
     void appendPositions(const Portfolio& read, bool whole);
-    // A found strategy becomes the portfolio: a new one holding copies of its positions.
+    // A found strategy becomes the portfolio: a new one holding copies of its positions,
+    // every one of them selected.
     void replacePortfolio(const Strategy& strategy);
     // Shows a position's mark as filled or not (it is not part of any file).
     void toggleSavedMark(const Asset* position);

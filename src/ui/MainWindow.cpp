@@ -236,6 +236,9 @@ void MainWindow::buildStrategyMaker(QVBoxLayout* column) {
     hooks.confirmReplace = services_.confirmReplace;
     hooks.found = [this](std::vector<StrategyPtr> found) { doc_.setFoundStrategies(std::move(found)); };
     hooks.replacePortfolio = [this](const Strategy& chosen) { doc_.replacePortfolio(chosen); };
+    hooks.openInNewWindow = [this](const Strategy& chosen) {
+        Q_EMIT strategyWantedInNewWindow(this, std::make_shared<const Strategy>(chosen));
+    };
     strategyMaker_ = new StrategyMakerPanel(doc_, state, services_.templates, services_.messenger, hooks);
     column->addWidget(strategyMaker_);
     connect(timePage_, &TimeChartPage::trendClicked, strategyMaker_, &StrategyMakerPanel::trendClicked);

@@ -8,6 +8,7 @@
 #include "portfolio/Strategy.h"
 #include "portfolio/Trade.h"
 #include "ui/ChainTableModel.h"
+#include "ui/StrategyMakerPanel.h"
 #include "ui/pages/Page.h"
 
 #include <QMainWindow>
@@ -57,8 +58,9 @@ struct WindowServices {
     std::function<void(const QString& url)> openUrl;
     // The strategy templates the strategy maker searches.
     const std::vector<StrategyPtr>& templates;
-    // Whether positions changed since the last save may be replaced by a found strategy.
-    std::function<bool()> confirmReplace;
+    // Whether the positions the window holds may be replaced by a found strategy, or the
+    // strategy opened in a window of its own; `changed`: they changed since the last save.
+    std::function<ReplaceAnswer(bool changed)> confirmReplace;
     // Asks the user for the kind of an underlying no kind is known for, and keeps it with
     // the known kinds; null when nobody can be asked.
     std::function<UnderlyingKindPtr(const Chain& chain)> defineKind;
@@ -202,6 +204,8 @@ Q_SIGNALS:
     void commandsChanged();
     // A menu command chosen in one of the window's context menus, by its identifier.
     void commandWanted(const QString& id);
+    // A found strategy is to be opened in a new window, on copies of this window's chains.
+    void strategyWantedInNewWindow(vexa::MainWindow* window, std::shared_ptr<const vexa::Strategy> chosen);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -33,12 +33,25 @@ const char* const kCriteriaTags[] = {
     "This selection picks the strategy with the best average profits along the predicted price."};
 
 // The columns of the strategies found: the name, then the cost (findCost, the opening
-// cash, negative when paid out) and the maximum, minimum and average results, each in the
-// form `vexa-cli search` prints its figures.
-enum FoundColumn { kNameColumn, kCostColumn, kMaxColumn, kMinColumn, kAverageColumn, kFoundColumns };
+// cash, negative when paid out), the maximum, minimum and average results and the worst
+// result at expiration, each in the form `vexa-cli search` prints its figures.
+enum FoundColumn {
+    kNameColumn,
+    kCostColumn,
+    kMaxColumn,
+    kMinColumn,
+    kAverageColumn,
+    kWorstColumn,
+    kFoundColumns
+};
 
 QString foundFigure(double value) {
     return QString::fromStdString(formatNumber(value, "0.00"));
+}
+
+// The worst result at expiration, "unlimited" where the loss has no bound.
+QString worstFigure(double worst) {
+    return std::isinf(worst) && worst < 0 ? QStringLiteral("unlimited") : foundFigure(worst);
 }
 
 // A chain the search may read while the window goes on changing its own.
@@ -206,9 +219,10 @@ void StrategyMakerPanel::calculate() {
     if (!chain || job_) return;
     bool ok = false;
     const double budget = amount_->text().toDouble(&ok);
-    // No budget, no search: the quantities would stay as built whatever the user meant.
-    if (!ok || !(budget > 0) || !std::isfinite(budget)) {
-        messenger_.message(kStrategyAmountAboveZero);
+    // 0 searches at one lot of each leg (the quantities as built); an amount below 0 or a
+    // text that is no number is refused.
+    if (!ok || !(budget >= 0) || !std::isfinite(budget)) {
+        messenger_.message(kStrategyAmountNotBelowZero);
         return;
     }
 
@@ -270,9 +284,9 @@ void StrategyMakerPanel::showFound(const SearchResult& result) {
     showFigures(result);
     selector_->show();
     if (result.foundStrategies.empty()) return;
-    // Positions not yet saved are not replaced, nor asked about, as the search ends: the
+    // Positions the window holds are not replaced, nor asked about, as the search ends: the
     // question comes when the user picks a strategy from the list.
-    if (doc_.isModified() && doc_.hasPositions() && hooks_.confirmReplace) {
+    if (doc_.hasPositions() && hooks_.confirmReplace) {
         const QSignalBlocker quiet(selector_);
         selector_->setCurrentIndex(-1);
         return;
@@ -287,8 +301,8 @@ void StrategyMakerPanel::showFigures(const SearchResult& result) {
     if (!model || !list) return;
     model->setColumnCount(kFoundColumns);
     model->setHorizontalHeaderLabels({QStringLiteral("Strategy"), QStringLiteral("Cost"),
-                                      QStringLiteral("Max"), QStringLiteral("Min"),
-                                      QStringLiteral("Average")});
+                                      QStringLiteral("Max"), QStringLiteral("Min"), QStringLiteral("Average"),
+                                      QStringLiteral("Worst at Exp.")});
     model->horizontalHeaderItem(kCostColumn)
         ->setToolTip(QStringLiteral("The cash of opening the positions, US$; a negative cost is paid out."));
     model->horizontalHeaderItem(kMaxColumn)
@@ -297,13 +311,20 @@ void StrategyMakerPanel::showFigures(const SearchResult& result) {
         ->setToolTip(QStringLiteral("The smallest result on the way to the predicted price, US$."));
     model->horizontalHeaderItem(kAverageColumn)
         ->setToolTip(QStringLiteral("The average result on the way to the predicted price, US$."));
+    model->horizontalHeaderItem(kWorstColumn)
+        ->setToolTip(QStringLiteral("The worst result at expiration at any price of the underlying, US$; "
+                                    "unlimited where the loss has no bound."));
     const int rows = std::min(model->rowCount(), static_cast<int>(result.foundStrategies.size()));
+    // At expiration: every position still open now, each at its own expiration.
+    const DateTime now = doc_.now();
     for (int row = 0; row < rows; ++row) {
         const StrategyPtr& s = result.foundStrategies[static_cast<std::size_t>(row)];
         if (!s) continue;
-        const double figures[] = {s->findCost(), s->maxValue, s->minValue, s->average};
+        const QString figures[] = {foundFigure(s->findCost()), foundFigure(s->maxValue),
+                                   foundFigure(s->minValue), foundFigure(s->average),
+                                   worstFigure(s->worstAtExpiration(now))};
         for (int column = kCostColumn; column < kFoundColumns; ++column) {
-            auto* item = new QStandardItem(foundFigure(figures[column - kCostColumn]));
+            auto* item = new QStandardItem(figures[column - kCostColumn]);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             model->setItem(row, column, item);
         }
@@ -325,7 +346,17 @@ void StrategyMakerPanel::choose(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= found.size()) return;
     const StrategyPtr chosen = found[static_cast<std::size_t>(row)];
     if (!chosen) return;
-    if (doc_.isModified() && doc_.hasPositions() && hooks_.confirmReplace && !hooks_.confirmReplace()) return;
+    if (doc_.hasPositions() && hooks_.confirmReplace) {
+        switch (hooks_.confirmReplace(doc_.isModified())) {
+        case ReplaceAnswer::Cancel:
+            return;
+        case ReplaceAnswer::NewWindow:
+            if (hooks_.openInNewWindow) hooks_.openInNewWindow(*chosen);
+            return;
+        case ReplaceAnswer::Replace:
+            break;
+        }
+    }
     if (hooks_.replacePortfolio) hooks_.replacePortfolio(*chosen);
 }
 

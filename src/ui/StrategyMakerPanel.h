@@ -20,6 +20,9 @@ class QTimer;
 
 namespace vexa {
 
+// What to do with the positions a window holds when a found strategy is picked.
+enum class ReplaceAnswer { Replace, NewWindow, Cancel };
+
 // The strategy maker: in strategy mode a click on the time chart sets the predicted
 // price and day, "Calculate" searches the template library for the best combinations
 // under the chosen criterion within the amount to invest, and choosing one of the
@@ -33,8 +36,11 @@ public:
         std::function<void()> confirmEndPoint; // the end point clicked becomes the prediction
         std::function<void(bool on)> busy;     // the busy indicator and the progress bar
         std::function<void(int done, int total)> progress;
-        // Whether changed positions may be replaced by a found strategy.
-        std::function<bool()> confirmReplace;
+        // Whether the positions held may be replaced by a found strategy, or the strategy
+        // opened in a new window; `changed`: they changed since the last save.
+        std::function<ReplaceAnswer(bool changed)> confirmReplace;
+        // Opens the chosen strategy in a new window of its own.
+        std::function<void(const Strategy& chosen)> openInNewWindow;
         // The document's intents: the strategies found, and the one chosen as the portfolio.
         std::function<void(std::vector<StrategyPtr> found)> found;
         std::function<void(const Strategy& chosen)> replacePortfolio;
@@ -79,7 +85,7 @@ private:
     void finish(Job* job, const SearchResult& result);
     void showFound(const SearchResult& result);
     // Fills the list's columns beside the names: each strategy's cost, maximum, minimum
-    // and average result.
+    // and average result, and its worst result at expiration.
     void showFigures(const SearchResult& result);
 
     const Document& doc_;

@@ -54,7 +54,8 @@ protected:
     std::vector<QString> confirmed;        // the details of every such question
     QString itemAnswer;                    // the item chosen when a list is offered; empty: Cancel
     std::vector<QStringList> listsOffered; // every list offered to choose from
-    bool replaceAnswer = true;
+    vexa::ReplaceAnswer replaceAnswer = vexa::ReplaceAnswer::Replace;
+    bool replaceChanged = false; // what the last replace question said of the positions
     int quits = 0;
     std::unique_ptr<vexa::App> app;
 
@@ -126,8 +127,9 @@ protected:
         };
         hooks.openUrl = [this](const QString& url) { opened.push_back(url); };
         hooks.execModal = [this](QDialog& dialog) { return modal ? modal(dialog) : int(QDialog::Accepted); };
-        hooks.confirmReplace = [this] {
+        hooks.confirmReplace = [this](bool changed) {
             ++replaceQuestions;
+            replaceChanged = changed;
             return replaceAnswer;
         };
         hooks.confirm = [this](const QString&, const QString& details, const QString&) {

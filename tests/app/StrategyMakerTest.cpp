@@ -12,7 +12,11 @@
 #include <QDir>
 #include <QEvent>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -110,21 +114,85 @@ TEST_F(StrategyMaker, CalculateNeedsATrendClickAfterEveryModeChange) {
     EXPECT_FALSE(panel->searching());
 }
 
-// An amount of 0, below 0 or not a number is no budget: the search does not start and the
-// message names the field.
-TEST_F(StrategyMaker, CalculateRefusesAnAmountThatIsNoBudget) {
+// An amount below 0 or a text that is no number is refused: the search does not start and
+// the message names the field.
+TEST_F(StrategyMaker, CalculateRefusesANegativeAmountOrOneThatIsNoNumber) {
     clickTrend();
-    for (const char* amount : {"0.00", "0", "-500", "lots"}) {
+    for (const char* amount : {"-500", "-0.01", "lots", ""}) {
         SCOPED_TRACE(amount);
         messenger.seen.clear();
         panel->amount()->setText(QString::fromLatin1(amount));
         panel->calculateButton()->click();
         EXPECT_FALSE(panel->searching());
         ASSERT_EQ(messenger.seen.size(), 1u);
-        EXPECT_EQ(messenger.seen.back(), kStrategyAmountAboveZero);
+        EXPECT_EQ(messenger.seen.back(), kStrategyAmountNotBelowZero);
         EXPECT_NE(messenger.seen.back().find("Amount"), std::string::npos);
     }
     EXPECT_TRUE(w->doc().portfolio().options.empty());
+}
+
+// The amount's first text, 0.00, searches at one lot of each leg (quantities as the
+// templates build them, not scaled), and `vexa-cli search --budget 0` finds the same.
+TEST_F(StrategyMaker, AnAmountOf0SearchesAtOneLotOfEachLegAsTheCliDoes) {
+    clickTrend();
+    EXPECT_EQ(panel->amount()->text(), QStringLiteral("0.00"));
+    messenger.seen.clear();
+    panel->calculateButton()->click();
+    ASSERT_TRUE(panel->searching());
+    ASSERT_TRUE(waitForSearch());
+    EXPECT_TRUE(messenger.seen.empty());
+    const std::vector<StrategyPtr>& found = w->doc().foundStrategies();
+    ASSERT_GT(found.size(), 1u);
+    // One lot: an option leg of 1 contract (2 on a ratio's leg of twice the first), 100 shares.
+    auto oneLot = [](const StrategyPtr& s) {
+        return std::all_of(s->assets.begin(), s->assets.end(),
+                           [](const AssetPtr& a) { return a->op_amount == 100; }) &&
+               std::all_of(s->options.begin(), s->options.end(),
+                           [](const OptionPtr& o) { return o->op_amount == 1 || o->op_amount == 2; });
+    };
+    for (const StrategyPtr& s : found)
+        EXPECT_TRUE(oneLot(s)) << s->name;
+    // US$ 2,000 scales some of them.
+    const Prediction prediction = *w->doc().prediction();
+    const SearchInput input{*w->selectedChain(), prediction, SearchCriterion::MaximumProfit, app->prifs,
+                            w->now()};
+    const SearchResult scaled = Globals::runStrategies(app->stratTypes, input, 2000);
+    EXPECT_FALSE(std::all_of(scaled.foundStrategies.begin(), scaled.foundStrategies.end(), oneLot));
+
+    // The same quotes on the command line, the same prediction, a budget of 0.
+    const QString quotes = writeQuotes(QStringLiteral("XYZ-cli.dat"), "XYZ CORP (XYZ)", 1, 6, 15);
+    QProcess cli;
+    cli.start(QStringLiteral(VEXA_CLI),
+              {QStringLiteral("search"), QStringLiteral("--chain"), quotes, QStringLiteral("--now"),
+               QString::fromStdString(clock.now().toIso()), QStringLiteral("--price"),
+               QString::number(prediction.price, 'g', 17), QStringLiteral("--expiration"),
+               QString::number(expirationOn(*w->selectedChain(), prediction.day)),
+               QStringLiteral("--criterion"), QStringLiteral("max-profit"), QStringLiteral("--budget"),
+               QStringLiteral("0"), QStringLiteral("--json")});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QJsonObject printed = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    EXPECT_EQ(printed.value(QStringLiteral("budget")).toDouble(-1), 0);
+    const QJsonArray strategies = printed.value(QStringLiteral("strategies")).toArray();
+    ASSERT_EQ(static_cast<std::size_t>(strategies.size()), found.size());
+    for (qsizetype i = 0; i < strategies.size(); ++i) {
+        const QJsonObject s = strategies[i].toObject();
+        const Strategy& shown = *found[static_cast<std::size_t>(i)];
+        EXPECT_EQ(s.value(QStringLiteral("name")).toString(),
+                  panel->stratSelector()->itemText(static_cast<int>(i)));
+        const QJsonArray positions = s.value(QStringLiteral("positions")).toArray();
+        ASSERT_EQ(static_cast<std::size_t>(positions.size()), shown.assets.size() + shown.options.size())
+            << i;
+        std::vector<int> quantities;
+        for (const AssetPtr& a : shown.assets)
+            quantities.push_back(a->op_amount);
+        for (const OptionPtr& o : shown.options)
+            quantities.push_back(o->op_amount);
+        for (qsizetype j = 0; j < positions.size(); ++j)
+            EXPECT_EQ(positions[j].toObject().value(QStringLiteral("quantity")).toInt(),
+                      quantities[static_cast<std::size_t>(j)])
+                << i << " " << j;
+    }
 }
 
 TEST_F(StrategyMaker, TheHelpTagFollowsTheCriterion) {
@@ -165,17 +233,23 @@ TEST_F(StrategyMaker, TheBestStrategyBecomesThePortfolio) {
     EXPECT_EQ(positions, static_cast<int>(best.options.size() + best.assets.size()));
     EXPECT_EQ(replaceQuestions, 0); // nothing to lose
 
-    // Another row replaces changed positions only when the user agrees.
+    // Every position of the strategy is selected: the charts draw it.
+    EXPECT_EQ(w->doc().selection().size(), best.options.size() + best.assets.size());
+    EXPECT_EQ(w->doc().strategy().options.size(), best.options.size());
+
+    // Another row replaces the positions held only when the user says so.
     addOptions(w, QString::fromStdString(w->selectedChain()->loadedOptions.front()->Ticker), false);
     const std::size_t held = w->doc().portfolio().options.size();
-    replaceAnswer = false;
+    replaceAnswer = ReplaceAnswer::Cancel;
     panel->choose(1);
     EXPECT_EQ(replaceQuestions, 1);
     EXPECT_EQ(w->doc().portfolio().options.size(), held);
-    replaceAnswer = true;
+    replaceAnswer = ReplaceAnswer::Replace;
     panel->choose(1);
     EXPECT_EQ(replaceQuestions, 2);
     EXPECT_EQ(w->doc().portfolio().options.size(), w->doc().foundStrategies()[1]->options.size());
+    EXPECT_EQ(w->doc().selection().size(),
+              w->doc().portfolio().options.size() + w->doc().portfolio().assets.size());
 }
 
 TEST_F(StrategyMaker, CancelStopsTheSearchAndLeavesThePortfolio) {
@@ -211,11 +285,13 @@ TEST_F(StrategyMaker, CancelStopsTheSearchAndLeavesThePortfolio) {
     EXPECT_TRUE(panel->calculateButton()->isEnabled());
 }
 
-// Positions changed since their last save are not replaced as the search ends, nor asked
-// about then: the question comes when the user picks a strategy from the list.
+// Positions the window holds, saved or not, are not replaced as the search ends, nor asked
+// about then: the question comes when the user picks a strategy from the list, and offers
+// Replace, Open in a New Window and Cancel.
 TEST_F(StrategyMaker, TheReplaceQuestionComesWhenAStrategyIsPicked) {
     addOptions(w, QString::fromStdString(w->selectedChain()->loadedOptions.front()->Ticker), false);
-    ASSERT_TRUE(w->doc().isModified());
+    w->document().markSaved("saved.xml"); // saved positions are asked about too
+    ASSERT_FALSE(w->doc().isModified());
     const std::string held = w->doc().portfolio().options.front()->Ticker;
     clickTrend();
     panel->amount()->setText(QStringLiteral("2000"));
@@ -228,10 +304,35 @@ TEST_F(StrategyMaker, TheReplaceQuestionComesWhenAStrategyIsPicked) {
     ASSERT_EQ(w->doc().portfolio().options.size(), 1u);
     EXPECT_EQ(w->doc().portfolio().options.front()->Ticker, held);
 
-    // The user picks the best: now the question, and on Replace the strategy.
+    // The user picks the best and answers "Open in a New Window": a second window holds the
+    // strategy, every position selected, on a copy of the chain; this one keeps its own.
+    const std::size_t windows = app->registry.OW.size();
+    replaceAnswer = ReplaceAnswer::NewWindow;
     Q_EMIT found.activated(0);
     EXPECT_EQ(replaceQuestions, 1);
-    EXPECT_EQ(w->doc().portfolio().options.size(), w->doc().foundStrategies().front()->options.size());
+    EXPECT_FALSE(replaceChanged);
+    ASSERT_EQ(app->registry.OW.size(), windows + 1);
+    MainWindow* other = app->registry.OW.back();
+    const Strategy& best = *w->doc().foundStrategies().front();
+    EXPECT_EQ(other->doc().portfolio().options.size(), best.options.size());
+    EXPECT_EQ(other->doc().selection().size(), best.options.size() + best.assets.size());
+    ASSERT_EQ(other->doc().chainCount(), 1u);
+    EXPECT_NE(other->doc().selectedChain(), w->doc().selectedChain()); // a copy
+    EXPECT_EQ(other->doc().selectedChain()->asset, w->doc().selectedChain()->asset);
+    ASSERT_EQ(w->doc().portfolio().options.size(), 1u);
+    EXPECT_EQ(w->doc().portfolio().options.front()->Ticker, held);
+    other->document().markSaved();
+
+    // Cancel leaves everything; Replace takes the strategy in this window.
+    replaceAnswer = ReplaceAnswer::Cancel;
+    Q_EMIT found.activated(0);
+    EXPECT_EQ(replaceQuestions, 2);
+    EXPECT_EQ(app->registry.OW.size(), windows + 1);
+    EXPECT_EQ(w->doc().portfolio().options.front()->Ticker, held);
+    replaceAnswer = ReplaceAnswer::Replace;
+    Q_EMIT found.activated(0);
+    EXPECT_EQ(replaceQuestions, 3);
+    EXPECT_EQ(w->doc().portfolio().options.size(), best.options.size());
 }
 
 TEST_F(StrategyMaker, ScreenshotAfterASearch) {
@@ -253,7 +354,8 @@ TEST_F(StrategyMaker, ScreenshotAfterASearch) {
 }
 
 // Beside each strategy found the list shows its cost, maximum, minimum and average result
-// as vexa-cli search prints them; the closed box keeps the name only, at its width.
+// and its worst result at expiration as vexa-cli search prints them; the closed box keeps
+// the name only, at its width.
 TEST_F(StrategyMaker, TheFoundListShowsEachStrategysFiguresAsTheCliPrintsThem) {
     clickTrend();
     panel->amount()->setText(QStringLiteral("2000"));
@@ -264,11 +366,14 @@ TEST_F(StrategyMaker, TheFoundListShowsEachStrategysFiguresAsTheCliPrintsThem) {
     ASSERT_GT(found.count(), 1);
     ASSERT_EQ(strategies.size(), static_cast<std::size_t>(found.count()));
     const QAbstractItemModel& list = *found.model();
-    ASSERT_EQ(list.columnCount(), 5);
-    const char* headers[] = {"Cost", "Max", "Min", "Average"};
-    for (int column = 1; column < 5; ++column)
+    ASSERT_EQ(list.columnCount(), 6);
+    const char* headers[] = {"Cost", "Max", "Min", "Average", "Worst at Exp."};
+    for (int column = 1; column < 6; ++column)
         EXPECT_EQ(list.headerData(column, Qt::Horizontal).toString(),
                   QString::fromLatin1(headers[column - 1]));
+    EXPECT_TRUE(list.headerData(5, Qt::Horizontal, Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("expiration")));
 
     auto cli = [](double v) { return QString::fromStdString(formatNumber(v, "0.00")); };
     const QRegularExpression twoDecimals(QStringLiteral("^-?\\d+\\.\\d\\d$"));
@@ -279,12 +384,15 @@ TEST_F(StrategyMaker, TheFoundListShowsEachStrategysFiguresAsTheCliPrintsThem) {
         const QString name = QString::fromStdString(s.name);
         EXPECT_EQ(found.itemText(row), row == 0 ? name + QStringLiteral(" (Best)") : name);
         EXPECT_EQ(found.itemData(row).toString(), QString::fromStdString(s.description));
-        const double figures[] = {s.findCost(), s.maxValue, s.minValue, s.average};
-        for (int column = 1; column < 5; ++column) {
+        const double figures[] = {s.findCost(), s.maxValue, s.minValue, s.average,
+                                  s.worstAtExpiration(w->now())};
+        for (int column = 1; column < 6; ++column) {
             const QString shown = list.index(row, column).data().toString();
             EXPECT_EQ(shown, cli(figures[column - 1])) << headers[column - 1];
             EXPECT_TRUE(twoDecimals.match(shown).hasMatch()) << shown.toStdString();
         }
+        // Nothing found ends below the maximum loss at expiration.
+        EXPECT_GE(figures[4], -app->prifs.maxLoss);
         largestMax = std::max(largestMax, list.index(row, 2).data().toString().toDouble());
     }
     // The best is the candidate with the largest maximum, above 0.
@@ -303,7 +411,7 @@ TEST_F(StrategyMaker, TheFoundListShowsEachStrategysFiguresAsTheCliPrintsThem) {
     EXPECT_GE(view->viewport()->width(), view->horizontalHeader()->length());
     const QAbstractItemView& cells = *view;
     const QHeaderView& header = *view->horizontalHeader();
-    for (int column = 0; column < 5; ++column)
+    for (int column = 0; column < list.columnCount(); ++column)
         EXPECT_GE(header.sectionSize(column),
                   std::max(cells.sizeHintForColumn(column), header.sectionSizeHint(column)))
             << column;
