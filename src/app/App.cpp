@@ -45,7 +45,7 @@ App::App(const Clock& clock, Messenger& messenger, DesktopHooks hooks, QObject* 
     : QObject(parent), clock_(clock), messenger_(messenger), hooks_(std::move(hooks)),
       loader_(prifs, kinds, expirations, messenger_, hooks_, [this] { return openPlainWindow(); }),
       dataWindows_(prifs, registry, loader_, clock_, messenger_),
-      delayedQuotes_(prifs, registry, loader_, messenger_) {
+      delayedQuotes_(prifs, registry, loader_, clock_, messenger_) {
     connect(&menus.fileName, &ItemArray::chosen, this, &App::windowListCommand);
     connect(&menus.fontName, &ItemArray::chosen, this, &App::fontCommand);
     connectCommands();

@@ -34,9 +34,9 @@ void DataWindows::showDownloadWindow(MainWindow* front) {
         return;
     }
     FindQuoteHooks hooks;
-    hooks.unpack = [](const QString& archive, const QString& dayFolder, const QString& stockFile,
-                      const UnpackProgress& progress) {
-        return unpackDayArchive(archive, dayFolder, stockFile, {}, progress);
+    hooks.unpack = [&prefs = prefs_](const QString& archive, const QString& dayFolder,
+                                     const QString& stockFile, const UnpackProgress& progress) {
+        return unpackDayArchive(archive, dayFolder, stockFile, unpackLimits(prefs.maxUnpackedMiB), progress);
     };
     hooks.loadAssetTable = [this](const QString& dayFolder, const DateTime& day) {
         if (MainWindow* window = registry_.front()) useDayFolder(*window, dayFolder, day);
@@ -57,7 +57,12 @@ void DataWindows::updateAssetTable(MainWindow& target, const QString& folder) {
     const DateTime day = target.doc().tradingDay();
     const QString stockPath = QDir(folder).filePath(QString::fromStdString(stockFileName(day)));
     try {
-        std::ifstream in(QFile::encodeName(stockPath).toStdString(), std::ios::binary);
+        const std::string local = QFile::encodeName(stockPath).toStdString();
+        if (std::string problem = notAFileProblem(local); !problem.empty()) {
+            messenger_.message(problem);
+            return;
+        }
+        std::ifstream in(local, std::ios::binary);
         if (!in.is_open()) return; // no stock file for that day: nothing to list
         target.beginLoad();
         // Nothing here lets events run: the window stays.

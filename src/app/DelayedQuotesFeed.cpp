@@ -3,6 +3,7 @@
 #include "app/QuoteLoader.h"
 #include "app/WindowRegistry.h"
 #include "marketdata/DelayedQuotes.h"
+#include "model/Text.h"
 #include "portfolio/Document.h"
 #include "storage/AtomicFile.h"
 #include "ui/DelayedQuotesWindow.h"
@@ -23,8 +24,9 @@ std::string shownSymbol(const std::string& symbol) {
 }
 
 DelayedQuotesFeed::DelayedQuotesFeed(Preference& prefs, WindowRegistry& registry, QuoteLoader& loader,
-                                     Messenger& messenger, QObject* parent)
-    : QObject(parent), prefs_(prefs), registry_(registry), loader_(loader), messenger_(messenger) {
+                                     const Clock& clock, Messenger& messenger, QObject* parent)
+    : QObject(parent), prefs_(prefs), registry_(registry), loader_(loader), clock_(clock),
+      messenger_(messenger) {
     connect(&client_, &DelayedQuotesClient::progress, this,
             [this](const QString&, qint64 received, qint64 total) {
                 if (DelayedQuotesWindow* w = window_.data(); w && w->busy()) w->showProgress(received, total);
@@ -67,11 +69,10 @@ void DelayedQuotesFeed::fromWindow(const QString& typed) {
     const std::optional<std::string> symbol = serviceSymbol(typed.toStdString());
     if (!symbol) {
         messenger_.beep();
-        w->showStatus(
-            QStringLiteral("\u201C%1\u201D is not a symbol: letters, digits, \u201C.\u201D or \u201C-\u201D, "
-                           "with \u201C^\u201D before an index (^SPX).")
-                .arg(typed),
-            true);
+        w->showStatus(QStringLiteral("\u201C%1\u201D is not a symbol: %2")
+                          .arg(QString::fromStdString(text::withoutControls(typed.toStdString())),
+                               QString::fromUtf8(kWhatASymbolIs)),
+                      true);
         return;
     }
     asking_ = *symbol;
@@ -125,13 +126,16 @@ Status DelayedQuotesFeed::keep(MainWindow& target, const DelayedAnswer& answer) 
     // Nothing is saved of an answer that is not one, lists no options or gives no price.
     const Result<Globals::QuoteSheet> sheet = delayedQuoteSheet(answer.bytes);
     if (!sheet.ok()) return Status::failure(aboutAnswer(answer.symbol, sheet.message()));
+    if (std::string late = futureQuoteTimeProblem(sheet.value().quoteTime, clock_.now()); !late.empty())
+        return Status::failure(aboutAnswer(answer.symbol, late));
     const QString folder = QString::fromStdString(prefs_.dataPath);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return Status::failure("The data folder \u201C" + prefs_.dataPath +
                                "\u201D cannot be created; set another in the preferences.");
     const QString path =
         QDir(folder).filePath(QString::fromStdString(snapshotName(answer.symbol, sheet.value().quoteTime)));
-    if (Status saved = writeFileAtomically(path, answer.bytes); !saved.ok()) return saved;
+    // The data folder's own file: a link in its place is replaced, never written through.
+    if (Status saved = writeFileAtomically(path, answer.bytes, AtALink::Replace); !saved.ok()) return saved;
     if (!loader_.load(target, {QuoteRoad::Download, path, nullptr, {}, {}})) return Status::failure("");
     const DateTime& t = sheet.value().quoteTime;
     char when[40];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Clock.h"
 #include "model/Platform.h"
 #include "model/Records.h"
 #include "model/Result.h"
@@ -27,8 +28,8 @@ class DelayedQuotesFeed : public QObject {
     Q_OBJECT
 public:
     // Everything given outlives the feed.
-    DelayedQuotesFeed(Preference& prefs, WindowRegistry& registry, QuoteLoader& loader, Messenger& messenger,
-                      QObject* parent = nullptr);
+    DelayedQuotesFeed(Preference& prefs, WindowRegistry& registry, QuoteLoader& loader, const Clock& clock,
+                      Messenger& messenger, QObject* parent = nullptr);
     ~DelayedQuotesFeed() override;
 
     // "Download Delayed Quotes…": the window, opened or brought forward. Its downloads go to
@@ -54,6 +55,7 @@ private:
     Preference& prefs_;
     WindowRegistry& registry_;
     QuoteLoader& loader_;
+    const Clock& clock_;
     Messenger& messenger_;
     DelayedQuotesClient client_;
     QPointer<DelayedQuotesWindow> window_;

@@ -1,5 +1,6 @@
 #include "app/DesktopServices.h"
 
+#include "model/Text.h"
 #include "storage/FileHandling.h"
 #include "storage/KeychainPasswordStore.h"
 
@@ -18,7 +19,7 @@ namespace vexa {
 
 void MessageBoxMessenger::message(const std::string& text) {
     QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(),
-                             QString::fromStdString(text));
+                             QString::fromStdString(text::withoutControls(text, true)));
 }
 
 void MessageBoxMessenger::beep() {

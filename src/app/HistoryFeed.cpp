@@ -22,7 +22,8 @@ Status historyFile(const QString& file, const Result<DelayedAnswer>& answer) {
     Result<std::string> text = dailyHistoryText(answer.value().bytes);
     if (!text.ok()) return Status::failure(aboutAnswer(answer.value().symbol, text.message()));
     const std::string& t = text.value();
-    return writeFileAtomically(file, QByteArray(t.data(), static_cast<qsizetype>(t.size())));
+    return writeFileAtomically(file, QByteArray(t.data(), static_cast<qsizetype>(t.size())),
+                               AtALink::Replace);
 }
 
 } // namespace
@@ -57,7 +58,9 @@ public:
         }
         d.socket = std::make_unique<FeedSocket>();
         d.socket->receiving = QStringLiteral("historical");
-        d.socket->setLimits(fetchLimits(FetchKind::History));
+        FetchLimits limits = fetchLimits(FetchKind::History);
+        limits.minBytesPerSecond = feed_.prefs_.minTransferRate;
+        d.socket->setLimits(limits);
         FeedSocket* socket = d.socket.get();
         const QPointer<MainWindow> window = window_;
         QObject::connect(socket, &FeedSocket::connected, feed, [window] {

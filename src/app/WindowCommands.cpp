@@ -6,6 +6,7 @@
 #include "model/Messages.h"
 #include "model/Text.h"
 #include "portfolio/Readings.h"
+#include "storage/AtomicFile.h"
 #include "storage/FileHandling.h"
 #include "storage/PortfolioFile.h"
 #include "ui/DataMonger.h"
@@ -235,6 +236,9 @@ void WindowCommands::replay() {
     replayHooks.readDays = app_.loader().dayReader(doc.clock().now());
     replayHooks.tell = [&messenger = app_.messenger()](const QString& message) {
         messenger.message(message.toStdString());
+    };
+    replayHooks.save = [](const QString& path, const QByteArray& bytes) {
+        return writeFileAtomically(path, bytes);
     };
     auto* replayWindow =
         new ReplayWindow(positions, window_.documentName(), app_.prifs.rfRate,

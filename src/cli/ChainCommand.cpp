@@ -24,6 +24,8 @@ int runChain(const Args& args) {
     if (!std::filesystem::exists(path, ignored))
         return fail(
             "The Quotetable.dat file was not found, please locate it and place into the application folder.");
+    // Nothing is opened that would keep the command waiting (a named pipe, a device).
+    if (std::string problem = quoteFileProblem(path); !problem.empty()) return fail(problem);
     // The exchange's end-of-day option files hold many underlyings: one is chosen.
     if (std::ifstream in(path, std::ios::binary); isEodOptionQuoteFile(in)) {
         if (!args.has("underlying")) {
@@ -47,7 +49,7 @@ int runChain(const Args& args) {
         const ChainResult result = readEodOptionQuotes(in, underlying, session->market());
         if (!result.ok()) return fail(result.message());
         printChain(*result.value(), session->json);
-        if (!result.warnings().empty()) std::cerr << result.warningText() << '\n';
+        if (!result.warnings().empty()) warn(result.warningText());
         return 0;
     }
     // The file as of its own quote time: "now" is the time of its second line.
@@ -60,7 +62,7 @@ int runChain(const Args& args) {
         readQuoteFile(path, [&](std::istream& in) { return readAnyQuotes(in, session->market()); });
     if (!result.ok()) return fail(result.message());
     printChain(*result.value(), session->json);
-    if (!result.warnings().empty()) std::cerr << result.warningText() << '\n';
+    if (!result.warnings().empty()) warn(result.warningText());
     // The chain of a cut-off file is printed, but a script should not take it for the whole.
     return result.value()->incomplete ? kIncompleteFile : 0;
 }

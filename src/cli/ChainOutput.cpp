@@ -2,6 +2,7 @@
 
 #include "cli/RecordJson.h"
 #include "model/Format.h"
+#include "model/Text.h"
 
 #include <condition_variable>
 #include <cstdarg>
@@ -89,6 +90,21 @@ void printChainJson(const Chain& c) {
     for (const DateTime& d : c.expirations)
         j.value({}, d.toIso());
     j.endArray();
+    // What each expiration's quotes say of the market, when the chain was priced on it.
+    if (!c.forwards.empty()) {
+        j.beginArray("forwards");
+        for (const Chain::Forward& f : c.forwards)
+            j.beginObject()
+                .value("expiration", f.expiration.toIso())
+                .value("exercise", f.european ? "European" : "American")
+                .value("fitted", f.fitted)
+                .value("pairs", f.pairs)
+                .value("forward", f.forward)
+                .value("impliedRate", f.rate)
+                .value("impliedCarry", f.carry)
+                .endObject();
+        j.endArray();
+    }
     j.beginObject("underlying");
     if (c.underlying) writeAssetFields(j, *c.underlying);
     j.endObject();
@@ -115,8 +131,8 @@ void printChainTable(const Chain& c) {
     std::string quoted = c.chainDate.toIso().substr(0, c.endOfDay ? 10 : 16);
     if (!c.endOfDay && quoted.size() > 10) quoted[10] = ' ';
     if (!c.endOfDay && !c.quoteZone.empty()) quoted += ' ' + c.quoteZone;
-    std::cout << c.asset << "  bid " << money(c.bid) << "  ask " << money(c.ask) << "  quoted " << quoted
-              << (c.delayed ? " (delayed)" : "") << "\n";
+    std::cout << text::terminalSafe(c.asset) << "  bid " << money(c.bid) << "  ask " << money(c.ask)
+              << "  quoted " << quoted << (c.delayed ? " (delayed)" : "") << "\n";
     std::cout << "multiple " << c.multiple << "  call volume " << c.callVolume << "  put volume "
               << c.putVolume << "  strikes " << money(c.minStrike) << " to " << money(c.maxStrike)
               << "  average volatility " << formatNumber(c.aveVol, "#.00%") << "\n";
@@ -130,9 +146,9 @@ void printChainTable(const Chain& c) {
     writeInOrder(c.loadedOptions.size(), [&](std::size_t from, std::size_t to, std::string& text) {
         for (std::size_t i = from; i < to; ++i) {
             const Option& o = *c.loadedOptions[i];
-            appendFormatted(text, "%-16s %-4s %9s %-10s %8s %8s %8s %7d %7d %9s %9s %8s\n", o.Ticker.c_str(),
-                            o.type.c_str(), money(o.strike).c_str(),
-                            o.expiration.toIso().substr(0, 10).c_str(),
+            appendFormatted(text, "%-16s %-4s %9s %-10s %8s %8s %8s %7d %7d %9s %9s %8s\n",
+                            text::terminalSafe(o.Ticker).c_str(), text::terminalSafe(o.type).c_str(),
+                            money(o.strike).c_str(), o.expiration.toIso().substr(0, 10).c_str(),
                             formatNumber(o.relativeExpiration, "0.00").c_str(), money(o.bid).c_str(),
                             money(o.ask).c_str(), o.volume, o.oi, money(o.intrinsic).c_str(),
                             money(o.timePremium).c_str(), formatNumber(o.implied, "0.00%").c_str());

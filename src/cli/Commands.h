@@ -30,7 +30,10 @@ int runDownloadEod(const Args& args);
 int runReplay(const Args& args);
 
 // Reports a failure the way every subcommand does: the text on stderr, exit code 1.
+// Control characters of the text (from a file or a server) are written escaped.
 int fail(const std::string& message);
+// A warning on stderr, its control characters escaped as fail() escapes them.
+void warn(const std::string& message);
 
 // The exit code of a command that read a quote file whose last line is cut off: its
 // output stands on the complete lines only.

@@ -79,6 +79,7 @@ int runDownloadEod(const Args& args) {
 
     FeedSocket socket;
     FetchLimits limits = fetchLimits(FetchKind::Archive);
+    limits.minBytesPerSecond = prefs.minTransferRate;
     if (args.has("max-size")) {
         bool number = false;
         const qint64 bytes = QString::fromStdString(args.value("max-size")).toLongLong(&number);
@@ -104,7 +105,8 @@ int runDownloadEod(const Args& args) {
     if (!fetched.ok()) return fail(QFileInfo(archive).fileName().toStdString() + ": " + fetched.message());
 
     const qint64 size = QFileInfo(archive).size();
-    const Status unpacked = unpackDayArchive(archive, dayFolder, stockFile);
+    const Status unpacked =
+        unpackDayArchive(archive, dayFolder, stockFile, unpackLimits(prefs.maxUnpackedMiB));
     if (!unpacked.ok()) {
         // Never kept: it would pass for the day's archive.
         QFile::remove(archive);

@@ -4,6 +4,7 @@
 #include "cli/Session.h"
 #include "marketdata/EodReader.h"
 #include "marketdata/Historical.h"
+#include "marketdata/QuoteFile.h"
 #include "model/Format.h"
 #include "model/Text.h"
 
@@ -28,11 +29,13 @@ int runEod(const Args& args) {
     } else {
         underlying.currentDate = session->clock->now();
     }
+    if (std::string problem = notAFileProblem(args.positional().front()); !problem.empty())
+        return fail(problem);
     std::ifstream in(args.positional().front(), std::ios::binary);
     if (!in) return fail("Cannot open " + args.positional().front());
     const ChainResult result = Globals::writeEOD(in, underlying, session->market());
     if (!result.ok()) return fail(result.message());
-    if (!result.warnings().empty()) std::cerr << result.warningText() << '\n';
+    if (!result.warnings().empty()) warn(result.warningText());
     printChain(*result.value(), session->json);
     return 0;
 }
@@ -44,6 +47,7 @@ int runHistory(const Args& args) {
     if (args.positional().size() != 1) return fail("history needs one historical quotes file");
     const std::string path = args.positional().front();
     const DateTime now = session->clock->now();
+    if (std::string problem = notAFileProblem(path); !problem.empty()) return fail(problem);
     Chain chain;
     {
         std::ifstream in(path, std::ios::binary);
@@ -55,7 +59,7 @@ int runHistory(const Args& args) {
     if (chain.quotes.empty())
         return fail((warning.empty() ? "" : warning + "\n") + "The file \u201C" + path +
                     "\u201D holds no quotes of the past year.");
-    if (!warning.empty()) std::cerr << warning << '\n';
+    if (!warning.empty()) warn(warning);
     if (session->json) {
         JsonWriter j;
         j.beginObject()

@@ -40,10 +40,7 @@ int runFetch(const Args& args) {
     if (args.positional().size() != 1) return fail("fetch needs one symbol");
     const std::optional<std::string> symbol = serviceSymbol(args.positional().front());
     if (!symbol)
-        return fail(
-            "\u201C" + args.positional().front() +
-            "\u201D is not a symbol: letters, digits, \u201C.\u201D or \u201C-\u201D, with \u201C^\u201D "
-            "before an index (^SPX).");
+        return fail("\u201C" + args.positional().front() + "\u201D is not a symbol: " + kWhatASymbolIs);
     const std::string base = args.has("service") ? args.value("service") : delayedQuotesBase(session->prefs);
 
     const std::unique_ptr<QCoreApplication> app = eventLoopApplication();
@@ -52,8 +49,14 @@ int runFetch(const Args& args) {
     if (!answer.ok()) return fail(answer.message());
     const Result<Globals::QuoteSheet> sheet = delayedQuoteSheet(answer.value().bytes);
     if (!sheet.ok()) return fail(aboutAnswer(answer.value().symbol, sheet.message()));
+    if (std::string late = futureQuoteTimeProblem(sheet.value().quoteTime, session->clock->now());
+        !late.empty())
+        return fail(aboutAnswer(answer.value().symbol, late));
     const ChainResult chain = readDelayedQuotes(answer.value().bytes, session->market());
     if (!chain.ok()) return fail(aboutAnswer(answer.value().symbol, chain.message()));
+    if (chain.value()->loadedOptions.empty())
+        return fail("The exchange's answer for " + plainSymbol(answer.value().symbol) +
+                    " holds no option that could be read; nothing was kept.");
 
     std::optional<std::string> history;
     if (args.has("history")) {
@@ -76,7 +79,7 @@ int runFetch(const Args& args) {
             return fail(saved.message());
     }
     printChain(*chain.value(), session->json);
-    if (!chain.warnings().empty()) std::cerr << chain.warningText() << '\n';
+    if (!chain.warnings().empty()) warn(chain.warningText());
     return 0;
 }
 

@@ -18,15 +18,21 @@ double tradePrice(const Asset& a) {
     return text::equalsIgnoreCase(a.op_type, "Sell") ? a.op_bid : a.op_ask;
 }
 
+// A text of the file as the terminal may be shown it (kept alive to the end of the statement).
+const char* safe(const std::string& s, std::string&& shown = {}) {
+    shown = text::terminalSafe(s);
+    return shown.c_str();
+}
+
 void printTable(const Portfolio& p, bool valued) {
-    std::cout << FileHandling::portfolioTitle(p) << ": " << p.assets.size() << " stock and "
-              << p.options.size() << " option positions\n";
+    std::cout << text::terminalSafe(FileHandling::portfolioTitle(p)) << ": " << p.assets.size()
+              << " stock and " << p.options.size() << " option positions\n";
     if (!p.assets.empty()) {
         std::printf("\n%-28s %-8s %-4s %8s %9s %10s %9s %9s %-16s\n", "Stock", "Kind", "Op", "Amount",
                     "Price", "Commission", "Bid", "Ask", "Traded");
         for (const AssetPtr& a : p.assets)
-            std::printf("%-28s %-8s %-4s %8d %9s %10s %9s %9s %-16s\n", a->asset.c_str(), a->type.c_str(),
-                        a->op_type.c_str(), a->op_amount, money(tradePrice(*a)).c_str(),
+            std::printf("%-28s %-8s %-4s %8d %9s %10s %9s %9s %-16s\n", safe(a->asset), safe(a->type),
+                        safe(a->op_type), a->op_amount, money(tradePrice(*a)).c_str(),
                         money(a->op_commission).c_str(), money(a->bid).c_str(), money(a->ask).c_str(),
                         a->operation.toIso().substr(0, 16).c_str());
     }
@@ -35,9 +41,9 @@ void printTable(const Portfolio& p, bool valued) {
                     "Type", "Strike", "Expires", "Op", "Amount", "Price", "Commission", "Bid", "Ask",
                     "Multiple", "Expired");
         for (const OptionPtr& o : p.options)
-            std::printf("%-18s %-28s %-4s %9s %-10s %-4s %8d %9s %10s %9s %9s %8s %s\n", o->Ticker.c_str(),
-                        o->asset.c_str(), o->type.c_str(), money(o->strike).c_str(),
-                        o->expiration.toIso().substr(0, 10).c_str(), o->op_type.c_str(), o->op_amount,
+            std::printf("%-18s %-28s %-4s %9s %-10s %-4s %8d %9s %10s %9s %9s %8s %s\n", safe(o->Ticker),
+                        safe(o->asset), safe(o->type), money(o->strike).c_str(),
+                        o->expiration.toIso().substr(0, 10).c_str(), safe(o->op_type), o->op_amount,
                         money(tradePrice(*o)).c_str(), money(o->op_commission).c_str(), money(o->bid).c_str(),
                         money(o->ask).c_str(), decimalText(o->multiple).c_str(), o->expired ? "yes" : "no");
     }

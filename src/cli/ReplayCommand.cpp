@@ -42,7 +42,7 @@ int runReplay(const Args& args) {
                       {session->prefs, session->kinds, session->calendar, session->clock->now()});
     if (days.read.empty()) {
         for (const QuoteDay& s : days.skipped)
-            std::cerr << s.message << '\n';
+            warn(s.message);
         return fail("No quote file could be read: nothing to replay.");
     }
 
@@ -57,7 +57,7 @@ int runReplay(const Args& args) {
     // Days of another underlying than the positions' are named and left out.
     const ReplayRun run = replayDays(portfolio, days, session->prefs.rfRate);
     for (const QuoteDay& s : run.skipped)
-        std::cerr << s.message << '\n';
+        warn(s.message);
     if (run.steps.empty()) return fail("No file holds the quotes of " + run.held + ": nothing to replay.");
     const std::vector<ReplayStep>& steps = run.steps;
     const std::vector<QuoteDay>& skipped = run.skipped;

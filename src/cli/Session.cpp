@@ -53,6 +53,15 @@ Result<std::unique_ptr<Session>> makeSession(const Args& args) {
     }
     // Without a preferences file the application starts with these values.
     if (!prefsRead) s->prefs.setFirstStartValues({});
+    if (args.has("model")) {
+        const std::string model = args.value("model");
+        if (model == "spec")
+            s->prefs.pricing = Preference::Pricing::AsSpecified;
+        else if (model == "market")
+            s->prefs.pricing = Preference::Pricing::Market;
+        else
+            return Made::failure("--model takes spec or market");
+    }
 
     Result<SharedData> read = FileHandling::loadWebData(lists, FileHandling::deliveredDataFolder());
     for (const std::string& m : read.warnings())

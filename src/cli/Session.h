@@ -5,6 +5,7 @@
 #include "model/Clock.h"
 #include "model/Records.h"
 #include "model/Result.h"
+#include "model/Text.h"
 #include "portfolio/Strategy.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ namespace vexa::cli {
 // Prints the core's messages on standard error.
 class StderrMessenger final : public Messenger {
 public:
-    void message(const std::string& text) override { std::cerr << text << '\n'; }
+    void message(const std::string& text) override { std::cerr << text::terminalSafe(text, true) << '\n'; }
 };
 
 // What every subcommand works with: the clock (--now), the preferences, the kinds, the

@@ -1,5 +1,6 @@
 // vexa-cli: the core of Options Vexa for scripts and batch analysis.
 #include "cli/Commands.h"
+#include "model/Text.h"
 
 #include <cctype>
 #include <iomanip>
@@ -11,8 +12,12 @@
 namespace vexa::cli {
 
 int fail(const std::string& message) {
-    std::cerr << message << '\n';
+    warn(message);
     return 1;
+}
+
+void warn(const std::string& message) {
+    std::cerr << text::terminalSafe(message, true) << '\n';
 }
 
 namespace {
@@ -114,7 +119,10 @@ int help() {
                  "Commands:\n";
     for (const Command& c : commands())
         std::cout << "  " << std::left << std::setw(14) << c.name << "vexa-cli " << c.usage << '\n';
-    std::cout << "Dates are YYYY-MM-DD HH:MM[:SS]; --now fixes the clock.\n"
+    std::cout << "Dates are YYYY-MM-DD HH:MM[:SS]; --now fixes the clock; --model spec|market chooses how\n"
+                 "volatilities are implied and options valued (market: each expiration's forward and rate\n"
+                 "from its own quotes, index options European; spec: the preferences' rate on the 10-step\n"
+                 "American tree), the preferences' choice when not given.\n"
                  "\nOptions:\n"
                  "  --help     show this help and exit\n"
                  "  --version  show the version and exit\n";
@@ -123,7 +131,7 @@ int help() {
 
 // The options a command takes: those its usage names, and the ones every command takes.
 std::set<std::string> knownOptions(const Command& c) {
-    std::set<std::string> known{"now", "settings", "json"};
+    std::set<std::string> known{"now", "settings", "json", "model"};
     const std::string usage = c.usage;
     for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
         std::size_t end = at + 2;

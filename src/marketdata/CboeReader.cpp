@@ -1,5 +1,6 @@
 #include "marketdata/CboeReader.h"
 
+#include "marketdata/DelayedQuotes.h"
 #include "marketdata/LineReader.h"
 #include "marketdata/OptionQuote.h"
 #include "marketdata/QuoteLayout.h"
@@ -10,6 +11,7 @@
 #include "model/RecordPool.h"
 #include "model/Text.h"
 #include "portfolio/Readings.h"
+#include "pricing/MarketModel.h"
 #include "pricing/OptionMeasures.h"
 #include "pricing/Sensitivities.h"
 
@@ -119,6 +121,22 @@ DateTime quoteTimeOf(QuoteLayout layout, std::string_view line2, const DateTime&
     const std::size_t comma = line2.find(',');
     if (comma == std::string_view::npos) return {};
     return parseLongQuoteTime(line2.substr(0, line2.find(',', comma + 1)), now);
+}
+
+// The year of line 2's quote time when it is a number no quote file carries ("2147483647"),
+// in the quote time's first field, after its month in either form; empty otherwise.
+std::string absurdYearOf(std::string_view line2) {
+    const std::string_view when = field(line2, ',', 1);
+    std::vector<std::string_view> w = words(when);
+    if (!w.empty() && w.front().back() == ':') w.erase(w.begin());
+    if (w.size() < 3 || (nummonth(w[0]) < 1 && monthOfWord(w[0]) < 1)) return {};
+    std::string_view year = w[2];
+    if (!year.empty() && year.back() == ',') year.remove_suffix(1);
+    if (year.empty() || !std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    const int y = dateField(year);
+    if (y >= fields::kFirstYear && y <= fields::kLastYear) return {};
+    return std::string(year);
 }
 
 // The time zone line 2 names after its quote time ("15:59 ET", "4:15 PM EDT"): the word of
@@ -388,7 +406,9 @@ public:
     Reader(const MarketContext& context, ProgressSink* progress,
            Volatilities volatilities = Volatilities::OfKeptOptions)
         : ctx_(context), progress_(progress), now_(context.clock.now()), volatilities_(volatilities),
-          searchEveryQuote_(volatilities == Volatilities::OfEveryQuote), searches_(context.prefs.rfRate) {}
+          searchEveryQuote_(volatilities == Volatilities::OfEveryQuote),
+          market_(volatilities != Volatilities::None && context.prefs.pricing == Preference::Pricing::Market),
+          searches_(context.prefs.rfRate) {}
 
     ChainResult read(std::istream& stream);
     ChainResult read(const QuoteSheet& sheet);
@@ -401,6 +421,10 @@ private:
     // The chain completed after its last line: volatilities, averages, sensitivities,
     // expirations, and what the user should be told.
     ChainResult finish(bool incomplete, const std::string& warning);
+    // The same on the market's terms: every expiration fitted, then the searches.
+    ChainResult finishOnMarketTerms(bool incomplete, const std::string& warning);
+    // The chain with what the reading has to say of it.
+    ChainResult completed(bool incomplete, const std::string& warning);
     // Widens the chain's strike range by the strike of the option taken last.
     void widenStrikes();
     void readClassicLine(std::string_view line, std::int64_t number);
@@ -421,6 +445,9 @@ private:
     const DateTime now_;
     const Volatilities volatilities_;
     const bool searchEveryQuote_;
+    // The market's terms: the options' volatilities are searched once every expiration has
+    // been fitted, after the read.
+    const bool market_;
     QuoteLayout layout_ = QuoteLayout::Unknown;
     std::string symbol_; // the underlying's symbol, which the roots of mini options extend
     ChainPtr chain_;
@@ -489,6 +516,10 @@ ChainResult Reader::read(std::istream& stream) {
                           quoteTimeOf(layout_, second, now_),
                           quoteAfterLabel(second, "Vol").empty() ? quoteAfterLabel(second, "Volume")
                                                                  : quoteAfterLabel(second, "Vol")};
+    if (heading.quoteTime.isNull())
+        if (const std::string year = absurdYearOf(second); !year.empty())
+            return ChainResult::failure("This file's quote time names the year " + year +
+                                        ", which no quote file carries: its date cannot be read.");
     if (std::optional<ChainResult> failed = begin(heading, warning)) return std::move(*failed);
     chain_->quoteZone = zone;
 
@@ -590,6 +621,9 @@ std::optional<ChainResult> Reader::begin(const Heading& heading, std::string& wa
 
     if (chain_->chainDate.isNull() || ctx_.prefs.maxLapse < hoursBetween(chain_->chainDate, now_))
         return ChainResult::failure(kQuoteFileTooOld);
+    // Quotes are never from tomorrow: a quote time more than a day ahead of the clock is wrong.
+    if (std::string problem = futureQuoteTimeProblem(chain_->chainDate, now_); !problem.empty())
+        return ChainResult::failure(std::move(problem));
 
     underlying.ask = ask;
     underlying.bid = bid;
@@ -609,6 +643,7 @@ std::optional<ChainResult> Reader::begin(const Heading& heading, std::string& wa
 }
 
 ChainResult Reader::finish(bool incomplete, const std::string& warning) {
+    if (market_) return finishOnMarketTerms(incomplete, warning);
     const bool keptSearched = volatilities_ == Volatilities::OfKeptOptions;
     // While the helpers search, the expirations and the texts of the options are made here.
     if (keptSearched) searches_.close();
@@ -630,6 +665,25 @@ ChainResult Reader::finish(bool incomplete, const std::string& warning) {
         findSensitivities(*chain_, ctx_.prefs.rfRate);
     }
 
+    return completed(incomplete, warning);
+}
+
+ChainResult Reader::finishOnMarketTerms(bool incomplete, const std::string& warning) {
+    chain_->getExpirations(now_);
+    if (!chain_->sharesMonths())
+        for (const OptionPtr& o : chain_->loadedOptions)
+            if (o) o->makeDescription();
+    calibrateChain(*chain_, ctx_.prefs.rfRate, europeanExercise(chain_->asset, ctx_.kinds));
+    for (const OptionPtr& o : chain_->loadedOptions)
+        if (o) searches_.add(o.get(), searchTarget(*o));
+    searches_.finish();
+    getAverageVol(*chain_, ctx_.messenger);
+    for (const OptionPtr& o : chain_->loadedOptions)
+        if (o && !(o->implied > 0)) findSensitivities(*o, ctx_.prefs.rfRate, chain_->aveVol);
+    return completed(incomplete, warning);
+}
+
+ChainResult Reader::completed(bool incomplete, const std::string& warning) {
     ChainResult result(chain_);
     result.warn(warning);
     if (incomplete) {
@@ -796,7 +850,7 @@ OptionPtr Reader::build(const Side& side, const char* type) {
 
 void Reader::keep(const OptionPtr& option) {
     // Its volatility comes from its own quote, not the average of later quotes merged into it.
-    if (volatilities_ == Volatilities::OfKeptOptions)
+    if (volatilities_ == Volatilities::OfKeptOptions && !market_)
         searches_.add(option.get(), option->bid == 0 ? option->ask : option->bid);
     chain_->loadedOptions.push_back(option);
 }
@@ -823,6 +877,7 @@ void Reader::merge(Option& stored, double bid, double ask, std::int32_t volume) 
     const double n = stored.count;
     stored.bid = (stored.bid * n + bid) / (n + 1);
     stored.ask = (stored.ask * n + ask) / (n + 1);
+    stored.crossed = stored.bid > 0 && stored.ask > 0 && stored.bid > stored.ask;
     stored.volume = addSaturated(stored.volume, volume);
     stored.count += 1;
 }

@@ -4,6 +4,7 @@
 #include "marketdata/Historical.h"
 #include "marketdata/QuoteLayout.h"
 #include "model/FieldCheck.h"
+#include "model/Format.h"
 #include "model/Months.h"
 #include "model/RecordPool.h"
 #include "model/Text.h"
@@ -116,6 +117,8 @@ public:
         : text_(text), p_(text.data()), end_(text.data() + text.size()) {}
 
     std::optional<Globals::QuoteSheet> sheet();
+    // After sheet(): the answer is of the usual shape but lists more than kMaxDelayedOptions.
+    bool tooMany() const { return tooMany_; }
 
 private:
     // A value as the sheet takes it: a number's or a string's text (without its quotes).
@@ -264,6 +267,7 @@ private:
     std::string_view text_;
     const char* p_;
     const char* end_;
+    bool tooMany_ = false;
 };
 
 // A number of the answer is the double its text reads as, and a zero is 0: Qt's document
@@ -339,6 +343,10 @@ bool PlainAnswer::quote(Quote& q, int depth) {
 // One item of "options", as the document's reading takes it (sheetByDocument).
 bool PlainAnswer::option(Globals::QuoteSheet& sheet, std::optional<std::string>& rootSymbol,
                          std::int64_t number, int depth) {
+    if (number > kMaxDelayedOptions) { // read past: such an answer is refused once read
+        Value ignored;
+        return value(ignored, depth);
+    }
     if (*p_ != '{') {
         Value ignored;
         if (!value(ignored, depth)) return false;
@@ -419,6 +427,10 @@ std::optional<Globals::QuoteSheet> PlainAnswer::sheet() {
 
     sheet.quoteTime = DateTime::fromIso(textOf(timestamp));
     if (sheet.quoteTime.isNull() || sheet.quoteTime.year() < 1900) return std::nullopt;
+    if (count > kMaxDelayedOptions) {
+        tooMany_ = true;
+        return std::nullopt;
+    }
     std::optional<std::string> underlying = serviceSymbol(textOf(symbol));
     if (!underlying) underlying = rootSymbol;
     if (!underlying || count == 0) return std::nullopt;
@@ -451,6 +463,8 @@ std::optional<std::string> serviceSymbol(std::string_view typed) {
     if (s.size() <= from || s.size() - from > kMaxSymbol) return std::nullopt;
     if (!std::all_of(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), symbolCharacter))
         return std::nullopt;
+    // ".", "..", "-v": a symbol begins with a letter, so that none reads as a path or an option.
+    if (s[from] < 'A' || s[from] > 'Z') return std::nullopt;
     return s;
 }
 
@@ -498,9 +512,32 @@ bool looksLikeJson(std::string_view head) {
     return first != std::string_view::npos && head[first] == '{';
 }
 
+namespace {
+
+// Why an answer is not taken apart at all: a NUL character, which no text of the service
+// holds (and which the document would let through inside a string), or more items than any
+// answer holds, which the document would each make a value of. Counted as the bytes that
+// open a list or an object or separate two items, wherever they stand: an upper bound of
+// the items, found without reading the answer.
+std::optional<std::string> answerProblem(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos)
+        return std::string(
+            "This file holds binary data (a NUL character); it is not a delayed-quote answer.");
+    std::int64_t items = 0;
+    for (const char c : text)
+        items += static_cast<std::int64_t>(c == ',' || c == '[' || c == '{');
+    if (items > kMaxDelayedItems)
+        return "This file holds more than " + formatNumber(static_cast<double>(kMaxDelayedItems), "#,##0") +
+               " items, far more than any delayed-quote answer; it was not read.";
+    return std::nullopt;
+}
+
+} // namespace
+
 DateTime delayedQuoteTime(const QByteArray& answer) {
     // An answer of the usual shape that gives a sheet gives the time the document gives.
     const std::string_view text(answer.constData(), static_cast<std::size_t>(answer.size()));
+    if (answer.size() > kMaxDelayedAnswer || answerProblem(text)) return {};
     if (const std::optional<Globals::QuoteSheet> sheet = PlainAnswer(text).sheet()) return sheet->quoteTime;
     const std::optional<Answer> a = shapeOf(answer);
     return a ? a->quoteTime : DateTime();
@@ -511,11 +548,25 @@ namespace {
 constexpr const char* kAnswerTooLarge =
     "This file is larger than 64 MiB, far larger than any delayed-quote answer.";
 
+std::string tooManyOptions() {
+    return "This file lists more than " + formatNumber(static_cast<double>(kMaxDelayedOptions), "#,##0") +
+           " options, far more than any chain; it was not read.";
+}
+
+// The message for a sheet whose items are none an option's quote: each is among the skipped.
+std::string noQuoteAmong(const Globals::QuoteSheet& sheet) {
+    const std::size_t n = sheet.skipped.size();
+    return "This file lists " + std::to_string(n) + (n == 1 ? " item" : " items") +
+           " but no option's quote of " +
+           (sheet.asset.starts_with('^') ? sheet.asset.substr(1) : sheet.asset) + "; nothing was read.";
+}
+
 // The answer taken apart through Qt's JSON document.
 Result<Globals::QuoteSheet> sheetByDocument(const QByteArray& bytes) {
     using SheetResult = Result<Globals::QuoteSheet>;
     const std::optional<Answer> answer = shapeOf(bytes);
     if (!answer) return SheetResult::failure(kNotADelayedAnswer);
+    if (answer->options.size() > kMaxDelayedOptions) return SheetResult::failure(tooManyOptions());
 
     Globals::QuoteSheet sheet;
     sheet.delayed = true;
@@ -570,6 +621,7 @@ Result<Globals::QuoteSheet> sheetByDocument(const QByteArray& bytes) {
     sheet.asset = assetName(*symbol);
     if (count == 0)
         return SheetResult::failure("The exchange lists no options for " + plainSymbol(*symbol) + ".");
+    if (sheet.rows.empty()) return SheetResult::failure(noQuoteAmong(sheet));
     // Figures that are no prices are the reader's to name; prices that are all 0 are here.
     if (!usablePrice(sheet))
         return SheetResult::failure("This file gives no usable price of its underlying, " +
@@ -581,7 +633,14 @@ Result<Globals::QuoteSheet> sheetByDocument(const QByteArray& bytes) {
 Result<Globals::QuoteSheet> sheetOf(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(kMaxDelayedAnswer))
         return Result<Globals::QuoteSheet>::failure(kAnswerTooLarge);
-    if (std::optional<Globals::QuoteSheet> sheet = PlainAnswer(bytes).sheet()) return std::move(*sheet);
+    if (std::optional<std::string> problem = answerProblem(bytes))
+        return Result<Globals::QuoteSheet>::failure(std::move(*problem));
+    PlainAnswer plain(bytes);
+    if (std::optional<Globals::QuoteSheet> sheet = plain.sheet()) {
+        if (sheet->rows.empty()) return Result<Globals::QuoteSheet>::failure(noQuoteAmong(*sheet));
+        return std::move(*sheet);
+    }
+    if (plain.tooMany()) return Result<Globals::QuoteSheet>::failure(tooManyOptions());
     return sheetByDocument(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
@@ -635,24 +694,48 @@ Result<Globals::QuoteSheet> delayedQuoteSheet(const QByteArray& bytes) {
 
 Result<Globals::QuoteSheet> delayedQuoteSheetByDocument(const QByteArray& bytes) {
     if (bytes.size() > kMaxDelayedAnswer) return Result<Globals::QuoteSheet>::failure(kAnswerTooLarge);
+    if (std::optional<std::string> problem =
+            answerProblem(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+        return Result<Globals::QuoteSheet>::failure(std::move(*problem));
     return sheetByDocument(bytes);
 }
 
-ChainResult readDelayedQuotes(const QByteArray& bytes, const MarketContext& context, ProgressSink* progress) {
-    const Result<Globals::QuoteSheet> sheet = delayedQuoteSheet(bytes);
+std::string futureQuoteTimeProblem(const DateTime& quoteTime, const DateTime& now) {
+    if (quoteTime.isNull() || now.isNull() || quoteTime.totalSeconds() - now.totalSeconds() <= kSecondsPerDay)
+        return {};
+    char when[48];
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", quoteTime.year(), quoteTime.month(),
+                  quoteTime.day(), quoteTime.hour(), quoteTime.minute());
+    return std::string("This file gives a quote time, ") + when +
+           ", more than a day ahead of this computer's clock; it cannot be a quote time of the exchange.";
+}
+
+namespace {
+ChainResult readSheet(const Result<Globals::QuoteSheet>& sheet, const MarketContext& context,
+                      ProgressSink* progress) {
     if (!sheet.ok()) return ChainResult::failure(sheet.message());
+    if (std::string problem = futureQuoteTimeProblem(sheet.value().quoteTime, context.clock.now());
+        !problem.empty())
+        return ChainResult::failure(std::move(problem));
     return Globals::readQuoteSheet(sheet.value(), context, progress);
+}
+} // namespace
+
+ChainResult readDelayedQuotes(const QByteArray& bytes, const MarketContext& context, ProgressSink* progress) {
+    return readSheet(delayedQuoteSheet(bytes), context, progress);
 }
 
 ChainResult readDelayedQuotes(std::istream& stream, const MarketContext& context, ProgressSink* progress) {
     AnswerBytes bytes;
     if (!bytes.read(stream)) return ChainResult::failure(kAnswerTooLarge);
-    const Result<Globals::QuoteSheet> sheet = sheetOf(bytes.text());
-    if (!sheet.ok()) return ChainResult::failure(sheet.message());
-    return Globals::readQuoteSheet(sheet.value(), context, progress);
+    return readSheet(sheetOf(bytes.text()), context, progress);
 }
 
 Result<std::string> dailyHistoryText(const QByteArray& answer) {
+    if (answer.size() > kMaxDelayedAnswer) return Result<std::string>::failure(kAnswerTooLarge);
+    if (std::optional<std::string> problem =
+            answerProblem(std::string_view(answer.constData(), static_cast<std::size_t>(answer.size()))))
+        return Result<std::string>::failure(std::move(*problem));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(answer, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())

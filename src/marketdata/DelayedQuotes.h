@@ -25,12 +25,24 @@ namespace vexa {
 inline constexpr std::int64_t kMaxDelayedAnswer = 64LL * 1024 * 1024;
 inline constexpr const char* kNotADelayedAnswer = "This file is not a delayed-quote answer.";
 
+// What a symbol may be, for the message about one that is not ("… is not a symbol: " + this).
+inline constexpr const char* kWhatASymbolIs = "a letter first, then letters, digits, \u201C.\u201D or "
+                                              "\u201C-\u201D, with \u201C^\u201D before an index "
+                                              "(^SPX).";
+// More items than this (values, keys and lists together) in an answer are far more than
+// any chain the service lists (its largest comes near a million): such an answer is
+// refused before it is taken apart, so that what reading it takes stays small.
+inline constexpr std::int64_t kMaxDelayedItems = 4'000'000;
+// Nor does any chain list this many options.
+inline constexpr std::int64_t kMaxDelayedOptions = 250'000;
+
 // The service's base address the preferences give: the user's, else kDefaultDelayedQuotes.
 std::string delayedQuotesBase(const Preference& prefs);
 
 // The symbol as the service names it: trimmed, upper case, a leading '^' (as quote files
 // mark an index) written '_'. None when the text is no symbol: 1 to 12 letters, digits,
-// '.' or '-', after an optional '_'. Nothing else can reach an address or a file name.
+// '.' or '-', the first a letter, after an optional '_'. Nothing else can reach an address
+// or a file name.
 std::optional<std::string> serviceSymbol(std::string_view typed);
 // The index form of a symbol ("_SPX" for "SPX"); none for one already in that form.
 std::optional<std::string> indexForm(const std::string& symbol);
@@ -59,7 +71,8 @@ bool looksLikeJson(std::string_view head);
 // the quote time from "timestamp" (the exchange's local time). The chain is marked
 // `delayed`. Messages: kNotADelayedAnswer for anything not of the service's shape, "The
 // exchange lists no options for XYZ." for an answer without options, and a message for an
-// answer without a usable price of the underlying.
+// answer without a usable price of the underlying or without a usable option. An answer
+// holding a NUL character or more than kMaxDelayedItems items is refused unread.
 ChainResult readDelayedQuotes(const QByteArray& answer, const MarketContext& context,
                               ProgressSink* progress = nullptr);
 // The same from a stream (a snapshot file), read up to kMaxDelayedAnswer.
@@ -93,6 +106,10 @@ ChainResult readAnyQuotes(std::istream& stream, const MarketContext& context,
 // The quote time of any quote file: a snapshot's "timestamp", or what Globals::quoteFileTime
 // reads from a quote file's second line; none when the file gives none.
 DateTime anyQuoteTime(std::istream& stream, const DateTime& now);
+
+// Why an answer quoted at `quoteTime` cannot be taken at `now`: a quote time more than a
+// day ahead of this computer's clock is no quote time of a real answer. Empty when it can.
+std::string futureQuoteTimeProblem(const DateTime& quoteTime, const DateTime& now);
 
 // A message about an answer of the service for `symbol` rather than a file: "This file …"
 // becomes "The exchange's answer for XYZ …".

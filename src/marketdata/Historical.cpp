@@ -2,6 +2,7 @@
 
 #include "marketdata/DelayedQuotes.h"
 #include "marketdata/LineReader.h"
+#include "marketdata/QuoteFile.h"
 #include "model/FieldCheck.h"
 #include "model/Format.h"
 #include "model/Months.h"
@@ -33,8 +34,11 @@ DateTime withTimeOfDay(const DateTime& day, int hour, int minute, int second) {
     return DateTime::fromFields(day.year(), day.month(), day.day(), hour, minute, second);
 }
 
+// Only a regular file is opened: a named pipe or a device in its place is as no file.
 std::ifstream openLocal(const QString& path) {
-    return std::ifstream(QFile::encodeName(path).toStdString(), std::ios::binary);
+    const std::string local = QFile::encodeName(path).toStdString();
+    if (!notAFileProblem(local).empty()) return {};
+    return std::ifstream(local, std::ios::binary);
 }
 
 } // namespace

@@ -70,15 +70,17 @@ void LineReader::decodeUnit(unsigned unit) {
 }
 
 bool LineReader::fill() {
-    text_.clear();
+    // The text not handed out yet stays, at the front.
+    text_.erase(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(pos_));
+    const std::size_t kept = text_.size();
     pos_ = 0;
     searched_ = false;
     if (!src_) return false;
     if (encoding_ == Encoding::Utf8) {
-        text_.resize(kChunk);
-        const std::streamsize n = src_->sgetn(text_.data(), static_cast<std::streamsize>(kChunk));
-        text_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        return !text_.empty();
+        text_.resize(kept + kChunk);
+        const std::streamsize n = src_->sgetn(text_.data() + kept, static_cast<std::streamsize>(kChunk));
+        text_.resize(kept + (n > 0 ? static_cast<std::size_t>(n) : 0));
+        return text_.size() > kept;
     }
     char raw[kChunk];
     for (;;) {
@@ -89,7 +91,7 @@ bool LineReader::fill() {
                 highSurrogate_ = 0;
                 put(0xFFFD);
             }
-            return !text_.empty();
+            return text_.size() > kept;
         }
         for (std::streamsize i = 0; i < n; ++i) {
             const auto byte = static_cast<unsigned char>(raw[i]);
@@ -101,7 +103,7 @@ bool LineReader::fill() {
             oddByte_ = -1;
             decodeUnit(encoding_ == Encoding::Utf16LE ? (byte << 8 | first) : (first << 8 | byte));
         }
-        if (!text_.empty()) return true;
+        if (text_.size() > kept) return true;
     }
 }
 
@@ -134,9 +136,13 @@ bool LineReader::next(std::string& line) {
         if (end < size) {
             const bool cr = text_[end] == '\r';
             ++pos_;
-            // CRLF is one line end, also when the LF comes with the next piece of text.
-            if (cr && pos_ == text_.size()) fill();
-            if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+            // CRLF is one line end, also when the LF comes with the next piece of text; so is
+            // CR CR LF, what a CRLF file becomes when its line ends are converted once more.
+            if (cr && pos_ + 1 >= text_.size()) fill();
+            if (cr && pos_ + 1 < text_.size() && text_[pos_] == '\r' && text_[pos_ + 1] == '\n')
+                pos_ += 2;
+            else if (cr && pos_ < text_.size() && text_[pos_] == '\n')
+                ++pos_;
             ended_ = true;
             return true;
         }

@@ -8,7 +8,7 @@
 
 namespace vexa {
 
-// Reads text lines ending in CR, LF or CRLF. The line is returned as raw bytes without
+// Reads text lines ending in CR, LF, CRLF or CR CR LF. The line is returned as raw bytes without
 // its end; decoding is the caller's. A byte-order mark at the start is dropped; a file
 // that starts with a UTF-16 mark (either byte order) is decoded to UTF-8 as it is read,
 // so its lines reach the caller as those of the same text in UTF-8.

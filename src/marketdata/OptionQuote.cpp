@@ -37,6 +37,7 @@ void setQuote(Option& o, const OptionQuote& q) {
     const bool isCall = o.type == "Call";
     o.bid = q.bid;
     o.ask = q.ask;
+    o.crossed = q.bid > 0 && q.ask > 0 && q.bid > q.ask;
     o.intrinsic = isCall ? std::max(0.0, o.stockAsk - o.strike) : std::max(0.0, o.strike - o.stockBid);
     o.findTimePremium();
     o.volume = q.volume;

@@ -56,7 +56,10 @@ ChainResult readDayFolder(const std::string& folder, const std::string& underlyi
     if (symbol.empty())
         return ChainResult::failure("The day folder \u201C" + name +
                                     "\u201D holds many underlyings: choose the one to read.");
-    std::ifstream in((std::filesystem::path(folder) / stocks), std::ios::binary);
+    const std::string stockPath = (std::filesystem::path(folder) / stocks).string();
+    if (std::string problem = notAFileProblem(stockPath); !problem.empty())
+        return ChainResult::failure(problem);
+    std::ifstream in(stockPath, std::ios::binary);
     const Result<std::vector<StockQuotePtr>> rows = readStockFile(in, day);
     if (!rows.ok()) return ChainResult::failure(rows.message());
     const std::optional<std::size_t> row = findAssetRow(rows.value(), symbol);

@@ -57,6 +57,35 @@ struct FileCloser {
 
 } // namespace
 
+std::string notAFileProblem(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const char* what = nullptr;
+    switch (status.type()) {
+    case std::filesystem::file_type::directory:
+        what = "a folder";
+        break;
+    case std::filesystem::file_type::fifo:
+        what = "a named pipe";
+        break;
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+        what = "a device";
+        break;
+    case std::filesystem::file_type::socket:
+        what = "a socket";
+        break;
+    case std::filesystem::file_type::regular:
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none:
+        return {};
+    default:
+        what = "of an unknown kind";
+        break;
+    }
+    return displayName(path) + " is " + what + ", not a file; only files are read.";
+}
+
 std::string quoteFileProblem(const std::string& path) {
     const std::string name = displayName(path);
     std::error_code error;
@@ -65,6 +94,7 @@ std::string quoteFileProblem(const std::string& path) {
         return "The file " + name + " does not exist.";
     if (status.type() == std::filesystem::file_type::directory)
         return name + " is a folder, not a CBOE quote file. Please select a quote file.";
+    if (std::string problem = notAFileProblem(path); !problem.empty()) return problem;
 
     errno = 0;
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));

@@ -20,6 +20,12 @@ std::string aboutFile(const std::string& path, const std::string& message);
 // `read` gives (a chain, a warning, another message) is returned as it is.
 ChainResult readQuoteFile(const std::string& path, const std::function<ChainResult(std::istream&)>& read);
 
+// Why the thing at `path` is not read at all: it is a named pipe, a device or a socket, which
+// would keep a reader waiting for ever or read without end, or a folder. Empty for a regular
+// file and for a path where nothing is (which the reader's own opening names). Asked before
+// a file is opened for reading, by every reader of a file the user names.
+std::string notAFileProblem(const std::string& path);
+
 // The checks alone: the message readQuoteFile gives before reading, or empty text when
 // the file may be read.
 std::string quoteFileProblem(const std::string& path);

@@ -110,7 +110,8 @@ std::optional<OsiTicker> parseOsiTicker(std::string_view ticker) {
     const char side = static_cast<char>(body[body.size() - 9] & ~0x20);
     const std::string_view strike = body.substr(body.size() - 8);
     const std::string_view root = text::trim(body.substr(0, body.size() - 15));
-    if (!allDigits(date) || !allDigits(strike) || (side != 'C' && side != 'P') || root.empty())
+    if (!allDigits(date) || !allDigits(strike) || (side != 'C' && side != 'P') || root.empty() ||
+        text::hasControlCharacter(root))
         return std::nullopt;
     OsiTicker t;
     t.root = root;

@@ -3,6 +3,7 @@
 #include "model/DateTime.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -96,9 +97,21 @@ public:
     double quotedTheta = std::numeric_limits<double>::quiet_NaN();
     double quotedVega = std::numeric_limits<double>::quiet_NaN();
     double quotedRho = std::numeric_limits<double>::quiet_NaN();
+    // How the market prices it, as its chain's quotes of its expiration say: exercise only at
+    // expiration (an index's cash-settled options) or at any time, the rate and the cost of
+    // carry (the rate less the dividend yield, or the futures basis) implied by its
+    // expiration's calls and puts. NaN rate and carry: the preferences' rate stands for both
+    // on the American tree.
+    bool european = false;
+    double modelRate = std::numeric_limits<double>::quiet_NaN();
+    double modelCarry = std::numeric_limits<double>::quiet_NaN();
+    bool marketModel() const { return !std::isnan(modelRate) && !std::isnan(modelCarry); }
     // Its texts name the expiration's day: the chain it came from lists two expirations in
     // one month (a weekly beside the monthly), so the month alone would not tell them apart.
     bool namesDay = false;
+    // Its bid is above its ask, as a quote caught in passing may be: kept as quoted, marked
+    // in the chain and left out of the searches.
+    bool crossed = false;
 
     bool isOption() const override { return true; }
     // No one quotes it: neither a bid nor an ask above 0. It cannot be traded at a price
@@ -166,6 +179,17 @@ public:
     std::string quoteZone;
     // A day's closing quotes of end-of-day data: the quote time is the day, no time of it.
     bool endOfDay = false;
+    // What each expiration's quotes say of the market (the forward price, the rate and the
+    // cost of carry), in the order of `expirations`; empty when the chain was priced at the
+    // preferences' rate alone.
+    struct Forward {
+        DateTime expiration;
+        bool european = false;
+        bool fitted = false; // false: too few pairs of quotes; the preferences' rate stands
+        double forward = 0, rate = 0, carry = 0;
+        std::int32_t pairs = 0; // the strikes quoted on both sides the fit kept
+    };
+    std::vector<Forward> forwards;
 
     // Empties loadedOptions and quotes (not expirations).
     void init();
@@ -184,6 +208,9 @@ struct UnderlyingKind {
     std::int32_t multiple = 0;
     std::string description;
     std::string market;
+    // "European" or "American"; empty: by the kind's type and symbol (an index's cash-settled
+    // options are European).
+    std::string exercise;
 };
 using UnderlyingKindPtr = std::shared_ptr<UnderlyingKind>;
 
@@ -198,6 +225,9 @@ public:
 using ExpirationDatePtr = std::shared_ptr<ExpirationDate>;
 
 // The user's settings, with the defaults of a new record.
+inline constexpr std::int64_t kDefaultMinTransferRate = 1024;
+inline constexpr std::int64_t kDefaultMaxUnpackedMiB = 4096;
+
 struct Preference {
     double flatFee = 0;
     double CperT = 0;
@@ -235,10 +265,20 @@ struct Preference {
     // expiration falls below −maxLoss at any price of the underlying (or without bound) is
     // never proposed either.
     bool maxLossPathOnly = false;
+    // How options are valued and their volatilities implied: the market's own rate and
+    // carry of each expiration, fitted to its calls and puts, with European exercise for an
+    // index's options; or the preferences' rate for both on the ten-step American tree.
+    enum class Pricing { Market, AsSpecified };
+    Pricing pricing = Pricing::Market;
     // The base address of the exchange's delayed-quote service; empty: kDefaultDelayedQuotes.
     std::string delayedQuotes;
     // The symbols last downloaded from it, the latest first (at most kRecentSymbols).
     std::vector<std::string> recentSymbols;
+    // A download slower than this many bytes a second over a whole minute is stopped; 0:
+    // none is stopped for its pace.
+    std::int64_t minTransferRate = kDefaultMinTransferRate;
+    // The most a day's archive may unpack to, all its files together, in MiB.
+    std::int64_t maxUnpackedMiB = kDefaultMaxUnpackedMiB;
 
     // The values set on first start, when no preferences file exists yet.
     void setFirstStartValues(const std::string& additionalDataPath);

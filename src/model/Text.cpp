@@ -149,4 +149,57 @@ std::string_view between(std::string_view s, char open, char close) {
     return s.substr(a + 1, b - a - 1);
 }
 
+namespace {
+// The length of the control character at s[i] (1, or 2 for a C1 character in UTF-8); 0 for none.
+std::size_t controlAt(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return 1;
+    if (c == 0xC2 && i + 1 < s.size()) {
+        const auto next = static_cast<unsigned char>(s[i + 1]);
+        if (next >= 0x80 && next <= 0x9F) return 2;
+    }
+    return 0;
+}
+} // namespace
+
+std::string terminalSafe(std::string_view s, bool keepLineBreaks) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = controlAt(s, i);
+        if (n == 0 || (keepLineBreaks && (s[i] == '\n' || s[i] == '\t'))) {
+            out += s[i++];
+            continue;
+        }
+        const auto code = static_cast<unsigned char>(n == 2 ? s[i + 1] : s[i]);
+        constexpr std::string_view hex = "0123456789ABCDEF";
+        out += "\\x";
+        out += hex[code >> 4];
+        out += hex[code & 0xF];
+        i += n;
+    }
+    return out;
+}
+
+std::string withoutControls(std::string_view s, bool keepLineBreaks) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = controlAt(s, i);
+        if (n == 0 || (keepLineBreaks && (s[i] == '\n' || s[i] == '\t'))) {
+            out += s[i++];
+            continue;
+        }
+        out += "\uFFFD";
+        i += n;
+    }
+    return out;
+}
+
+bool hasControlCharacter(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (controlAt(s, i) > 0) return true;
+    return false;
+}
+
 } // namespace vexa::text

@@ -47,4 +47,14 @@ std::string decodeUtf8OrLatin1(std::string_view bytes);
 // missing.
 std::string_view between(std::string_view s, char open, char close);
 
+// `s` safe to write to a terminal: every control character (C0, DEL and, in UTF-8, C1)
+// written as "\x1B", so that no text from outside can move the cursor, recolour or retitle
+// the terminal. Line feeds and tabs stay as they are when `keepLineBreaks`.
+std::string terminalSafe(std::string_view s, bool keepLineBreaks = false);
+// `s` safe to show in a window: every control character as terminalSafe finds them replaced
+// by U+FFFD, the replacement character (line feeds and tabs kept when `keepLineBreaks`).
+std::string withoutControls(std::string_view s, bool keepLineBreaks = false);
+// Whether `s` holds a control character as terminalSafe escapes it (line feeds and tabs too).
+bool hasControlCharacter(std::string_view s);
+
 } // namespace vexa::text

@@ -141,6 +141,15 @@ void DelayedQuotesClient::start(const std::string& key) {
         if (it == requests_.end()) return;
         if (to.host().compare(url.host(), Qt::CaseInsensitive) == 0 && to.port(443) == url.port(443) &&
             allowedScheme(to) && !(url.scheme() == QLatin1String("https") && to.scheme() != url.scheme())) {
+            // A few are followed; more are a loop.
+            constexpr int kMostRedirections = 5;
+            if (++it->second->redirections > kMostRedirections) {
+                fail(key,
+                     "The " + what(*it->second) +
+                         " could not be downloaded: the server sent the request on again and again, in a "
+                         "loop.");
+                return;
+            }
             if (QNetworkReply* rr = it->second->reply.data()) Q_EMIT rr->redirectAllowed();
             return;
         }
@@ -154,8 +163,9 @@ void DelayedQuotesClient::start(const std::string& key) {
         rq.silence->start();
         const QVariant length = rq.reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > limit_)
-            fail(key, "The exchange's answer for " + plainSymbol(rq.asked) + " is larger than " +
-                          sizeText(limit_) + "; it was not read.");
+            fail(key, "The exchange's answer for " + plainSymbol(rq.asked) + " declares " +
+                          sizeText(length.toLongLong()) + ", more than " + sizeText(limit_) +
+                          "; it was not read.");
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, key] {
         const auto it = requests_.find(key);
@@ -205,10 +215,26 @@ void DelayedQuotesClient::finished(const std::string& key) {
                               : "The exchange has no daily prices of " + plainSymbol(r.symbol) + "."));
         return;
     }
-    if (status != 0 && (status < 200 || status > 299)) {
-        complete(key, Result<DelayedAnswer>::failure("The exchange's service answered the request for " +
-                                                     symbol + " with an error (HTTP " +
-                                                     std::to_string(status) + "); try again later."));
+    // Sent on and on within the server until Qt gives up, with no final answer: a loop.
+    if (r.redirections > 0 && (reply->error() == QNetworkReply::TooManyRedirectsError ||
+                               (status != 0 && (status < 200 || (status >= 300 && status <= 399))))) {
+        complete(key,
+                 Result<DelayedAnswer>::failure("The " + what(r) +
+                                                " could not be downloaded: the server sent the request on "
+                                                "again and again, in a loop."));
+        return;
+    }
+    if (status != 0 && (status < 200 || status > 299) &&
+        reply->error() != QNetworkReply::TooManyRedirectsError) {
+        const std::string code = std::to_string(status);
+        complete(key, Result<DelayedAnswer>::failure(
+                          status < 200 ? "The exchange's service ended its answer for " + symbol +
+                                             " without sending it (HTTP " + code +
+                                             " is no final answer); try again later."
+                          : status < 400 ? "The exchange's service sent the request for " + symbol +
+                                               " on without saying where (HTTP " + code + ")."
+                                         : "The exchange's service answered the request for " + symbol +
+                                               " with an error (HTTP " + code + "); try again later."));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
@@ -229,11 +255,24 @@ void DelayedQuotesClient::finished(const std::string& key) {
                   reply->errorString().toStdString() + ")";
             break;
         case QNetworkReply::TooManyRedirectsError:
-        case QNetworkReply::InsecureRedirectError:
-            why = "the server sent the request on too often or to an insecure address";
+            why = "the server sent the request on again and again, in a loop";
             break;
-        default:
-            why = reply->errorString().toStdString();
+        case QNetworkReply::InsecureRedirectError:
+            why = "the server sent the request on to an address that is not secure";
+            break;
+        default: {
+            // Qt's text may end in an empty reason ("Decompression failed: ."): the kind is said instead.
+            QString text = reply->errorString().trimmed();
+            const bool emptyReason =
+                text.isEmpty() || text.endsWith(QLatin1String(": .")) || text.endsWith(QLatin1Char(':'));
+            while (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+            why = emptyReason ? (text.contains(QLatin1String("ecompress"))
+                                     ? std::string("its answer was damaged and could not be unpacked")
+                                     : "the transfer failed (network error " +
+                                           std::to_string(static_cast<int>(reply->error())) + ")")
+                              : text.toStdString();
+        }
         }
         complete(key,
                  Result<DelayedAnswer>::failure("The " + what(r) + " could not be downloaded: " + why + "."));

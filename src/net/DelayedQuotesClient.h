@@ -80,6 +80,7 @@ private:
         std::unique_ptr<QTimer> overall;
         std::vector<Done> waiting;
         bool retried = false;
+        int redirections = 0; // followed so far, on the same server
     };
     struct Kept {
         DelayedAnswer answer;

@@ -1,14 +1,32 @@
 #include "net/FeedSocket.h"
 
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace vexa {
 namespace {
 
 // The reply keeps at most this much unread; the rest waits in the network.
 constexpr qint64 kReadBuffer = qint64{1} << 20;
+
+// Why a write to the target failed: a full disk said so, which Qt's text may not say.
+QString writeFailure(const QFileDevice& file, int error) {
+    const auto says = [&](int code) {
+        return file.errorString() == QString::fromLocal8Bit(std::strerror(code));
+    };
+    if (error == ENOSPC || error == EDQUOT || says(ENOSPC) || says(EDQUOT))
+        return QStringLiteral("The disk is full: the download could not be kept.");
+    const QString why = file.errorString();
+    if (why.isEmpty() || why == QLatin1String("Unknown error"))
+        return QStringLiteral("The download could not be written to the disk (%1).")
+            .arg(error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                            : QStringLiteral("no reason given"));
+    return QStringLiteral("The download could not be written to the disk (%1).").arg(why);
+}
 
 QString durationText(int ms) {
     if (ms % 3600000 == 0) {
@@ -50,6 +68,17 @@ FeedSocket::FeedSocket(QObject* parent) : QObject(parent) {
     overall_.setSingleShot(true);
     connect(&stall_, &QTimer::timeout, this,
             [this] { stop(QStringLiteral("%1 stopped answering.").arg(limits_.source), kFetchStalled); });
+    connect(&pace_, &QTimer::timeout, this, [this] {
+        const qint64 floor = limits_.minBytesPerSecond * limits_.rateWindowMs / 1000;
+        if (received_ - windowStart_ < floor) {
+            stop(QStringLiteral("%1 sent less than %2 a second for %3 and was stopped.")
+                     .arg(limits_.source, byteSizeText(limits_.minBytesPerSecond),
+                          durationText(limits_.rateWindowMs)),
+                 kFetchTooSlow);
+            return;
+        }
+        windowStart_ = received_;
+    });
     connect(&overall_, &QTimer::timeout, this, [this] {
         stop(QStringLiteral("%1 did not finish within %2 and was stopped.")
                  .arg(limits_.source, durationText(limits_.overallMs)),
@@ -67,6 +96,7 @@ FeedSocket::~FeedSocket() {
 void FeedSocket::drop() {
     stall_.stop();
     overall_.stop();
+    pace_.stop();
     if (QNetworkReply* r = reply_.data()) {
         reply_.clear();
         r->disconnect(this);
@@ -96,6 +126,8 @@ void FeedSocket::get(const QUrl& url, const QString& file) {
     received_ = 0;
     announced_ = false;
     loginSent_ = false;
+    login_.clear();
+    redirects_ = 0;
     // A login remembered from an earlier request is not sent again without being asked.
     manager_.clearAccessCache();
     if (!openTarget()) return;
@@ -106,6 +138,15 @@ void FeedSocket::get(const QUrl& url, const QString& file) {
 }
 
 bool FeedSocket::openTarget() {
+    // A save through a link would write its target, wherever that is: the link goes, and the
+    // file takes its place.
+    if (QFileInfo(target_).isSymLink() && !QFile::remove(target_)) {
+        const QString why = QStringLiteral("A link named \u201C%1\u201D is in the way and cannot be removed.")
+                                .arg(QFileInfo(target_).fileName());
+        Q_EMIT error(0, why);
+        finish(false, why, 0);
+        return false;
+    }
     file_ = std::make_unique<QSaveFile>(target_);
     if (file_->open(QIODevice::WriteOnly)) return true;
     const QString why = file_->errorString();
@@ -121,6 +162,8 @@ void FeedSocket::start(const QNetworkRequest& request) {
     reply->setReadBufferSize(kReadBuffer);
     if (limits_.stallMs > 0) stall_.start(limits_.stallMs);
     if (limits_.overallMs > 0) overall_.start(limits_.overallMs);
+    windowStart_ = received_;
+    if (limits_.minBytesPerSecond > 0 && limits_.rateWindowMs > 0) pace_.start(limits_.rateWindowMs);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (!reply_) return;
         if (limits_.stallMs > 0) stall_.start(limits_.stallMs);
@@ -128,8 +171,8 @@ void FeedSocket::start(const QNetworkRequest& request) {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         if (status >= 200 && status <= 299 && limits_.maxBytes > 0 && length.isValid() &&
             length.toLongLong() > limits_.maxBytes) {
-            stop(QStringLiteral("%1 sent more than %2 and was stopped.")
-                     .arg(limits_.source, byteSizeText(limits_.maxBytes)),
+            stop(QStringLiteral("%1 declares %2, more than %3, and was stopped.")
+                     .arg(limits_.source, byteSizeText(length.toLongLong()), byteSizeText(limits_.maxBytes)),
                  kFetchTooLarge);
             return;
         }
@@ -162,7 +205,8 @@ void FeedSocket::onReadyRead() {
              kFetchTooLarge);
         return;
     }
-    if (file_->write(chunk) != chunk.size()) stop(file_->errorString(), 0);
+    errno = 0;
+    if (file_->write(chunk) != chunk.size()) stop(writeFailure(*file_, errno), 0);
 }
 
 void FeedSocket::onFinished() {
@@ -182,12 +226,19 @@ void FeedSocket::onFinished() {
         code = loginSent_ ? kFetchLoginRefused : kFetchNoLogin;
         why = loginSent_ ? QStringLiteral("The server refused the login.")
                          : QStringLiteral("The server asks for a login.");
+    } else if (loginSent_ && status >= 300 && status <= 399 && followWithLogin(*r, status)) {
+        return;
+    } else if (r->error() == QNetworkReply::TooManyRedirectsError ||
+               r->error() == QNetworkReply::InsecureRedirectError) {
+        code = kFetchRedirected;
+        why = failureText(*r, status);
+    } else if (status != 0 && (status < 200 || status > 299)) {
+        // The server's own answer says more than the network error Qt makes of it.
+        code = status >= 300 && status <= 399 ? kFetchRedirected : status;
+        why = failureText(*r, status);
     } else if (r->error() != QNetworkReply::NoError) {
         code = static_cast<int>(r->error());
-        why = r->errorString();
-    } else if (status < 200 || status > 299) {
-        code = status;
-        why = QStringLiteral("HTTP %1").arg(status);
+        why = failureText(*r, status);
     }
     if (code != 0) {
         file_->cancelWriting();
@@ -196,8 +247,9 @@ void FeedSocket::onFinished() {
         finish(false, why, code);
         return;
     }
+    errno = 0;
     const bool committed = file_->commit();
-    const QString commitError = committed ? QString() : file_->errorString();
+    const QString commitError = committed ? QString() : writeFailure(*file_, errno);
     file_.reset();
     if (!committed) Q_EMIT error(0, commitError);
     finish(committed, commitError, 0);
@@ -214,12 +266,81 @@ bool FeedSocket::retryWithLogin(const QUrl& url) {
     received_ = 0;
     // To the address that asked, and nowhere else: a redirection is not followed with it.
     QNetworkRequest request(url);
-    request.setRawHeader("Authorization",
-                         "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64());
+    login_ = "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+    request.setRawHeader("Authorization", login_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     start(request);
     return true;
+}
+
+bool FeedSocket::followWithLogin(QNetworkReply& r, int status) {
+    const QUrl from = r.url();
+    const QUrl to = from.resolved(r.header(QNetworkRequest::LocationHeader).toUrl());
+    constexpr int kMostRedirects = 5;
+    const bool sameServer = to.isValid() && to.scheme() == from.scheme() &&
+                            to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+                            to.port(from.scheme() == QLatin1String("https") ? 443 : 80) ==
+                                from.port(from.scheme() == QLatin1String("https") ? 443 : 80);
+    if (!sameServer || redirects_ >= kMostRedirects || status == 304 || status == 300) return false;
+    ++redirects_;
+    // The body of the redirection is not the file.
+    file_->cancelWriting();
+    if (!openTarget()) return true;
+    received_ = 0;
+    QNetworkRequest request(to);
+    request.setRawHeader("Authorization", login_);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    start(request);
+    return true;
+}
+
+QString FeedSocket::failureText(QNetworkReply& r, int status) const {
+    const QString source = limits_.source.isEmpty() ? QStringLiteral("The server") : limits_.source;
+    if (r.error() == QNetworkReply::TooManyRedirectsError ||
+        (status >= 300 && status <= 399 && redirects_ >= 5))
+        return QStringLiteral("%1 sent the download on again and again, in a loop; it was stopped.")
+            .arg(source);
+    if (r.error() == QNetworkReply::InsecureRedirectError)
+        return QStringLiteral(
+                   "%1 sent the download on to an address that is not secure; it was not followed.")
+            .arg(source);
+    if (status >= 300 && status <= 399) {
+        const QUrl to = r.url().resolved(r.header(QNetworkRequest::LocationHeader).toUrl());
+        if (to.isEmpty() || !to.isValid())
+            return QStringLiteral("%1 sent the download on without saying where (HTTP %2).")
+                .arg(source)
+                .arg(status);
+        return QStringLiteral(
+                   "%1 sent the download on to another server, \u201C%2\u201D; the login is not sent "
+                   "there, and it was not followed.")
+            .arg(source, to.host());
+    }
+    if (status >= 400) {
+        const QString phrase = r.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        return QStringLiteral("%1 answered with an error: HTTP %2%3.")
+            .arg(source)
+            .arg(status)
+            .arg(phrase.isEmpty() ? QString() : QStringLiteral(" ") + phrase);
+    }
+    if (r.error() != QNetworkReply::NoError) {
+        QString why = r.errorString().trimmed();
+        // Qt's text may end in an empty reason ("Decompression failed: ."): the kind is said instead.
+        while (why.endsWith(QLatin1Char('.')) || why.endsWith(QLatin1Char(':')))
+            why.chop(1);
+        if (why.isEmpty() || r.errorString().contains(QStringLiteral(": .")) ||
+            r.errorString().trimmed().endsWith(QLatin1Char(':')))
+            why = r.error() == QNetworkReply::ProtocolFailure ||
+                          r.errorString().contains(QStringLiteral("ecompress"))
+                      ? QStringLiteral("its answer was damaged and could not be unpacked")
+                      : QStringLiteral("the transfer failed (Qt network error %1)")
+                            .arg(static_cast<int>(r.error()));
+        return QStringLiteral("%1: %2.").arg(source, why);
+    }
+    return QStringLiteral("%1 ended its answer without sending the file (HTTP %2 is no final answer).")
+        .arg(source)
+        .arg(status);
 }
 
 void FeedSocket::finish(bool ok, const QString& errorText, int /*code*/) {

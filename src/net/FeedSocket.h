@@ -25,6 +25,10 @@ struct FetchLimits {
     int stallMs = 30000;
     int overallMs = 0;
     QString source;
+    // The slowest pace a transfer may keep, in bytes a second, counted over each rateWindowMs
+    // (a minute); 0: none (Preference::minTransferRate).
+    qint64 minBytesPerSecond = 0;
+    int rateWindowMs = 60000;
 };
 
 // The limits of each kind of download: an end-of-day archive (2 GiB, two hours), a file
@@ -40,9 +44,11 @@ enum FetchFailure : int {
     kFetchTooLong = 1003,
     kFetchLoginRefused = 1004,
     kFetchNoLogin = 1005,
+    kFetchTooSlow = 1006,
+    kFetchRedirected = 1007,
 };
 inline bool isFetchRefusal(int code) {
-    return code >= kFetchTooLarge && code <= kFetchNoLogin;
+    return code >= kFetchTooLarge && code <= kFetchRedirected;
 }
 
 // "2 GiB", "16 MiB", "512 KiB", "300 bytes".
@@ -52,8 +58,12 @@ QString byteSizeText(qint64 bytes);
 // target only when the transfer completed with a success status, so a failed, refused or
 // cut-off download never destroys a good file. A body larger than the limit (declared or
 // counted as it comes), a server silent for too long or a transfer lasting too long is
-// stopped with its own message; a login is sent at most once per request, and a server
-// that asks again has refused it. Events arrive on the interface thread.
+// stopped with its own message, as is one slower than the limits' pace over a whole window;
+// a login is sent at most once per request, and a server that asks again has refused it.
+// After the login, a redirection to the same server (scheme, host and port) is followed
+// with the login, a few times at most; one to another server is not followed. A symbolic
+// link at the target is replaced by the file, its own target left alone. Every failure
+// says what happened. Events arrive on the interface thread.
 class FeedSocket : public QObject {
     Q_OBJECT
 public:
@@ -112,8 +122,16 @@ private:
     QString target_;
     std::function<void(const Status&)> callback_;
     FetchLimits limits_ = fetchLimits(FetchKind::Archive);
-    QTimer stall_, overall_;
+    // Follows a redirection answer of the request sent with the login; false when `r` is none.
+    bool followWithLogin(QNetworkReply& r, int status);
+    // Why the reply `r` with `status` failed, in the user's words.
+    QString failureText(QNetworkReply& r, int status) const;
+
+    QTimer stall_, overall_, pace_;
     qint64 received_ = 0;
+    qint64 windowStart_ = 0; // received_ when the pace's window began
+    QByteArray login_;       // the Authorization header sent, for a redirection after it
+    int redirects_ = 0;
     bool announced_ = false;
     bool loginSent_ = false;
 };

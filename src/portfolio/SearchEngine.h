@@ -20,8 +20,10 @@ enum Side : int { kBuy = 0, kSell = 1, kNoSide = 2 };
 Side sideOf(std::string_view opType);
 
 // Whether an option can fill a leg of this side at its quote: a purchase needs an ask
-// above 0, a sale a bid above 0. An option no one quotes on that side is not free.
+// above 0, a sale a bid above 0. An option no one quotes on that side is not free; one
+// whose bid is above its ask is quoted by no one at a price to trust.
 inline bool quotedFor(Side side, const Option& o) {
+    if (o.crossed) return false;
     return side == kBuy ? o.ask > 0 : side != kSell || o.bid > 0;
 }
 

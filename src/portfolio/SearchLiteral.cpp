@@ -182,6 +182,8 @@ StrategyPtr getStratFromStrings(const std::vector<std::string>& legTexts, const 
                 // factor multiplies the free leg into hundreds of contracts; it fills no leg.
                 if (equalsIgnoreCase(opType, "Buy") && !(o->ask > 0)) valid = false;
                 if (equalsIgnoreCase(opType, "Sell") && !(o->bid > 0)) valid = false;
+                // A bid above its ask is no price to trade at: the leg is left as unquoted.
+                if (o->crossed) valid = false;
 
                 // 2.2 The relative strike, against the option of the named leg (see named()).
                 const std::string_view relStrike = field(leg, ',', 4);

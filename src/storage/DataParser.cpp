@@ -2,6 +2,7 @@
 
 #include "model/Numbers.h"
 #include "model/Text.h"
+#include "storage/PrefsFile.h"
 #include "storage/ReferenceFiles.h"
 
 #include <array>
@@ -396,6 +397,9 @@ void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
     textOf("historical", p.historical);
     if (e.has("showsensitivities")) p.showSensitivities = e.whole("showsensitivities") == 1;
     if (e.has("maxlosspathonly")) p.maxLossPathOnly = e.whole("maxlosspathonly") == 1;
+    if (e.has("pricing_model"))
+        p.pricing = text::equalsIgnoreCase(e.get("pricing_model"), "spec") ? Preference::Pricing::AsSpecified
+                                                                           : Preference::Pricing::Market;
     textOf("webaddresses_help", p.helpServer);
     textOf("webaddresses_exchange", p.exchangeSite);
     textOf("webaddresses_dataservice", p.dataServiceSite);
@@ -408,6 +412,10 @@ void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
         if (e.has(key) && !e.get(key).empty()) recent.push_back(e.get(key));
     }
     if (!recent.empty()) marks.recentFiles = std::move(recent);
+    if (e.has("downloads_minrate"))
+        p.minTransferRate = FileHandling::minTransferRateOf(e.get("downloads_minrate"));
+    if (e.has("downloads_maxunpacked"))
+        p.maxUnpackedMiB = FileHandling::maxUnpackedMiBOf(e.get("downloads_maxunpacked"));
     if (e.has("delayedquotes_symbols"))
         p.recentSymbols = FileHandling::recentSymbols(e.get("delayedquotes_symbols"));
     p.background = !e.has("background") || text::equalsIgnoreCase(e.get("background"), "white");
@@ -429,6 +437,11 @@ void DataParser::makeKind(const Dictionary& e, std::vector<UnderlyingKindPtr>& k
     kind->asset = e.get("asset_name");
     kind->type = e.get("asset_type");
     kind->multiple = e.whole("asset_multiple");
+    const std::string exercise = e.get("asset_exercise");
+    if (text::equalsIgnoreCase(exercise, "European"))
+        kind->exercise = "European";
+    else if (text::equalsIgnoreCase(exercise, "American"))
+        kind->exercise = "American";
     kind->description = e.get("asset");
     kinds.push_back(std::move(kind));
 }

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 #include <zip.h>
 
 namespace vexa {
@@ -39,6 +41,31 @@ struct ZipCloser {
 struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
+
+QString mib(std::uint64_t bytes) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    return bytes >= kMiB && bytes % kMiB == 0 ? QString::number(bytes >> 20) + QStringLiteral(" MiB")
+                                              : QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+// Why an entry of `bytes` unpacked (`packed` in the archive, `total` with those before it)
+// is refused; empty when it is not.
+QString sizeProblem(const QString& name, std::uint64_t bytes, std::uint64_t packed, std::uint64_t total,
+                    const UnpackLimits& limits) {
+    if (bytes > limits.maxEntryBytes)
+        return QStringLiteral("the entry \"%1\" is larger than %2, more than any file of a day.")
+            .arg(name, mib(limits.maxEntryBytes));
+    if (total > limits.maxTotalBytes)
+        return QStringLiteral("its files come to more than %1 with the entry \"%2\", the most the "
+                              "preferences let a day unpack to.")
+            .arg(mib(limits.maxTotalBytes), name);
+    if (bytes > limits.ratioFloor && bytes / std::max<std::uint64_t>(packed, 1) > limits.maxRatio)
+        return QStringLiteral("the entry \"%1\" unpacks to more than %2 times its packed size, which no "
+                              "file of quotes does.")
+            .arg(name)
+            .arg(limits.maxRatio);
+    return {};
+}
 
 QString dayFileTooLarge(const QString& file, const UnpackLimits& limits) {
     return QStringLiteral("the day's file \"%1\" is larger than %2 MiB.")
@@ -132,6 +159,12 @@ bool replaceFolder(const QString& staged, const QString& target) {
 
 } // namespace
 
+UnpackLimits unpackLimits(std::int64_t maxUnpackedMiB) {
+    UnpackLimits limits;
+    if (maxUnpackedMiB > 0) limits.maxTotalBytes = static_cast<std::uint64_t>(maxUnpackedMiB) << 20;
+    return limits;
+}
+
 Status unpackDayArchive(const QString& archive, const QString& dayFolder, const QString& requiredFile,
                         const UnpackLimits& limits, const UnpackProgress& progress) {
     int code = 0;
@@ -157,6 +190,7 @@ Status unpackDayArchive(const QString& archive, const QString& dayFolder, const 
     const QString top = QFileInfo(dayFolder).fileName();
     std::uint64_t total = 0;
     QStringList paths;
+    std::vector<std::uint64_t> packedSizes;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
@@ -172,9 +206,12 @@ Status unpackDayArchive(const QString& archive, const QString& dayFolder, const 
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             return failure(archive, QStringLiteral("the entry \"%1\" is encrypted.").arg(name));
         const std::uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        // An entry that does not say what it takes packed is held to its size alone.
+        const std::uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : size;
         total += size;
-        if (size > limits.maxEntryBytes || total > limits.maxTotalBytes)
-            return failure(archive, QStringLiteral("the entry \"%1\" is too large.").arg(name));
+        if (const QString tooLarge = sizeProblem(name, size, packed, total, limits); !tooLarge.isEmpty())
+            return failure(archive, tooLarge);
+        packedSizes.push_back(packed);
         if (!requiredFile.isEmpty() && path == requiredFile && size > limits.maxDayFileBytes)
             return failure(archive, dayFileTooLarge(requiredFile, limits));
         paths.push_back(name.endsWith(QLatin1Char('/')) ? QString() : path);
@@ -209,8 +246,10 @@ Status unpackDayArchive(const QString& archive, const QString& dayFolder, const 
             // The sizes an archive declares are not trusted: the bytes written count.
             entryBytes += static_cast<std::uint64_t>(n);
             written += static_cast<std::uint64_t>(n);
-            if (entryBytes > limits.maxEntryBytes || written > limits.maxTotalBytes)
-                return failure(archive, QStringLiteral("the entry \"%1\" is too large.").arg(path));
+            if (const QString tooLarge =
+                    sizeProblem(path, entryBytes, packedSizes[static_cast<std::size_t>(i)], written, limits);
+                !tooLarge.isEmpty())
+                return failure(archive, tooLarge);
             if (path == requiredFile && entryBytes > limits.maxDayFileBytes)
                 return failure(archive, dayFileTooLarge(requiredFile, limits));
             if (out.write(buffer.data(), n) != n)

@@ -165,6 +165,7 @@ Status openPortfolio(const QString& path, const DataParser::Targets& targets) {
 }
 
 bool looksLikePortfolio(const QString& path) {
+    if (!QFileInfo(path).isFile()) return false; // nothing that would keep the opening waiting
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     QByteArray head = file.read(1024);

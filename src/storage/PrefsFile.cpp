@@ -50,6 +50,16 @@ std::vector<std::string> recentSymbols(std::string_view text) {
     return out;
 }
 
+std::int64_t minTransferRateOf(std::string_view text) {
+    const std::optional<double> rate = fields::number(std::string(text));
+    return rate && *rate >= 0 && *rate <= 1e9 ? static_cast<std::int64_t>(*rate) : kDefaultMinTransferRate;
+}
+
+std::int64_t maxUnpackedMiBOf(std::string_view text) {
+    const std::optional<double> mib = fields::number(std::string(text));
+    return mib && *mib >= 1 && *mib <= 1048576.0 ? static_cast<std::int64_t>(*mib) : kDefaultMaxUnpackedMiB;
+}
+
 std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& marks) {
     std::vector<std::string> lines{
         "<?xml version='1.0' encoding='UTF-8'?>",
@@ -84,6 +94,8 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
     };
     if (p.showSensitivities) lines.push_back(element("showSensitivities", "1"));
     if (p.maxLossPathOnly) lines.push_back(element("maxLossPathOnly", "1"));
+    if (p.pricing == Preference::Pricing::AsSpecified)
+        lines.push_back(element("pricing", {}, {{"model", "spec"}}));
     // The Help commands' addresses, only once the user has set one: files without them
     // keep the form every earlier version reads and writes.
     if (!(p.helpServer.empty() && p.exchangeSite.empty() && p.dataServiceSite.empty() &&
@@ -102,6 +114,11 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
             symbols += (symbols.empty() ? "" : ",") + s;
         lines.push_back(element("delayedQuotes", {}, {{"service", p.delayedQuotes}, {"symbols", symbols}}));
     }
+    // The download limits, only once the user changed them.
+    if (p.minTransferRate != kDefaultMinTransferRate || p.maxUnpackedMiB != kDefaultMaxUnpackedMiB)
+        lines.push_back(element("downloads", {},
+                                {{"minRate", std::to_string(p.minTransferRate)},
+                                 {"maxUnpacked", std::to_string(p.maxUnpackedMiB)}}));
     // The files of File ▸ Open Recent, only when there are some.
     if (!marks.recentFiles.empty()) {
         std::vector<TagAttributes> files;
@@ -205,6 +222,9 @@ void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
             p.showSensitivities = v == "1";
         } else if (n == "maxlosspathonly") {
             p.maxLossPathOnly = v == "1";
+        } else if (n == "pricing") {
+            p.pricing = text::equalsIgnoreCase(attribute("model"), "spec") ? Preference::Pricing::AsSpecified
+                                                                           : Preference::Pricing::Market;
         } else if (n == "webaddresses") {
             p.helpServer = attribute("help");
             p.exchangeSite = attribute("exchange");
@@ -217,6 +237,9 @@ void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
                 const std::string file = attribute(("file" + std::to_string(i)).c_str());
                 if (!file.empty()) marks.recentFiles.push_back(file);
             }
+        } else if (n == "downloads") {
+            p.minTransferRate = minTransferRateOf(attribute("minRate"));
+            p.maxUnpackedMiB = maxUnpackedMiBOf(attribute("maxUnpacked"));
         } else if (n == "delayedquotes") {
             p.delayedQuotes = attribute("service");
             p.recentSymbols = recentSymbols(attribute("symbols"));

@@ -71,6 +71,10 @@ bool setPreferenceFigure(Preference& prefs, std::string_view key, std::string_vi
 // The symbols of a preferences file's "delayedQuotes" element (separated by commas), each
 // one the service can be asked for, at most kRecentSymbols of them.
 std::vector<std::string> recentSymbols(std::string_view text);
+// The download limits as the preferences file gives them: a least pace of 0 to a gigabyte a
+// second, a most a day may unpack to of 1 MiB to a tebibyte; the default for anything else.
+std::int64_t minTransferRateOf(std::string_view text);
+std::int64_t maxUnpackedMiBOf(std::string_view text);
 // The data lapse and the price width of a file that gives neither: their first-start
 // values. Both readers set them before reading the file's figures.
 void setUnstatedFigures(Preference& prefs);

@@ -25,9 +25,12 @@ std::vector<std::string> assetListLines(const std::vector<UnderlyingKindPtr>& ki
     };
     for (const UnderlyingKindPtr& k : kinds) {
         if (!k) continue;
-        lines.push_back(writeTag(
-            "asset", {{"name", k->asset}, {"type", k->type}, {"multiple", std::to_string(k->multiple)}},
-            convertString(k->description), true, 1, TextIs::Markup));
+        std::vector<TagAttributes> attributes{
+            {"name", k->asset}, {"type", k->type}, {"multiple", std::to_string(k->multiple)}};
+        // Only a kind that names its exercise writes it: the other files read as before.
+        if (!k->exercise.empty()) attributes.push_back({"exercise", k->exercise});
+        lines.push_back(
+            writeTag("asset", attributes, convertString(k->description), true, 1, TextIs::Markup));
     }
     lines.emplace_back("</assetlist>");
     return lines;
@@ -59,6 +62,12 @@ Status readKinds(const QString& file, std::vector<UnderlyingKindPtr>& kinds) {
         kind->asset = xmlfile::attribute(e, "name");
         kind->type = xmlfile::attribute(e, "type");
         kind->multiple = wholeNumber(multiple);
+        // "European" or "American"; anything else is as good as none.
+        const std::string exercise = xmlfile::attribute(e, "exercise");
+        if (text::equalsIgnoreCase(exercise, "European"))
+            kind->exercise = "European";
+        else if (text::equalsIgnoreCase(exercise, "American"))
+            kind->exercise = "American";
         // The parser has turned the character references back into the characters.
         kind->description = getValue(e);
         kind->market = market;

@@ -93,6 +93,12 @@ QByteArray withoutDocumentType(const QByteArray& bytes) {
 
 Status readText(const QString& path, XmlText& text) {
     text = {};
+    // A named pipe or a device would keep the opening or the reading waiting: only files are read.
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        return Status::failure(cannotRead(path, info.isDir()
+                                                    ? QStringLiteral("it is a folder, not a file")
+                                                    : QStringLiteral("it is a named pipe or a device, "
+                                                                     "not a file")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return Status::failure(cannotRead(path, file.errorString()));
     const auto tooLarge = [&] {
@@ -101,8 +107,8 @@ Status readText(const QString& path, XmlText& text) {
                                                     .arg(kMaxFileBytes / (qint64{1024} * 1024))));
     };
     if (file.size() > kMaxFileBytes) return tooLarge();
-    // A file that does not tell its size (a pipe, a device) is read a piece at a time up to
-    // the limit; asking for the limit at once would set that much memory aside every time.
+    // A file that does not tell its size is read a piece at a time up to the limit; asking
+    // for the limit at once would set that much memory aside every time.
     QByteArray bytes;
     if (!file.isSequential()) {
         bytes = file.readAll();
@@ -168,18 +174,28 @@ std::string limitProblem(QByteArrayView text) {
         }
         return n;
     };
+    // A text far longer than any field would only keep the parser busy for seconds.
+    const auto tooLong = [&](qsizetype from, qsizetype to) { return to - from > kMaxTextBytes; };
+    const auto longText = [&](qsizetype at) {
+        return "it holds a text longer than " + std::to_string(kMaxTextBytes >> 20) + " MiB" + onLine(at) +
+               ", far longer than any field of such a file";
+    };
     int depth = 0;
     qint64 records = 0;
     std::string root;
     qsizetype i = 0;
     while (i < n) {
+        const qsizetype textStart = i;
         i = text.indexOf('<', i);
+        if (tooLong(textStart, i < 0 ? n : i)) return longText(textStart);
         if (i < 0) break;
         const QByteArrayView rest = text.sliced(i);
         if (rest.startsWith("<!--")) {
             i = after("-->", i + 4);
         } else if (rest.startsWith("<![CDATA[")) {
+            const qsizetype start = i;
             i = after("]]>", i + 9);
+            if (tooLong(start, i)) return longText(start);
         } else if (rest.startsWith("<?")) {
             i = after("?>", i + 2);
         } else if (rest.startsWith("<!")) {
@@ -204,6 +220,7 @@ std::string limitProblem(QByteArrayView text) {
                 if (++attributes > kMaxAttributes)
                     return "an element has more than " + std::to_string(kMaxAttributes) + " attributes" +
                            onLine(i);
+            if (tooLong(i, j)) return longText(i);
             if (j >= n) break;
             if (depth == 0 && root.empty()) root.assign(name.data(), static_cast<std::size_t>(name.size()));
             if (depth == 1 && ++records > kMaxRecords)

@@ -24,6 +24,8 @@ inline constexpr qint64 kMaxFileBytes = qint64{128} * 1024 * 1024;
 inline constexpr int kMaxDepth = 64;          // elements within elements, the root counted
 inline constexpr int kMaxAttributes = 64;     // attributes of one element
 inline constexpr qint64 kMaxRecords = 100000; // elements directly below the root
+// One text, tag or attribute: no field of these files comes near it.
+inline constexpr qint64 kMaxTextBytes = qint64{1} << 20;
 
 // The text of a file as its parser takes it.
 struct XmlText {

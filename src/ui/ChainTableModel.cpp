@@ -2,6 +2,7 @@
 
 #include "model/Format.h"
 #include "model/Months.h"
+#include "model/Text.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -49,7 +50,7 @@ QString ChainTableModel::cellText(const Option& o, int column) const {
     const bool relative = form_ == Relative;
     switch (column) {
     case Ticker:
-        return fromStd(o.Ticker);
+        return fromStd(text::withoutControls(o.Ticker));
     case Type:
         return fromStd(o.type);
     case Strike:
@@ -65,9 +66,13 @@ QString ChainTableModel::cellText(const Option& o, int column) const {
         return numberText(o.expiration.month(), "00") + QLatin1Char(' ') +
                QString::number(o.expiration.year());
     case Bid:
-        return o.unquoted() ? QString::fromUtf8(kUnquotedMark) : numberText(o.bid, "#.00");
+        if (o.unquoted()) return QString::fromUtf8(kUnquotedMark);
+        return o.crossed ? numberText(o.bid, "#.00") + QString::fromUtf8(kCrossedMark)
+                         : numberText(o.bid, "#.00");
     case Ask:
-        return o.unquoted() ? QString::fromUtf8(kUnquotedMark) : numberText(o.ask, "#.00");
+        if (o.unquoted()) return QString::fromUtf8(kUnquotedMark);
+        return o.crossed ? numberText(o.ask, "#.00") + QString::fromUtf8(kCrossedMark)
+                         : numberText(o.ask, "#.00");
     case Intrinsic:
         return numberText(o.intrinsic, "#.00");
     case TimePremium:
@@ -94,6 +99,26 @@ QString ChainTableModel::cellText(const Option& o, int column) const {
     default:
         return {};
     }
+}
+
+QString ChainTableModel::forwardText(const Option& o) const {
+    if (!chain_ || !o.marketModel()) return {};
+    for (const Chain::Forward& f : chain_->forwards) {
+        if (f.expiration != o.expiration) continue;
+        const auto percent = [](double v) { return QString::fromStdString(formatNumber(v, "0.00%")); };
+        QString text = QString::fromStdString(formatNumber(f.forward, "#,##0.00"));
+        text = (f.fitted
+                    ? QStringLiteral("Forward %1, rate %2, carry %3 (dividend yield or basis %4), fitted to "
+                                     "%5 strikes quoted on both sides")
+                          .arg(text, percent(f.rate), percent(f.carry), percent(f.rate - f.carry))
+                          .arg(f.pairs)
+                    : QStringLiteral("Forward %1 at the preferences' rate %2: too few strikes quoted on both "
+                                     "sides to fit")
+                          .arg(text, percent(f.rate)));
+        return text +
+               (f.european ? QStringLiteral("; European exercise") : QStringLiteral("; American exercise"));
+    }
+    return {};
 }
 
 QString ChainTableModel::longestText(int column) const {
@@ -124,15 +149,23 @@ QVariant ChainTableModel::data(const QModelIndex& index, int role) const {
     if (!option) return {};
     const Option& o = *option;
     if (role == Qt::DisplayRole) return cellText(o, index.column());
+    // What the expiration's quotes say of the market, over its expiration and volatility.
+    if (role == Qt::ToolTipRole && (index.column() == Expiration || index.column() == ImpliedVolatility)) {
+        if (const QString terms = forwardText(o); !terms.isEmpty()) return terms;
+    }
     if (o.unquoted() && (role == Qt::ToolTipRole || role == Qt::ForegroundRole)) {
         if (role == Qt::ToolTipRole) return QString::fromUtf8(kUnquotedTip);
         return QColor(128, 128, 128);
+    }
+    if (o.crossed && (role == Qt::ToolTipRole || role == Qt::ForegroundRole)) {
+        if (role == Qt::ToolTipRole) return QString::fromUtf8(kCrossedTip);
+        return QColor(176, 0, 0);
     }
     if (role != RawValueRole) return {};
     const bool relative = form_ == Relative;
     switch (index.column()) {
     case Ticker:
-        return fromStd(o.Ticker);
+        return fromStd(text::withoutControls(o.Ticker));
     case Type:
         return fromStd(o.type);
     case Strike:

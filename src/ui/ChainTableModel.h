@@ -46,6 +46,11 @@ public:
     static constexpr const char* kDragSeparator = "____";
     static constexpr const char* kUnquotedMark = "\u2014"; // an em dash
     static constexpr const char* kUnquotedTip = "No one quotes this option: it has neither a bid nor an ask.";
+    // A crossed quote (its bid above its ask) shows its figures with this mark after them.
+    static constexpr const char* kCrossedMark = " \u21C5"; // up and down arrows
+    static constexpr const char* kCrossedTip =
+        "This option's quote is crossed: its bid is above its ask. It is shown as quoted and left "
+        "out of the strategy search.";
     // The longest text of `column` over the chain's rows, as the Ticker and Expiration
     // columns must show it whole.
     QString longestText(int column) const;
@@ -71,6 +76,10 @@ public:
     QString cellText(const Option& option, int column) const;
 
 private:
+    // The terms the market priced the option's expiration on, for its tooltip; empty when the
+    // chain was priced at the preferences' rate alone.
+    QString forwardText(const Option& option) const;
+
     ConstChainPtr chain_;
     Form form_ = Absolute;
 };

@@ -1,5 +1,7 @@
 #include "ui/DelayedQuotesWindow.h"
 
+#include "model/Text.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,7 +111,8 @@ void DelayedQuotesWindow::showProgress(qint64 received, qint64 total) {
 }
 
 void DelayedQuotesWindow::showStatus(const QString& text, bool problem) {
-    status_->setText(text);
+    // A message may quote the service's texts: no control character of theirs is shown.
+    status_->setText(QString::fromStdString(text::withoutControls(text.toStdString(), true)));
     status_->setStyleSheet(problem ? QStringLiteral("color: #b00020;") : QString());
     status_->setVisible(!text.isEmpty());
     adjustSize();

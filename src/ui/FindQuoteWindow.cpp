@@ -132,7 +132,9 @@ void FindQuoteWindow::getBrindle() {
     }
     service_ = address.value();
     download_->setEnabled(false);
-    socket_.setLimits(fetchLimits(FetchKind::Archive));
+    FetchLimits limits = fetchLimits(FetchKind::Archive);
+    limits.minBytesPerSecond = prefs_.minTransferRate;
+    socket_.setLimits(limits);
     socket_.get(service_, zippedfile_);
 }
 

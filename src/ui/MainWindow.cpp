@@ -339,7 +339,7 @@ void MainWindow::documentChanged(DocumentChange what) {
     case DocumentChange::Chains: {
         const QSignalBlocker quiet(currentAsset_);
         for (std::size_t i = 0; i < doc_.chainCount(); ++i) {
-            const QString caption = QString::fromStdString(doc_.chain(i)->asset);
+            const QString caption = QString::fromStdString(text::withoutControls(doc_.chain(i)->asset));
             if (static_cast<int>(i) < currentAsset_->count())
                 currentAsset_->setItemText(static_cast<int>(i), caption);
             else
@@ -359,7 +359,8 @@ void MainWindow::documentChanged(DocumentChange what) {
     case DocumentChange::ChainFigures:
         // A new name (the history's file name) shows in the pop-up; new quotes on the charts.
         for (std::size_t i = 0; i < doc_.chainCount() && static_cast<int>(i) < currentAsset_->count(); ++i)
-            currentAsset_->setItemText(static_cast<int>(i), QString::fromStdString(doc_.chain(i)->asset));
+            currentAsset_->setItemText(static_cast<int>(i),
+                                       QString::fromStdString(text::withoutControls(doc_.chain(i)->asset)));
         break;
     case DocumentChange::Positions:
         portfolio_->rebuild(false);

@@ -90,7 +90,8 @@ void PortfolioTableModel::rebuild(const Portfolio& portfolio, const std::optiona
         rows_.push_back({RowKind::Position, text, 0, position});
     };
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        rows_.push_back({RowKind::Group, QString::fromStdString(portfolio.tickers[g]), 0, nullptr});
+        rows_.push_back({RowKind::Group, QString::fromStdString(text::withoutControls(portfolio.tickers[g])),
+                         0, nullptr});
         for (const AssetPtr& position : groups[g])
             addPosition(position);
     }

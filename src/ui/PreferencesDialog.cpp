@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleValidator>
@@ -79,19 +80,31 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
         general, 3,
         {nullptr, "Risk Free Interest Rate for US$", &Preference::rfRate, 100, 0, 100, true, kTakesPerCent},
         "RiskFreeRate", "%");
-    addNumberField(general, 4,
+    // How volatilities are implied and options valued.
+    general->addWidget(new QLabel(QStringLiteral("Pricing model")), 4, 0);
+    pricing_ = new QComboBox;
+    pricing_->setObjectName(QStringLiteral("PricingModel"));
+    pricing_->addItem(QStringLiteral("Market (forward from quotes)"));
+    pricing_->addItem(QStringLiteral("As specified (10-step tree, carry = rate)"));
+    pricing_->setToolTip(QStringLiteral(
+        "Market: each expiration's rate and forward price are fitted to its own calls and puts, index "
+        "options are European, and volatilities are implied from the middle of bid and ask. As "
+        "specified: the risk-free rate above for rate and carry, every option American on a 10-step "
+        "tree, volatilities from the bid."));
+    general->addWidget(pricing_, 4, 1, 1, 2);
+    addNumberField(general, 5,
                    {nullptr, "Maximum Delay for Data", &Preference::maxLapse, 1, 0, kUnbounded, false,
                     kTakesHoursAboveZero},
                    "MaxDataLapse", "hours");
-    general->addWidget(new QLabel(QStringLiteral("When opening a new Data Window:")), 5, 0, 1, 3);
+    general->addWidget(new QLabel(QStringLiteral("When opening a new Data Window:")), 6, 0, 1, 3);
     dataOptions_ = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
         auto* option = new QRadioButton(QString::fromLatin1(kDataOptions[i]));
         option->setObjectName(QStringLiteral("DataOptions_%1").arg(i));
         dataOptions_->addButton(option, i);
-        general->addWidget(option, 6 + i, 0, 1, 3);
+        general->addWidget(option, 7 + i, 0, 1, 3);
     }
-    general->setRowStretch(10, 1);
+    general->setRowStretch(11, 1);
 
     auto* commissions = new QGridLayout(page(tabs_, QStringLiteral("Commissions")));
     addNumberField(commissions, 0,
@@ -238,6 +251,7 @@ void PreferencesDialog::load() {
     if (QAbstractButton* option = dataOptions_->button(prefs_.dataOptions)) option->setChecked(true);
     longTerm_->setChecked(prefs_.enLT);
     pathOnlyLoss_->setChecked(prefs_.maxLossPathOnly);
+    pricing_->setCurrentIndex(prefs_.pricing == Preference::Pricing::AsSpecified ? 1 : 0);
     field("CBOE_URL")->setText(QString::fromStdString(prefs_.CBOEURL));
     field("dataPath")->setText(QString::fromStdString(prefs_.dataPath));
     field("Historical")->setText(QString::fromStdString(prefs_.historical));
@@ -282,6 +296,8 @@ bool PreferencesDialog::store() {
         prefs_.*numbers_[i].value = values[i] / numbers_[i].scale;
     prefs_.enLT = longTerm_->isChecked();
     prefs_.maxLossPathOnly = pathOnlyLoss_->isChecked();
+    prefs_.pricing =
+        pricing_->currentIndex() == 1 ? Preference::Pricing::AsSpecified : Preference::Pricing::Market;
     if (dataOptions_->checkedId() >= 0) prefs_.dataOptions = dataOptions_->checkedId();
     prefs_.dataPath = field("dataPath")->text().toStdString();
     prefs_.historical = field("Historical")->text().toStdString();

@@ -10,6 +10,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -70,6 +71,7 @@ private:
     QButtonGroup* dataOptions_ = nullptr;
     QCheckBox* longTerm_ = nullptr;
     QCheckBox* pathOnlyLoss_ = nullptr; // "Maximum loss only along the drawn path"
+    QComboBox* pricing_ = nullptr;      // "Pricing model"
     QTableWidget* table_ = nullptr;
     QLabel* warning_ = nullptr;
     std::vector<NumberField> numbers_;

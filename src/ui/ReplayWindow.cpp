@@ -4,6 +4,7 @@
 #include "model/Format.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QSvgGenerator>
 #include <QTableWidget>
@@ -34,19 +34,20 @@ QString figure(double v, const char* mask) {
 }
 
 // Counts the files read and answers Cancel, from the reading thread.
+// What it shows goes through the application, which outlives the window: `show` runs on the
+// interface thread and asks there whether the window is still open.
 class ReplayProgress final : public ProgressSink {
 public:
-    ReplayProgress(QObject* window, std::function<void(int)> show, std::shared_ptr<std::atomic<bool>> stop)
-        : window_(window), show_(std::move(show)), stop_(std::move(stop)) {}
+    ReplayProgress(std::function<void(int)> show, std::shared_ptr<std::atomic<bool>> stop)
+        : show_(std::move(show)), stop_(std::move(stop)) {}
     void advance(std::int64_t amount) override {
         done_ += static_cast<int>(amount);
         QMetaObject::invokeMethod(
-            window_, [show = show_, done = done_] { show(done); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [show = show_, done = done_] { show(done); }, Qt::QueuedConnection);
     }
     bool cancelled() const override { return stop_->load(); }
 
 private:
-    QObject* window_;
     std::function<void(int)> show_;
     std::shared_ptr<std::atomic<bool>> stop_;
     int done_ = 0;
@@ -190,11 +191,9 @@ ReplayWindow::ReplayWindow(const Portfolio& positions, const QString& title, dou
 }
 
 ReplayWindow::~ReplayWindow() {
+    // A file being read (a large one, or one on a slow disk) is not waited for: the reading
+    // stops at the next file and its thread deletes itself.
     stop_->store(true);
-    if (worker_) {
-        worker_->wait();
-        delete worker_;
-    }
 }
 
 void ReplayWindow::chooseFiles() {
@@ -239,10 +238,8 @@ void ReplayWindow::useSnapshots() {
 
 void ReplayWindow::replayFiles(const QStringList& files) {
     if (worker_) {
-        // A reading under way stops between two files.
+        // A reading under way stops between two files; what it read is dropped.
         stop_->store(true);
-        worker_->wait();
-        delete worker_;
         worker_ = nullptr;
     }
     if (!hooks_.readDays) return;
@@ -253,12 +250,14 @@ void ReplayWindow::replayFiles(const QStringList& files) {
     for (const QString& f : files)
         paths.push_back(QFile::encodeName(f).toStdString());
     started(static_cast<int>(paths.size()));
-    auto show = [this, generation](int done) {
-        if (generation == generation_) progress_->setValue(done);
+    const QPointer<ReplayWindow> window = this;
+    auto show = [window, generation](int done) {
+        if (ReplayWindow* open = window.data(); open != nullptr && generation == open->generation_)
+            open->progress_->setValue(done);
     };
-    worker_ = QThread::create([this, paths = std::move(paths), reader = hooks_.readDays,
-                               underlying = underlying_, stop = stop_, show, generation] {
-        ReplayProgress progress(this, show, stop);
+    QThread* worker = QThread::create([window, paths = std::move(paths), reader = hooks_.readDays,
+                                       underlying = underlying_, stop = stop_, show, generation] {
+        ReplayProgress progress(show, stop);
         QuoteDays days;
         try {
             days = reader(paths, underlying, &progress);
@@ -266,10 +265,15 @@ void ReplayWindow::replayFiles(const QStringList& files) {
             days.cancelled = true;
         }
         QMetaObject::invokeMethod(
-            this, [this, days = std::move(days), generation] { this->read(days, generation); },
+            QCoreApplication::instance(),
+            [window, days = std::move(days), generation] {
+                if (ReplayWindow* open = window.data(); open != nullptr) open->read(days, generation);
+            },
             Qt::QueuedConnection);
     });
-    worker_->start();
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker_ = worker;
+    worker->start();
 }
 
 void ReplayWindow::started(int files) {
@@ -286,11 +290,7 @@ void ReplayWindow::cancel() {
 
 void ReplayWindow::read(const QuoteDays& days, int generation) {
     if (generation != generation_) return;
-    if (worker_) {
-        worker_->wait();
-        delete worker_;
-        worker_ = nullptr;
-    }
+    worker_ = nullptr; // its work is done; it deletes itself
     progress_->hide();
     cancel_->hide();
     run_ = replayDays(positions_, days, rfRate_);
@@ -383,27 +383,26 @@ void ReplayWindow::exportChart() {
         hooks_.tell(QString::fromStdString(written.message()));
 }
 
+Status ReplayWindow::save(const QString& path, const QByteArray& bytes) const {
+    if (!hooks_.save) return Status::failure("The replay cannot be saved here.");
+    return hooks_.save(path, bytes);
+}
+
 Status ReplayWindow::writeTable(const QString& path) const {
     const std::string csv = replayCsv(run_.steps);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv.data(), static_cast<qint64>(csv.size())) < 0 ||
-        !file.commit())
-        return Status::failure("The replay could not be written to \u201C" +
-                               QFileInfo(path).fileName().toStdString() +
-                               "\u201D: " + file.errorString().toStdString());
-    return {};
+    return save(path, QByteArray::fromStdString(csv));
 }
 
 Status ReplayWindow::writeChart(const QString& path) const {
     const QSize size = chart_->size().expandedTo(chart_->sizeHint());
     const std::string name = QFileInfo(path).fileName().toStdString();
+    // Drawn into memory first, then saved whole or not at all.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return Status::failure("The chart could not be written to \u201C" + name +
-                                   "\u201D: " + file.errorString().toStdString());
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&buffer);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(windowTitle());
@@ -412,10 +411,7 @@ Status ReplayWindow::writeChart(const QString& path) const {
             p.setFont(chart_->font());
             Drafting::paintReplayChart(p, QRectF(QPointF(0, 0), size), run_.steps);
         }
-        if (!file.commit())
-            return Status::failure("The chart could not be written to \u201C" + name +
-                                   "\u201D: " + file.errorString().toStdString());
-        return {};
+        return save(path, bytes);
     }
     QImage picture(size * 2, QImage::Format_RGB32);
     picture.setDevicePixelRatio(2);
@@ -424,11 +420,10 @@ Status ReplayWindow::writeChart(const QString& path) const {
         p.setFont(chart_->font());
         Drafting::paintReplayChart(p, QRectF(QPointF(0, 0), size), run_.steps);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+    if (!picture.save(&buffer, "PNG"))
         return Status::failure("The chart could not be written to \u201C" + name +
-                               "\u201D: " + file.errorString().toStdString());
-    return {};
+                               "\u201D: the picture could not be made.");
+    return save(path, bytes);
 }
 
 } // namespace vexa

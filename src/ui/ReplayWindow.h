@@ -4,6 +4,7 @@
 #include "portfolio/Portfolio.h"
 #include "ui/FileTypes.h"
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,9 @@ struct ReplayHooks {
         readDays;
     // Tells the user something (a file that could not be written).
     std::function<void(const QString& message)> tell;
+    // Saves `bytes` as the file at `path` as every save of the application does: whole, or
+    // not at all with the old file left as it was and the reason given.
+    std::function<Status(const QString& path, const QByteArray& bytes)> save;
 };
 
 // The chart of a replay: the profit or loss and the underlying's price against the quote time.
@@ -68,7 +72,8 @@ public:
     // `positions` are copied; `title` names the portfolio they come from; `dataFolder` holds the snapshots.
     ReplayWindow(const Portfolio& positions, const QString& title, double rfRate, const QString& dataFolder,
                  ReplayHooks hooks, QWidget* parent = nullptr);
-    // Stops a reading under way and waits for it.
+    // Stops a reading under way without waiting for it: the reading ends on its own, between
+    // two files, and what it read is dropped.
     ~ReplayWindow() override;
 
     // Replays the positions on these files (a reading under way is stopped first).
@@ -80,7 +85,7 @@ public:
     // Stops the reading; the files read so far are replayed.
     void cancel();
     // Whether files are being read.
-    bool running() const { return worker_ != nullptr; }
+    bool running() const { return !worker_.isNull(); }
 
     // "Export Table…" (CSV) and "Export Chart…" (PNG or SVG); the file written, or why not.
     void exportTable();
@@ -97,6 +102,7 @@ Q_SIGNALS:
     void finished();
 
 private:
+    Status save(const QString& path, const QByteArray& bytes) const;
     void started(int files);
     void read(const QuoteDays& days, int generation);
     void display();
@@ -108,7 +114,7 @@ private:
     std::string underlying_;
     ReplayRun run_;
 
-    QThread* worker_ = nullptr;
+    QPointer<QThread> worker_; // deletes itself when its reading ends
     std::shared_ptr<std::atomic<bool>> stop_;
     int generation_ = 0;
 

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace vexa;
 using Mode = LocalHttpServer::Mode;
@@ -173,7 +175,8 @@ TEST_F(DelayedQuotes, AFailureSavesAndMergesNothingAndSaysWhy) {
          "The exchange's service answered the request for BOOM with an error (HTTP 500); try again later."},
         {"HTML", "The exchange's answer for HTML is not a delayed-quote answer."},
         {"CUT", "The exchange's answer for CUT is not a delayed-quote answer."},
-        {"BIG", "The exchange's answer for BIG is larger than 20000 bytes; it was not read."},
+        {"BIG",
+         "The exchange's answer for BIG declares 50000 bytes, more than 20000 bytes; it was not read."},
         {"SILENT",
          "The exchange's service did not answer within 0.3 seconds; the delayed quotes of SILENT could not "
          "be downloaded."},
@@ -183,8 +186,8 @@ TEST_F(DelayedQuotes, AFailureSavesAndMergesNothingAndSaysWhy) {
         {"EMPTY", "The exchange lists no options for XYZ."},
         {"NOPRICE", "The exchange's answer for NOPRICE gives no usable price of its underlying, XYZ."},
         {"no symbol",
-         "\u201Cno symbol\u201D is not a symbol: letters, digits, \u201C.\u201D or \u201C-\u201D, with "
-         "\u201C^\u201D before an index (^SPX)."},
+         "\u201Cno symbol\u201D is not a symbol: a letter first, then letters, digits, \u201C.\u201D or "
+         "\u201C-\u201D, with \u201C^\u201D before an index (^SPX)."},
     };
     MainWindow& w = openWindow();
     DelayedQuotesWindow& window = openDelayedWindow();
@@ -306,15 +309,19 @@ TEST_F(DelayedQuotes, TheCommandLineFetchesKeepsAndPrintsTheChain) {
         const char* symbol;
         const char* message;
     };
-    for (const Case c : {Case{"NOPE", "The exchange lists no options for NOPE."},
-                         Case{"../x", "\u201C../x\u201D is not a symbol: letters, digits, \u201C.\u201D or "
-                                      "\u201C-\u201D, with \u201C^\u201D before an index (^SPX)."}}) {
+    const std::string rule =
+        " is not a symbol: a letter first, then letters, digits, \u201C.\u201D or \u201C-\u201D, "
+        "with \u201C^\u201D before an index (^SPX).";
+    for (const Case c :
+         {Case{"NOPE", "The exchange lists no options for NOPE."}, Case{"../x", "\u201C../x\u201D"},
+          Case{"-v", "\u201C-v\u201D"}, Case{".", "\u201C.\u201D"}}) {
         SCOPED_TRACE(c.symbol);
         const QString out = dir.filePath(QStringLiteral("failed.json"));
         const Run failed = cli({QStringLiteral("fetch"), QString::fromLatin1(c.symbol),
                                 QStringLiteral("--service"), service, QStringLiteral("--out"), out});
         EXPECT_EQ(failed.exit, 1);
-        EXPECT_EQ(failed.err.trimmed().toStdString(), c.message);
+        EXPECT_EQ(failed.err.trimmed().toStdString(),
+                  c.message + (std::string(c.message).starts_with("\u201C") ? rule : std::string()));
         EXPECT_TRUE(failed.out.isEmpty());
         EXPECT_FALSE(QFile::exists(out));
     }
@@ -322,6 +329,91 @@ TEST_F(DelayedQuotes, TheCommandLineFetchesKeepsAndPrintsTheChain) {
                               QStringLiteral("http://cdn.example/api")});
     EXPECT_EQ(insecure.exit, 1);
     EXPECT_TRUE(insecure.err.contains("is not secure")) << insecure.err.toStdString();
+}
+
+// An answer of 64 MiB of tiny items takes the command little memory, is refused with a
+// failing exit, and leaves no snapshot.
+TEST_F(DelayedQuotes, AnAnswerOfMillionsOfTinyItemsIsRefusedInLittleMemory) {
+    // Made as it is sent, so that this program stays small while the command runs.
+    const QByteArray opening("\"options\": [");
+    const qsizetype at = xyz.indexOf(opening) + opening.size();
+    server.route("/api/options/TINY.json", {Mode::Repeated, 200, "0,", xyz.left(at), xyz.mid(at),
+                                            ((qint64{64} << 20) - 2 * xyz.size()) / 2});
+    const QString out = dir.filePath(QStringLiteral("tiny.json"));
+    const Run r = cli({QStringLiteral("fetch"), QStringLiteral("TINY"), QStringLiteral("--service"),
+                       QString::fromLatin1(server.url("/api")), QStringLiteral("--out"), out,
+                       QStringLiteral("--now"), QStringLiteral("2024-03-15 12:00")});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err.trimmed().toStdString(),
+              "The exchange's answer for TINY holds more than 4,000,000 items, far "
+              "more than any delayed-quote answer; it was not read.");
+    EXPECT_FALSE(QFile::exists(out));
+    // The largest any command run by this test program has been (each started as a copy of
+    // this program, which is counted too).
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_LT(children.ru_maxrss * 1024L, 200L << 20);
+}
+
+// Codes with a terminal's escape sequences in them are left out and named, and the name
+// reaches the terminal with the escape written out; a quote time far ahead is refused and
+// names no snapshot.
+TEST_F(DelayedQuotes, TextFromTheServiceIsShownEscapedAndAFarQuoteTimeIsRefused) {
+    QByteArray hostile = xyz;
+    hostile.replace("XYZ240322C00050000", "XYZ\\u001b]0;pwned\\u0007240322C00050000");
+    const QString snapshot = writeFile(QStringLiteral("hostile.json"), hostile.toStdString());
+    const Run chain =
+        cli({QStringLiteral("chain"), snapshot, QStringLiteral("--now"), QStringLiteral("2024-03-15 12:00")});
+    ASSERT_EQ(chain.exit, 0) << chain.err.toStdString();
+    EXPECT_FALSE(chain.err.contains('\x1B') || chain.out.contains('\x1B') || chain.err.contains('\x07'));
+    EXPECT_TRUE(
+        chain.err.contains("its code \xE2\x80\x9CXYZ\\x1B]0;pwned\\x07240322C00050000\xE2\x80\x9D is not "
+                           "an option code"))
+        << chain.err.toStdString();
+
+    QByteArray far = xyz;
+    far.replace("2024-03-15 11:45:00", "9999-03-15 11:45:00");
+    server.route("/api/options/FAR.json", {Mode::Normal, 200, far});
+    const QString out = dir.filePath(QStringLiteral("far.json"));
+    const Run fetched = cli({QStringLiteral("fetch"), QStringLiteral("FAR"), QStringLiteral("--service"),
+                             QString::fromLatin1(server.url("/api")), QStringLiteral("--out"), out,
+                             QStringLiteral("--now"), QStringLiteral("2024-03-15 12:00")});
+    EXPECT_EQ(fetched.exit, 1);
+    EXPECT_EQ(
+        fetched.err.trimmed().toStdString(),
+        "The exchange's answer for FAR gives a quote time, 9999-03-15 11:45, more than a day ahead of this "
+        "computer's clock; it cannot be a quote time of the exchange.");
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+// A named pipe given to a command is refused at once, with a message and a failing exit.
+TEST_F(DelayedQuotes, ANamedPipeGivenToACommandIsRefusedAtOnce) {
+    const QString pipe = dir.filePath(QStringLiteral("quotes.dat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QStringList& words :
+         {QStringList{QStringLiteral("chain"), pipe},
+          QStringList{QStringLiteral("replay"), pipe, QStringLiteral("--buy"), QStringLiteral("stock")}}) {
+        SCOPED_TRACE(words.front().toStdString());
+        const Run r = cli(words);
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_TRUE(
+            r.err.contains("\u201Cquotes.dat\u201D is a named pipe, not a file; only files are read."))
+            << r.err.toStdString();
+    }
+}
+
+// A link in the data folder where the snapshot belongs is replaced by the snapshot; the file
+// it pointed to, outside the folder, is left alone.
+TEST_F(DelayedQuotes, ALinkInPlaceOfTheSnapshotIsReplacedAndItsTargetLeftAlone) {
+    openWindow();
+    const QString outside = writeFile(QStringLiteral("outside.txt"), "mine\n");
+    QDir().mkpath(data);
+    const QString snapshot = QDir(data).filePath(QStringLiteral("XYZ_2024-03-15_1145.json"));
+    ASSERT_TRUE(QFile::link(outside, snapshot));
+    download(openDelayedWindow(), QStringLiteral("XYZ"));
+    EXPECT_FALSE(QFileInfo(snapshot).isSymLink());
+    EXPECT_EQ(contents(snapshot), xyz);
+    EXPECT_EQ(contents(outside), QByteArray("mine\n"));
 }
 
 TEST_F(DelayedQuotes, ASnapshotOpensOnEveryRoadAFileTakes) {

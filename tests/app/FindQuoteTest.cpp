@@ -294,9 +294,17 @@ TEST_F(FindQuote, ARefusedLoginEndsTheDownloadAfterTwoRequests) {
 TEST_F(FindQuote, TheWindowAnswersWhileItUnpacks) {
     const SampleEodDay files = makeSampleEodDay(day, {{"XYZ", "XYZ Corp", 50.0}});
     const QString zip = QDir(dir.path()).filePath(QStringLiteral("large.zip"));
+    // Large, and packed no tighter than a file of quotes may be: two bytes of noise in 256.
+    std::string padding(std::size_t{32} << 20, '\0');
+    std::uint32_t noise = 12345;
+    for (std::size_t i = 0; i < padding.size(); i += 256)
+        for (std::size_t k = 0; k < 2; ++k) {
+            noise = noise * 1664525u + 1013904223u;
+            padding[i + k] = static_cast<char>(noise >> 24);
+        }
     ASSERT_TRUE(writeZip(zip, {{"data_20240314/Equitiesm3d14y24.txt", files.stocks},
                                {"data_20240314/Optionsm3d14y24.txt", files.options},
-                               {"data_20240314/padding.bin", std::string(std::size_t{160} << 20, '\0')}}));
+                               {"data_20240314/padding.bin", padding}}));
     QFile f(zip);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     server.route(path, {LocalHttpServer::Mode::Normal, 200, f.readAll()});

@@ -7,6 +7,7 @@
 #include "marketdata/QuoteDays.h"
 #include "model/Format.h"
 #include "portfolio/Trade.h"
+#include "storage/StorageFixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -15,7 +16,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace vexa;
@@ -215,5 +219,69 @@ TEST_F(ReplayWindowTest, CancelAndCloseStopTheReading) {
         ASSERT_TRUE(r->running());
         delete r; // returns: the reading is told to stop
     }
+    // The reading closed over has begun (or begins now) and stops on its own.
+    for (int i = 0; i < 500 && reads.load() < 2; ++i)
+        QTest::qWait(10);
     EXPECT_EQ(reads.load(), 2);
+    QTest::qWait(50);
+}
+
+// The exports are saved as every file of the application is: on a device that fails in the
+// middle of the write, the old file stays as it was and the user is told the save failed.
+TEST_F(ReplayWindowTest, AnExportOnADeviceThatFailsLeavesTheOldFileAndSaysSo) {
+    ASSERT_NE(buy(callAt(50), 1), nullptr);
+    filesAnswer = days;
+    app->runCommand(QStringLiteral("ToolsReplay"));
+    ReplayWindow* r = replayWindow();
+    ASSERT_NE(r, nullptr);
+    control<QPushButton>(*r, "replayFiles")->click();
+    ASSERT_TRUE(finish(*r));
+    for (const char* name : {"replay.csv", "replay.png", "replay.svg"}) {
+        SCOPED_TRACE(name);
+        const QString file = writeFile(QString::fromLatin1(name), "the old export\n");
+        saveAnswers = {file};
+        messenger.seen.clear();
+        {
+            const FileSizeLimit limit(64); // every export is longer
+            control<QPushButton>(*r, name == std::string("replay.csv") ? "replayExportTable"
+                                                                       : "replayExportChart")
+                ->click();
+        }
+        ASSERT_EQ(messenger.seen.size(), 1U);
+        EXPECT_NE(messenger.seen[0].find(name), std::string::npos) << messenger.seen[0];
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("the old export\n"));
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList({QString::fromLatin1(name) + QStringLiteral("*")}, QDir::Files | QDir::Hidden),
+            QStringList{QString::fromLatin1(name)}); // no part of the new one left beside it
+    }
+}
+
+// Closing the window while a file is being read returns at once, even when the reading
+// cannot stop before the file is done (a slow disk): it ends on its own afterwards.
+TEST_F(ReplayWindowTest, ClosingDuringAReadThatCannotStopReturnsAtOnce) {
+    ASSERT_NE(buy(callAt(50), 1), nullptr);
+    Portfolio positions;
+    positions.options = w->document().portfolio().options;
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    ReplayHooks hooks;
+    hooks.readDays = [release, ended](const std::vector<std::string>&, const std::string&, ProgressSink*) {
+        while (!release->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ended->store(true);
+        return QuoteDays{};
+    };
+    auto* r = new ReplayWindow(positions, QStringLiteral("test"), 0.03, dir.path(), hooks);
+    r->replayFiles({QStringLiteral("a.dat")});
+    ASSERT_TRUE(r->running());
+    delete r; // returns while the reading still goes on
+    EXPECT_FALSE(ended->load());
+    release->store(true);
+    for (int i = 0; i < 500 && !ended->load(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(ended->load());
+    QTest::qWait(50); // the reading's thread deletes itself
 }

@@ -256,6 +256,7 @@ TEST_F(CboeReader, SearchingOnlyKeptOptionsGivesTheSameChain) {
     struct File {
         std::string name, body;
         bool merges = false; // holds per-exchange quotes to merge
+        DateTime now;        // the clock it is read by; none: the fixture's
     };
     std::vector<File> files;
     for (const Case c : {Case{6, 15, 50}, Case{10, 40, 500}, Case{2, 5, 8}, Case{10, 150, 500}}) {
@@ -265,17 +266,25 @@ TEST_F(CboeReader, SearchingOnlyKeptOptionsGivesTheSameChain) {
         sample.expirations = c.expirations;
         sample.strikes = c.strikes;
         sample.price = c.price;
-        files.push_back({std::to_string(c.strikes) + " strikes", makeSampleQuotes(sample), c.strikes >= 15});
+        files.push_back(
+            {std::to_string(c.strikes) + " strikes", makeSampleQuotes(sample), c.strikes >= 15, DateTime()});
     }
     // Files whose texts name the expiration's day, a weekly beside the monthly.
-    for (const char* name : {"aapl-2013.dat", "aapl-2016.dat", "spx-2020.dat"}) {
+    // Each read on its own day: a quote time ahead of the clock is refused.
+    const std::pair<const char*, DateTime> fixtures[] = {
+        {"aapl-2013.dat", DateTime::fromFields(2013, 10, 18, 16, 30, 5)},
+        {"aapl-2016.dat", DateTime::fromFields(2016, 11, 4, 16, 30, 5)},
+        {"spx-2020.dat", DateTime::fromFields(2020, 3, 20, 16, 30, 5)}};
+    for (const auto& [name, day] : fixtures) {
         std::ifstream in(std::string(VEXA_QUOTE_FIXTURES) + "/" + name, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        files.push_back({name, text.str()});
+        files.push_back({name, text.str(), false, day});
     }
-    for (const auto& [name, body, merges] : files) {
+    const DateTime fixtureNow = clock.now();
+    for (const auto& [name, body, merges, now] : files) {
         SCOPED_TRACE(name);
+        clock.set(now.isNull() ? fixtureNow : now);
         std::istringstream a(body), b(body);
         ChainResult fast = Globals::writeoptions(a, context());
         const ChainResult slow = Globals::writeoptionsSearchingEveryQuote(b, context());

@@ -417,7 +417,10 @@ TEST(DelayedQuotes, SymbolsAreTheServicesOrNone) {
          {Case{"aapl", "AAPL"}, Case{" BRK.B ", "BRK.B"}, Case{"^spx", "_SPX"}, Case{"_VIX", "_VIX"},
           Case{"X", "X"}, Case{"ABCDEFGHIJKL", "ABCDEFGHIJKL"}, Case{"ABCDEFGHIJKLM", nullptr},
           Case{"", nullptr}, Case{"^", nullptr}, Case{"../etc", nullptr}, Case{"A B", nullptr},
-          Case{"A/B", nullptr}, Case{"%2F", nullptr}, Case{"__X", nullptr}, Case{"ÄPFEL", nullptr}}) {
+          Case{"A/B", nullptr}, Case{"%2F", nullptr}, Case{"__X", nullptr}, Case{"ÄPFEL", nullptr},
+          // A symbol begins with a letter, so that none names a snapshot "._…" or "-V_…".
+          Case{".", nullptr}, Case{"..", nullptr}, Case{"-", nullptr}, Case{"-v", nullptr},
+          Case{"^.X", nullptr}, Case{"_1X", nullptr}, Case{"1X", nullptr}, Case{"x-1", "X-1"}}) {
         SCOPED_TRACE(c.typed);
         const std::optional<std::string> s = serviceSymbol(c.typed);
         if (c.symbol)
@@ -466,4 +469,83 @@ TEST(DelayedQuotes, DailyPricesBecomeAHistoricalFileNewestFirst) {
 
     EXPECT_EQ(dailyHistoryText(bytes("<html></html>")).message(), kNotADelayedAnswer);
     EXPECT_EQ(dailyHistoryText(bytes("{\"symbol\": \"XYZ\", \"data\": {}}")).message(), kNotADelayedAnswer);
+}
+
+// What no answer of the service holds is refused before it is taken apart, the same way on
+// either reading, so that what the reading takes stays small: a NUL inside a text, more items
+// or options than any chain, items none of which is an option's quote.
+TEST_F(Delayed, AnAnswerNoServiceSendsIsRefusedAndNamedOnEitherReading) {
+    const std::string good = delayedAnswer(equity(), equityOptions());
+    const auto withOptions = [&](const std::string& items) {
+        return replaced(good, "\"options\": [", "\"options\": [" + items);
+    };
+    std::string tiny = "0";
+    for (std::int64_t i = 0; i < kMaxDelayedItems; ++i)
+        tiny += ",0";
+    std::string empties = "{}";
+    for (std::int64_t i = 0; i < kMaxDelayedOptions; ++i)
+        empties += ",{}";
+    const std::string noQuote =
+        replaced(delayedAnswer(equity(), {}), "\"options\": []", "\"options\": [1, {}]");
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string message;
+        bool timeless = true; // its quote time is not read either
+    };
+    const std::vector<Case> cases = {
+        {"a NUL inside a text", replaced(good, "\"tick\": \"up\"", std::string("\"tick\": \"u\0p\"", 14)),
+         "This file holds binary data (a NUL character); it is not a delayed-quote answer."},
+        {"millions of tiny items", replaced(good, "\"options\": [", "\"options\": [" + tiny + ","),
+         "This file holds more than 4,000,000 items, far more than any delayed-quote answer; it was not "
+         "read."},
+        {"more options than any chain", withOptions(empties + ","),
+         "This file lists more than 250,000 options, far more than any chain; it was not read.", false},
+        {"items none an option's quote", noQuote,
+         "This file lists 2 items but no option's quote of XYZ; nothing was read.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<Globals::QuoteSheet> fast = delayedQuoteSheet(bytes(c.body));
+        const Result<Globals::QuoteSheet> document = delayedQuoteSheetByDocument(bytes(c.body));
+        EXPECT_EQ(fast.message(), c.message);
+        EXPECT_EQ(document.message(), c.message);
+        EXPECT_EQ(readAnswer(c.body).message(), c.message);
+        EXPECT_EQ(delayedQuoteTime(bytes(c.body)).isNull(), c.timeless);
+    }
+}
+
+// A quote time more than a day ahead of the clock is no quote time of the service's; one
+// a little ahead (the clocks of two computers) is taken.
+TEST_F(Delayed, AQuoteTimeMoreThanADayAheadIsRefused) {
+    QuotedUnderlying ahead = equity();
+    ahead.timestamp = "9999-03-15 11:45:00";
+    EXPECT_EQ(
+        readAnswer(delayedAnswer(ahead, equityOptions())).message(),
+        "This file gives a quote time, 9999-03-15 11:45, more than a day ahead of this computer's clock; it "
+        "cannot be a quote time of the exchange.");
+    ahead.timestamp = "2024-03-16 11:59:00";
+    EXPECT_TRUE(readAnswer(delayedAnswer(ahead, equityOptions())).ok());
+    ahead.timestamp = "2024-03-16 12:01:00";
+    EXPECT_FALSE(readAnswer(delayedAnswer(ahead, equityOptions())).ok());
+}
+
+// A bid above its ask is kept as quoted and marked crossed; the option beside it is not.
+TEST_F(Delayed, ABidAboveItsAskIsKeptAndMarkedCrossed) {
+    std::vector<QuotedOption> options = equityOptions();
+    options[0].bid = "3.40";
+    options[0].ask = "3.10";
+    const ChainResult r = readAnswer(delayedAnswer(equity(), options));
+    ASSERT_TRUE(r.ok()) << r.message();
+    const Chain& chain = *r.value();
+    const auto crossed = std::count_if(chain.loadedOptions.begin(), chain.loadedOptions.end(),
+                                       [](const OptionPtr& o) { return o->crossed; });
+    EXPECT_EQ(crossed, 1);
+    for (const OptionPtr& o : chain.loadedOptions) {
+        SCOPED_TRACE(o->Ticker);
+        EXPECT_EQ(o->crossed, o->Ticker == options[0].code);
+        if (o->crossed) {
+            EXPECT_EQ(std::pair(o->bid, o->ask), std::pair(3.40, 3.10));
+        }
+    }
 }

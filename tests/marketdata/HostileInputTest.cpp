@@ -135,12 +135,17 @@ TEST_F(Hostile, AnUnderlyingQuoteThatCannotBeRightRefusesTheFile) {
     }
 }
 
-TEST_F(Hostile, YearsOutsideTheCalendarNameNoQuoteTime) {
-    for (const char* time :
-         {"Apr 28 2147483647 @ 10:24 ET", "Apr 28 2201 @ 10:24 ET", "Apr 28 1899 @ 10:24 ET"}) {
+// A year no quote file carries is said to be one, not taken for an old file.
+TEST_F(Hostile, YearsOutsideTheCalendarAreNamedAsADateThatCannotBeRead) {
+    for (const auto& [time, year] :
+         {std::pair{"Apr 28 2147483647 @ 10:24 ET", "2147483647"},
+          std::pair{"Apr 28 2201 @ 10:24 ET", "2201"}, std::pair{"Apr 28 1899 @ 10:24 ET", "1899"},
+          std::pair{"Apr 28 99999999999 @ 10:24 ET", "99999999999"}}) {
         const ChainResult r = read(header(time) + kGoodLine);
         EXPECT_FALSE(r.ok()) << time;
-        EXPECT_EQ(r.message(), kQuoteFileTooOld) << time;
+        EXPECT_EQ(r.message(), std::string("This file's quote time names the year ") + year +
+                                   ", which no quote file carries: its date cannot be read.")
+            << time;
     }
 }
 
@@ -169,6 +174,7 @@ TEST_F(Hostile, ByteOrderMarksUtf16AndLineEndsReadAlike) {
         {"UTF-16BE", utf16(true)},
         {"CR", withEnds("\r")},
         {"CRLF", withEnds("\r\n")},
+        {"CR CR LF", withEnds("\r\r\n")},
     };
     for (const auto& [name, bytes] : forms) {
         const ChainResult r = read(bytes);
@@ -184,6 +190,15 @@ TEST_F(Hostile, ByteOrderMarksUtf16AndLineEndsReadAlike) {
             EXPECT_EQ(b.loadedOptions[i]->bid, a.loadedOptions[i]->bid) << name;
             EXPECT_EQ(b.loadedOptions[i]->implied, a.loadedOptions[i]->implied) << name;
         }
+    }
+    // CR CR LF is one line end also where the reader's pieces of text part it, at each byte.
+    for (std::size_t before = 65533; before <= 65536; ++before) {
+        std::istringstream in(std::string(before, 'a') + "\r\r\nb\r\rc");
+        LineReader lines(in);
+        std::vector<std::string> read;
+        for (std::string line; lines.next(line);)
+            read.push_back(line);
+        EXPECT_EQ(read, (std::vector<std::string>{std::string(before, 'a'), "b", "", "c"})) << before;
     }
     // A UTF-16 text with letters beyond ASCII: the name reads as its UTF-8 form.
     const std::string named = "\xFF\xFE" + std::string("X\0\xE9\0Z\0\n\0", 8);

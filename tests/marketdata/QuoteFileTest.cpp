@@ -1,10 +1,12 @@
 #include "marketdata/QuoteFile.h"
 
 #include "ReaderFixture.h"
+#include "marketdata/QuoteDays.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vexa;
@@ -115,4 +117,29 @@ TEST_F(QuoteFile, QuoteFileIsReadWithItsWarnings) {
         EXPECT_EQ(r.warnings().empty(), !incomplete);
         EXPECT_EQ(r.value()->loadedOptions.size(), incomplete ? 2u : 4u);
     }
+}
+
+// A named pipe, which would keep a reader waiting for a writer that never comes, or a
+// device, which never ends, is refused before it is opened, by the quote file checks and by
+// the replay's reading of a day.
+TEST_F(QuoteFile, APipeOrADeviceIsRefusedWithoutOpeningIt) {
+    const std::string pipe = (dir / "quotes.dat").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{pipe, "\u201Cquotes.dat\u201D is a named pipe, not a file; only files are read."},
+          Case{"/dev/zero", "\u201Czero\u201D is a device, not a file; only files are read."}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(quoteFileProblem(c.path), c.message);
+        EXPECT_EQ(readFile(c.path).message(), c.message);
+        const QuoteDay day = readQuoteDay(c.path, {}, {prefs, kinds, calendar, clock.now()});
+        EXPECT_FALSE(day.chain);
+        EXPECT_NE(day.message.find(c.message), std::string::npos) << day.message;
+    }
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(notAFileProblem(write("plain.dat", "text")), "");
+    EXPECT_EQ(notAFileProblem((dir / "missing.dat").string()), "");
 }

@@ -599,3 +599,17 @@ TEST_F(Layouts, LineTwoGivesTheUnderlyingsVolumeAndTheZoneOfTheQuoteTime) {
         EXPECT_FALSE(r.value()->endOfDay);
     }
 }
+
+// A quote file is never from tomorrow: a quote time more than a day ahead of the clock is
+// refused with its date; an hour ahead (a clock a little slow) is read.
+TEST_F(Layouts, AQuoteTimeMoreThanADayAheadIsRefused) {
+    clock.set(DateTime::fromFields(2006, 4, 28, 9, 30, 0));
+    const std::string row = line("XYZ FE", 1, 1, 1, 10, "XYZ RE", 1, 1, 1, 10);
+    const ChainResult soon = read(header("Apr 28 2006 @ 10:24 ET") + row);
+    EXPECT_TRUE(soon.ok()) << soon.message();
+    const ChainResult later = read(header("Apr 30 2006 @ 10:24 ET") + row);
+    ASSERT_FALSE(later.ok());
+    EXPECT_EQ(later.message(),
+              "This file gives a quote time, 2006-04-30 10:24, more than a day ahead of this "
+              "computer's clock; it cannot be a quote time of the exchange.");
+}

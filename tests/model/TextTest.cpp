@@ -52,3 +52,32 @@ TEST(Months, NamesLettersAndTexts) {
     EXPECT_EQ(Globals::monthText(13, "Short"), "");
     EXPECT_EQ(Globals::monthText(5, "long"), "");
 }
+
+// Text from outside reaches a terminal with its control characters (C0, DEL, C1 in UTF-8)
+// written out, and a window with each replaced; other letters stay as they are.
+TEST(Text, ControlCharactersAreEscapedForATerminalAndReplacedForAWindow) {
+    struct Case {
+        std::string text;
+        std::string terminal, window;
+    };
+    const std::string fffd = "\xEF\xBF\xBD";
+    for (const Case& c :
+         {Case{"XYZ\x1B[2J240322C00050000", "XYZ\\x1B[2J240322C00050000",
+               "XYZ" + fffd + "[2J240322C00050000"},
+          Case{"a\x07"
+               "b\x7F"
+               "c\xC2\x9B"
+               "d",
+               "a\\x07b\\x7Fc\\x9Bd", "a" + fffd + "b" + fffd + "c" + fffd + "d"},
+          Case{"line\nnext\ttab\r", "line\\x0Anext\\x09tab\\x0D",
+               "line" + fffd + "next" + fffd + "tab" + fffd},
+          Case{"caf\xC3\xA9 \xC2\xA0 plain", "caf\xC3\xA9 \xC2\xA0 plain", "caf\xC3\xA9 \xC2\xA0 plain"}}) {
+        SCOPED_TRACE(c.terminal);
+        EXPECT_EQ(text::terminalSafe(c.text), c.terminal);
+        EXPECT_EQ(text::withoutControls(c.text), c.window);
+        EXPECT_EQ(text::hasControlCharacter(c.text), c.terminal != c.text);
+    }
+    // A message keeps its line breaks and tabs.
+    EXPECT_EQ(text::terminalSafe("one\n\ttwo\x1B", true), "one\n\ttwo\\x1B");
+    EXPECT_EQ(text::withoutControls("one\n\ttwo\x1B", true), "one\n\ttwo" + fffd);
+}

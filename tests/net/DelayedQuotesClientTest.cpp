@@ -85,6 +85,7 @@ TEST_F(Client, EachFailureSaysWhatFailedAndWhy) {
     server.route("/api/options/AWAY.json",
                  {Mode::Redirect, 302, server.urlOnLocalhost("/api/options/XYZ.json")});
     server.route("/api/options/MOVED.json", {Mode::Redirect, 302, server.url("/api/options/XYZ.json")});
+    server.route("/api/options/LOOP.json", {Mode::Redirect, 302, server.url("/api/options/LOOP.json")});
     server.route("/api/options/XYZ.json", {Mode::Normal, 200, answer});
     struct Case {
         const char* symbol;
@@ -96,7 +97,10 @@ TEST_F(Client, EachFailureSaysWhatFailedAndWhy) {
         {"CUT",
          "The delayed quotes of CUT could not be downloaded: the server closed the connection before its "
          "answer was complete."},
-        {"BIG", "The exchange's answer for BIG is larger than 20000 bytes; it was not read."},
+        {"LOOP", "The delayed quotes of LOOP could not be downloaded: the server sent the request on again "
+                 "and again, in a loop."},
+        {"BIG",
+         "The exchange's answer for BIG declares 50000 bytes, more than 20000 bytes; it was not read."},
         {"ENDLESS", "The exchange's answer for ENDLESS is larger than 20000 bytes; it was not read."},
         {"SILENT",
          "The exchange's service did not answer within 0.3 seconds; the delayed quotes of SILENT could not "

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,10 +122,11 @@ TEST_F(Fetch, ABodyBeyondItsLimitIsStoppedAndNamed) {
         EXPECT_FALSE(run(path));
         ASSERT_EQ(errors.count(), 1);
         EXPECT_EQ(errors.first().at(0).toInt(), kFetchTooLarge);
-        EXPECT_EQ(errors.first().at(1).toString(),
-                  path == "/endless"
-                      ? QStringLiteral("The end-of-day server sent more than 96 MiB and was stopped.")
-                      : QStringLiteral("The end-of-day server sent more than 1 KiB and was stopped."));
+        EXPECT_EQ(
+            errors.first().at(1).toString(),
+            path == "/endless"
+                ? QStringLiteral("The end-of-day server sent more than 96 MiB and was stopped.")
+                : QStringLiteral("The end-of-day server declares 2 KiB, more than 1 KiB, and was stopped."));
         EXPECT_EQ(readAll(file), QByteArray("good old quotes\n"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no part left
     }
@@ -168,6 +170,88 @@ TEST_F(Fetch, ALoginIsSentOnceAndARepeatedAskIsARefusal) {
     EXPECT_EQ(errors.first().at(0).toInt(), kFetchLoginRefused);
     EXPECT_EQ(errors.first().at(1).toString(), QStringLiteral("The server refused the login."));
     EXPECT_EQ(readAll(file), QByteArray("good old quotes\n"));
+}
+
+// A server that keeps the transfer alive a byte at a time, below the pace the preferences
+// ask for over a whole window, is stopped with its own message; the file stays as it was.
+TEST_F(Fetch, ADownloadSlowerThanTheLeastPaceIsStopped) {
+    FetchLimits limits = fetchLimits(FetchKind::Archive);
+    limits.minBytesPerSecond = 1024;
+    limits.rateWindowMs = 400;
+    socket.setLimits(limits);
+    server.route("/drip", {Mode::Trickle, 200, {}});
+    QSignalSpy errors(&socket, &FeedSocket::error);
+    EXPECT_FALSE(run("/drip"));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().at(0).toInt(), kFetchTooSlow);
+    EXPECT_EQ(errors.first().at(1).toString(),
+              QStringLiteral(
+                  "The end-of-day server sent less than 1 KiB a second for 0.4 seconds and was stopped."));
+    EXPECT_EQ(readAll(file), QByteArray("good old quotes\n"));
+}
+
+// After the login, the server may send the download on within itself: it is followed with
+// the login. Sent on to another server, the login does not follow, and the message says so.
+TEST_F(Fetch, ARedirectionAfterTheLoginIsFollowedOnTheSameServerOnly) {
+    const auto login = [&](const QUrl&, QString& user, QString& password) {
+        user = QStringLiteral("trader");
+        password = QStringLiteral("secret");
+    };
+    QObject::connect(&socket, &FeedSocket::authenticationRequired, &socket, login);
+    server.requireLogin("/eod/day.zip", "trader:secret");
+    server.requireLogin("/store/day.zip", "trader:secret");
+    server.route("/eod/day.zip", {Mode::Redirect, 302, server.url("/store/day.zip")});
+    server.route("/store/day.zip", {Mode::Normal, 200, "PK archive"});
+    EXPECT_TRUE(run("/eod/day.zip"));
+    EXPECT_EQ(readAll(file), QByteArray("PK archive"));
+    EXPECT_EQ(server.lastPath(), QByteArray("/store/day.zip"));
+
+    server.route("/eod/day.zip", {Mode::Redirect, 302, server.urlOnLocalhost("/store/day.zip")});
+    const int before = server.requests();
+    QSignalSpy errors(&socket, &FeedSocket::error);
+    EXPECT_FALSE(run("/eod/day.zip"));
+    EXPECT_EQ(server.requests() - before, 2); // the ask for a login and the login; nothing after
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().at(0).toInt(), kFetchRedirected);
+    EXPECT_EQ(
+        errors.first().at(1).toString(),
+        QStringLiteral("The end-of-day server sent the download on to another server, \u201Clocalhost\u201D; "
+                       "the login is not sent there, and it was not followed."));
+    EXPECT_EQ(readAll(file), QByteArray("PK archive"));
+}
+
+// Every failure says what happened, in words: an error status with its reason, a loop of
+// redirections, a size only declared.
+TEST_F(Fetch, EveryFailureSaysWhatHappened) {
+    server.route("/busy", {Mode::Status, 503, "later"});
+    server.route("/loop", {Mode::Redirect, 302, server.url("/loop")});
+    struct Case {
+        QByteArray path;
+        QString message;
+    };
+    for (const Case& c :
+         {Case{"/busy", QStringLiteral("The end-of-day server answered with an error: HTTP 503 X.")},
+          Case{"/loop", QStringLiteral("The end-of-day server sent the download on again and again, "
+                                       "in a loop; it was stopped.")}}) {
+        SCOPED_TRACE(c.path.constData());
+        QSignalSpy errors(&socket, &FeedSocket::error);
+        EXPECT_FALSE(run(c.path));
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.first().at(1).toString(), c.message);
+        EXPECT_EQ(readAll(file), QByteArray("good old quotes\n"));
+    }
+}
+
+// A link where the file belongs is replaced by the file; what it points to is left alone.
+TEST_F(Fetch, ALinkAtTheTargetIsReplacedAndItsTargetLeftAlone) {
+    const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+    QFile::rename(file, outside);
+    ASSERT_TRUE(QFile::link(outside, file));
+    server.route("/table.csv", {Mode::Normal, 200, "new quotes\n"});
+    EXPECT_TRUE(run("/table.csv"));
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(readAll(file), QByteArray("new quotes\n"));
+    EXPECT_EQ(readAll(outside), QByteArray("good old quotes\n"));
 }
 
 // The user's own historical-quotes service, fetched by the socket behind getHistorical.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 
 using namespace vexa;
@@ -190,6 +191,41 @@ TEST(FastSearch, NoLegAtAPriceOf0OnAWholeDaysChain) {
         EXPECT_FALSE(r.rows.empty()) << criterionName(criterion);
         expectNoLegAtZero(r, criterionName(criterion));
     }
+}
+
+// A crossed quote (its bid above its ask) is no price to trade at: neither search takes an
+// option so quoted, and both rank alike without them.
+TEST(FastSearch, NoStrategyTakesACrossedQuote) {
+    const DateTime now = DateTime::fromFields(2006, 4, 28, 12, 0);
+    ReadingAt reading(now);
+    const Preference& prefs = reading.prefs;
+    SampleSpec sample;
+    sample.now = now;
+    sample.price = 500;
+    sample.expirations = 3;
+    sample.strikes = 30;
+    std::istringstream file(makeSampleQuotes(sample));
+    const ChainPtr chain = Globals::writeoptions(file, reading.context()).value();
+    ASSERT_TRUE(chain);
+    const std::vector<StrategyPtr> library = deliveredLibrary();
+    const SearchInput in{*chain, Prediction{chain->expirations.at(0), 470},
+                         SearchCriterion::BestAverageProfits, prefs, now};
+    std::set<std::string> taken;
+    for (const StrategyPtr& s : Globals::runStrategies(library, in, 5000).foundStrategies)
+        for (const OptionPtr& o : s->options)
+            taken.insert(o->Ticker);
+    ASSERT_FALSE(taken.empty());
+    for (const OptionPtr& o : chain->loadedOptions)
+        if (o && taken.count(o->Ticker) > 0) {
+            o->bid = o->ask + 0.10;
+            o->crossed = true;
+        }
+    const SearchResult fast = Globals::runStrategies(library, in, 5000);
+    EXPECT_FALSE(fast.rows.empty());
+    for (const StrategyPtr& s : fast.foundStrategies)
+        for (const OptionPtr& o : s->options)
+            EXPECT_EQ(taken.count(o->Ticker), 0U) << o->Ticker;
+    expectSameResult(fast, literal::runStrategies(library, in, 5000), "crossed quotes");
 }
 
 TEST(FastSearch, CombinationListsMatchTheWrittenOutOnes) {

@@ -1,6 +1,7 @@
 #include "storage/DayArchive.h"
 
 #include "marketdata/DataFolder.h"
+#include "model/Records.h"
 #include "storage/StorageFixture.h"
 #include "support/ZipWriter.h"
 
@@ -98,7 +99,11 @@ TEST_F(DayArchiveTest, AFileThatIsNotAnArchiveOrTooLargeIsReported) {
     small.maxEntryBytes = 4096;
     r = unpackDayArchive(archive, day, stockFile, small);
     EXPECT_FALSE(r.ok());
-    EXPECT_NE(r.message().find("is too large"), std::string::npos) << r.message();
+    EXPECT_NE(
+        r.message().find("the entry \"Equitiesm10d13y06.txt\" is larger than 4096 bytes, more than any file "
+                         "of a day."),
+        std::string::npos)
+        << r.message();
 
     r = unpackDayArchive(path("data/missing.zip"), day, stockFile);
     EXPECT_FALSE(r.ok());
@@ -211,3 +216,47 @@ TEST_F(DayArchiveTest, ProgressIsToldAndAStopLeavesTheDayAsItWas) {
 }
 
 } // namespace
+
+// An archive made to fill the disk is refused before a byte is written, whichever way it
+// goes about it: a file that unpacks to a thousand times its packed size, or files that
+// together pass the preferences' most; the message names the entry and the limit, and
+// nothing is left beside the old day.
+TEST_F(DayArchiveTest, AnArchiveThatWouldFillTheDiskIsRefusedAndLeavesNothing) {
+    std::string quotes;
+    for (int i = 0; quotes.size() < 700 * 1024; ++i)
+        quotes += "XYZ" + std::to_string(i) + ",Corp " + std::to_string(i * 7919 % 10007) + ",," +
+                  std::to_string(i % 97) + "." + std::to_string(i % 13) + ",1,1,1," + std::to_string(i * 31) +
+                  "\n";
+    struct Case {
+        const char* name;
+        std::vector<ZipEntry> entries;
+        UnpackLimits limits;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"a bomb",
+         {{"Equitiesm10d13y06.txt", "NEW,New Corp,,1,1,1,1,1\n"},
+          {"options.csv", std::string(16 << 20, '\0')}},
+         unpackLimits(kDefaultMaxUnpackedMiB),
+         QStringLiteral("the entry \"options.csv\" unpacks to more than 200 times its packed size, which no "
+                        "file of quotes does.")},
+        {"more than the preferences let a day unpack to",
+         {{"Equitiesm10d13y06.txt", quotes}, {"more.csv", quotes}},
+         unpackLimits(1),
+         QStringLiteral("its files come to more than 1 MiB with the entry \"more.csv\", the most the "
+                        "preferences let a day unpack to.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layOldDay();
+        ASSERT_TRUE(writeZip(archive, c.entries));
+        const Status r = unpackDayArchive(archive, day, stockFile, c.limits);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(QString::fromStdString(r.message()),
+                  QStringLiteral("Options Vexa could not unpack \"data_20061013.zip\": ") + c.message);
+        EXPECT_EQ(dataFolderListing(),
+                  (QStringList{QStringLiteral("data_20061013"), QStringLiteral("data_20061013.zip")}));
+        EXPECT_EQ(read(day + QStringLiteral("/Equitiesm10d13y06.txt")), "OLD,Old Corp,,1,1,1,1,1\n");
+    }
+    EXPECT_EQ(unpackLimits(0).maxTotalBytes, UnpackLimits().maxTotalBytes);
+}

@@ -135,6 +135,25 @@ TEST_F(HostileFiles, EveryReaderRefusesFilesBeyondItsLimitsAndReadsThoseAtThem) 
         {"100,001 records", [](const std::string& r) { return withRecords(r, 100001); },
          "it holds more than 100,000 %r (line 100003)"},
         {"100,000 records", [](const std::string& r) { return withRecords(r, 100000); }, ""},
+        // A field longer than any real one is refused before the parser spends seconds on it.
+        {"a text of 4 MiB",
+         [](const std::string& r) {
+             return "<?xml version='1.0'?>\n<" + r + "><x>" + std::string(std::size_t{4} << 20, 'a') +
+                    "</x></" + r + ">\n";
+         },
+         "it holds a text longer than 1 MiB (line 2), far longer than any field of such a file"},
+        {"an attribute of 2 MiB",
+         [](const std::string& r) {
+             return "<?xml version='1.0'?>\n<" + r + "><x a='" + std::string(std::size_t{2} << 20, 'a') +
+                    "'/></" + r + ">\n";
+         },
+         "it holds a text longer than 1 MiB (line 2), far longer than any field of such a file"},
+        {"a text of 1 MiB",
+         [](const std::string& r) {
+             return "<?xml version='1.0'?>\n<" + r + "><x>" + std::string(std::size_t{1} << 20, 'a') +
+                    "</x></" + r + ">\n";
+         },
+         ""},
         {"markup-like text in comments, values and character data",
          [](const std::string& r) {
              return "<?xml version='1.0'?>\n<!-- <a><a><a> [ = = = -->\n<" + r + " note='x=\"b\" = [y]'>" +
@@ -162,6 +181,22 @@ TEST_F(HostileFiles, EveryReaderRefusesFilesBeyondItsLimitsAndReadsThoseAtThem) 
             EXPECT_EQ(reader.readBack(), nothing); // refused before anything was read
         }
     }
+}
+
+// A portfolio whose one field is 64 MiB is refused before any parser reads it.
+TEST_F(HostileFiles, APortfolioWithAFieldOf64MiBIsRefusedUnparsed) {
+    const QString file = path(QStringLiteral("p.xml"));
+    write(file, "<?xml version='1.0'?>\n<portfolio><underlying><asset>" +
+                    std::string(std::size_t{64} << 20, 'a') + "</asset></underlying></portfolio>\n");
+    DataParser::Targets t;
+    t.portfolio = &portfolio;
+    t.clock = &clock;
+    const Status r = openPortfolio(file, t);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.message(),
+              xmlfile::cannotRead(file, QStringLiteral("it holds a text longer than 1 MiB (line 2), "
+                                                       "far longer than any field of such a file")));
+    EXPECT_TRUE(portfolio.assets.empty());
 }
 
 TEST_F(HostileFiles, AFileBeyondTheSizeLimitIsRefusedUnread) {

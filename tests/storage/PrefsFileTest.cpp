@@ -144,6 +144,28 @@ TEST_F(PrefsFile, TheMaximumLossAlongThePathOnlyIsWrittenOnlyWhenOn) {
     }
 }
 
+// The pricing model: the market's by default and not written; the tree at the preferences'
+// rate written as <pricing model="spec"></pricing> and read back by both readers of the file.
+TEST_F(PrefsFile, ThePricingModelIsWrittenOnlyWhenNotTheMarkets) {
+    Preference p = sample();
+    EXPECT_EQ(p.pricing, Preference::Pricing::Market);
+    const std::size_t plain = writeXMLPrefs(p, {true, true}).size();
+    p.pricing = Preference::Pricing::AsSpecified;
+    const std::vector<std::string> lines = writeXMLPrefs(p, {true, true});
+    ASSERT_EQ(lines.size(), plain + 1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\t<pricing model=\"spec\"></pricing>"), lines.end());
+    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok());
+    prefs = Preference{};
+    ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok());
+    EXPECT_EQ(prefs.pricing, Preference::Pricing::AsSpecified);
+    for (const char* body :
+         {"<maxLoss>500</maxLoss>", "<pricing model=\"market\"/>", "<pricing model=\"tree\"/>"}) {
+        prefs = Preference{};
+        ASSERT_TRUE(readText(document(body)).ok()) << body;
+        EXPECT_EQ(prefs.pricing, Preference::Pricing::Market) << body;
+    }
+}
+
 // The delayed-quote service's address only once changed, and the symbols last downloaded:
 // one element, written when either is there, read by both readers; symbols that are none
 // are left out.
@@ -169,6 +191,30 @@ TEST_F(PrefsFile, TheDelayedQuotesElementIsWrittenOnlyWhenThereIsSomethingToKeep
     ASSERT_TRUE(viaParser.ok);
     EXPECT_EQ(viaParser.prefs.delayedQuotes, "https://q.example");
     EXPECT_EQ(viaParser.prefs.recentSymbols, (std::vector<std::string>{"XYZ", "_SPX"}));
+}
+
+// The download limits (the least pace, the most a day may unpack to): one element, written
+// only once changed, read by both readers; a figure that is no limit leaves the default.
+TEST_F(PrefsFile, TheDownloadLimitsAreWrittenOnlyOnceChangedAndReadByBothReaders) {
+    Preference p = sample();
+    EXPECT_EQ(writeXMLPrefs(p, {true, true}).size(), 27U);
+    p.minTransferRate = 0;
+    p.maxUnpackedMiB = 512;
+    const std::vector<std::string> lines = writeXMLPrefs(p, {true, true});
+    ASSERT_EQ(lines.size(), 28U);
+    EXPECT_EQ(lines[26], "\t<downloads minRate=\"0\" maxUnpacked=\"512\"></downloads>");
+    ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok());
+    ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok());
+    EXPECT_EQ(prefs.minTransferRate, 0);
+    EXPECT_EQ(prefs.maxUnpackedMiB, 512);
+    const Parsed viaParser =
+        parse("<preferences><downloads minRate=\"2048\" maxUnpacked=\"100\"/></preferences>");
+    ASSERT_TRUE(viaParser.ok);
+    EXPECT_EQ(viaParser.prefs.minTransferRate, 2048);
+    EXPECT_EQ(viaParser.prefs.maxUnpackedMiB, 100);
+    ASSERT_TRUE(readText(document("<downloads minRate=\"-5\" maxUnpacked=\"0\"/>")).ok());
+    EXPECT_EQ(prefs.minTransferRate, kDefaultMinTransferRate);
+    EXPECT_EQ(prefs.maxUnpackedMiB, kDefaultMaxUnpackedMiB);
 }
 
 // File ▸ Open Recent: the files, newest first, in one element written only when there are

@@ -8,23 +8,27 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 // A tiny HTTP server on 127.0.0.1 for tests. A route answers the requests whose path (with
-// its query) starts with the route's key, the longest key first, in one of nine ways: a
+// its query) starts with the route's key, the longest key first, in one of ten ways: a
 // normal body with its length, a status with a short body, a body cut off before its
 // announced length, a body without a length that ends when the connection closes, a
 // normal body held back until the test releases it, a redirection (302) to the address
 // the body holds, a body without a length that never ends (the route's body over and
 // over), the start of a body after which the server says nothing more, or a body without
-// a length that comes a byte every 50 ms and never ends.
+// a length that comes a byte every 50 ms and never ends; or a large body with its length,
+// made as it is sent: the route's head, its body `repeat` times, its tail.
 class LocalHttpServer : public QObject {
 public:
-    enum class Mode { Normal, Status, Drop, NoLength, Held, Redirect, Endless, Stall, Trickle };
+    enum class Mode { Normal, Status, Drop, NoLength, Held, Redirect, Endless, Stall, Trickle, Repeated };
     struct Route {
         Mode mode = Mode::Normal;
         int status = 200;
         QByteArray body;
+        QByteArray head = {}, tail = {}; // Repeated only
+        qint64 repeat = 0;
     };
 
     LocalHttpServer() {
@@ -130,6 +134,31 @@ private:
             s->flush();
             s->abort();
             break;
+        case Mode::Repeated: {
+            // As fast as the reader takes it, never more than a few pieces ahead.
+            const qint64 length = r.head.size() + r.body.size() * r.repeat + r.tail.size();
+            s->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(length) +
+                     "\r\n\r\n" + r.head);
+            auto* pump = new QTimer(s);
+            pump->setInterval(0);
+            QObject::connect(pump, &QTimer::timeout, s,
+                             [s, pump, piece = r.body.repeated(4096), tail = r.tail, left = r.repeat,
+                              unit = r.body.size()]() mutable {
+                                 if (s->state() != QAbstractSocket::ConnectedState) return;
+                                 while (left > 0 && s->bytesToWrite() < 4 * piece.size()) {
+                                     const qint64 n = std::min<qint64>(left, 4096);
+                                     s->write(piece.constData(), n * unit);
+                                     left -= n;
+                                 }
+                                 if (left == 0) {
+                                     pump->stop();
+                                     s->write(tail);
+                                     s->disconnectFromHost();
+                                 }
+                             });
+            pump->start();
+            break;
+        }
         case Mode::Endless: {
             // As fast as the reader takes it, never more than a few chunks ahead.
             s->write("HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n");

@@ -87,3 +87,30 @@ TEST_F(ChainDrag, AControlClickStillAddsARowAndADragFromASelectedRowCarriesTheSe
     EXPECT_EQ(view.drags, 1);
     EXPECT_EQ(view.dragged, QStringLiteral("XYZ AJ____XYZ MK____"));
 }
+
+// A crossed quote (its bid above its ask) is shown as quoted with a mark after its figures,
+// in another colour, with a tooltip that says why; a code with a control character in it is
+// shown with the character replaced.
+TEST(ChainTableMarks, ACrossedQuoteIsMarkedAndAControlCharacterReplaced) {
+    const ChainPtr chain = tinyChain();
+    Option& crossed = *chain->loadedOptions[0];
+    crossed.bid = 3.40;
+    crossed.ask = 3.10;
+    crossed.crossed = true;
+    chain->loadedOptions[1]->Ticker = "XYZ\x1B[2JMJ";
+    ChainTableModel model;
+    model.setChain(chain, ChainTableModel::Absolute);
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return model.data(model.index(row, column), role);
+    };
+    const QString mark = QString::fromUtf8(ChainTableModel::kCrossedMark);
+    EXPECT_EQ(cell(0, ChainTableModel::Bid).toString(), QStringLiteral("3.40") + mark);
+    EXPECT_EQ(cell(0, ChainTableModel::Ask).toString(), QStringLiteral("3.10") + mark);
+    EXPECT_EQ(cell(0, ChainTableModel::Ticker, Qt::ToolTipRole).toString(),
+              QString::fromUtf8(ChainTableModel::kCrossedTip));
+    EXPECT_NE(cell(0, ChainTableModel::Bid, Qt::ForegroundRole),
+              cell(3, ChainTableModel::Bid, Qt::ForegroundRole));
+    EXPECT_EQ(cell(3, ChainTableModel::Bid).toString(), QStringLiteral("5.00"));
+    EXPECT_FALSE(cell(3, ChainTableModel::Bid, Qt::ToolTipRole).isValid());
+    EXPECT_EQ(cell(1, ChainTableModel::Ticker).toString(), QStringLiteral("XYZ\uFFFD[2JMJ"));
+}

@@ -1,6 +1,7 @@
 #include "ui/pages/AssetsPage.h"
 
 #include "model/Format.h"
+#include "model/Text.h"
 #include "ui/ColumnWidths.h"
 
 #include <QDragEnterEvent>
@@ -66,9 +67,9 @@ QVariant AssetTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
     case 0:
-        return QString::fromStdString(q.asset);
+        return QString::fromStdString(text::withoutControls(q.asset));
     case 1:
-        return QString::fromStdString(q.description);
+        return QString::fromStdString(text::withoutControls(q.description));
     case 2:
         return QString::fromStdString(formatNumber(q.open, "#.00"));
     case 3:
