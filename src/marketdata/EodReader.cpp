@@ -7,6 +7,8 @@
 #include "model/Numbers.h"
 #include "model/Text.h"
 #include "portfolio/Readings.h"
+#include "pricing/MarketModel.h"
+#include "pricing/OptionMeasures.h"
 #include "pricing/Sensitivities.h"
 
 #include <algorithm>
@@ -93,7 +95,7 @@ ChainResult writeEOD(std::istream& stream, const Asset& underlying, const Market
             quote.ask = text::val(f[10]);
             quote.volume = toInt32(text::val(f[7]));
             quote.oi = toInt32(text::val(f[11]));
-            completeOption(*o, quote, context);
+            completeOption(*o, quote, context, context.prefs.pricing != Preference::Pricing::Market);
 
             if (isCall)
                 chain->callVolume = addSaturated(chain->callVolume, o->volume);
@@ -112,6 +114,12 @@ ChainResult writeEOD(std::istream& stream, const Asset& underlying, const Market
             return ChainResult::failure("This file is not an end-of-day option file: its line " +
                                         std::to_string(lines.lineNumber()) + " is longer than " +
                                         lines.limitText() + ".");
+        if (context.prefs.pricing == Preference::Pricing::Market) {
+            // On the market's terms: every expiration fitted to its quotes, then the searches.
+            calibrateChain(*chain, context.prefs.rfRate, europeanExercise(chain->asset, context.kinds));
+            for (const OptionPtr& o : chain->loadedOptions)
+                if (o) findVolatility(*o, context.prefs.rfRate);
+        }
         getAverageVol(*chain, context.messenger);
         findSensitivities(*chain, context.prefs.rfRate);
         chain->getExpirations(now);

@@ -106,6 +106,11 @@ void Portfolio::updateData(const std::vector<ChainPtr>& chains, double rfRate) {
                 o->bid = quoted->bid;
                 o->volume = quoted->volume;
                 o->oi = quoted->oi;
+                // Valued and searched on the terms the chain found for the option's expiration.
+                o->european = quoted->european;
+                o->modelRate = quoted->modelRate;
+                o->modelCarry = quoted->modelCarry;
+                o->crossed = quoted->crossed;
                 o->relativeExpiration = daysBetween(o->currentDate, o->expiration);
                 if (o->relativeExpiration <= 0) o->expired = true;
                 o->intrinsic =

@@ -1,5 +1,7 @@
 #include "pricing/OptionMeasures.h"
 
+#include "pricing/MarketModel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,11 +36,23 @@ double searchVolatility(OptionRight right, double S, double X, double T, double 
 }
 
 void findVolatility(Option& option, double rfRate) {
-    option.implied = impliedVolatility(option, rfRate, option.bid == 0 ? option.ask : option.bid);
+    option.implied = impliedVolatility(option, rfRate, searchTarget(option));
+}
+
+double searchTarget(const Option& option) {
+    if (option.marketModel()) return marketTarget(option);
+    return option.bid == 0 ? option.ask : option.bid;
 }
 
 double impliedVolatility(const Option& option, double rfRate, double target) {
     const double T = yearsBetween(option.currentDate, option.expiration);
+    if (option.marketModel()) {
+        // Mends: a crossed quote (a bid above its ask) says nothing of the volatility.
+        if (option.crossed) return 0;
+        const MarketPricer pricer(rightOfType(option.type), option.european, option.strike, T,
+                                  option.modelRate, option.modelCarry);
+        return marketImpliedVolatility(pricer, option.stockAsk, T, target);
+    }
     if (T <= kShortestSearchTime) return 0;
     // Mends: without a bid or an ask there is no price to imply a volatility from; the
     // search would settle on a figure near its lower bracket all the same.

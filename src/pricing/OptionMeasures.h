@@ -39,10 +39,15 @@ double searchVolatility(OptionRight right, double S, double X, double T, double 
 // Sets `implied` from the option's quote (bid, or ask when the bid is 0), underlying
 // `stockAsk`, `strike`, and the years from `currentDate` to `expiration`; 0 when the option
 // expires within kShortestSearchTime or no volatility is found. `rfRate` is the annual
-// risk-free rate.
+// risk-free rate. An option with the market's terms (Option::marketModel) is searched on
+// them instead: from the middle of its bid and ask, down to a day before its expiration
+// (marketImpliedVolatility).
 void findVolatility(Option& option, double rfRate);
-// The volatility findVolatility would set for a quote of `target` (the bid, or the ask when
-// the bid is 0), the option's other fields as they are.
+// The quote findVolatility implies the volatility from: the bid, or the ask when the bid is
+// 0; on the market's terms the middle of the two (marketTarget).
+double searchTarget(const Option& option);
+// The volatility findVolatility would set for a quote of `target`, the option's other
+// fields as they are.
 double impliedVolatility(const Option& option, double rfRate, double target);
 
 } // namespace vexa

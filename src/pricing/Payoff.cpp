@@ -90,10 +90,14 @@ namespace vexa {
 ExitValuer::ExitValuer(const Option& option, const DateTime& date, double rfRate, double volatility)
     : option_(option), tree_(Exercise::American, rightOfType(option.type), 1.0, option.strike,
                              yearsBetween(date, option.expiration), rfRate, rfRate, kPositionTreeSteps),
-      prepared_(tree_.prepare(volatility)) {}
+      prepared_(tree_.prepare(volatility)), volatility_(volatility) {
+    if (option.marketModel())
+        market_.emplace(rightOfType(option.type), option.european, option.strike,
+                        yearsBetween(date, option.expiration), option.modelRate, option.modelCarry);
+}
 
 double ExitValuer::at(double price) const {
-    const double value = tree_.valueAt(price, prepared_);
+    const double value = market_ ? market_->value(price, volatility_) : tree_.valueAt(price, prepared_);
     const double q = option_.op_amount, m = option_.multiple, c = option_.op_commission;
     if (text::equalsIgnoreCase(option_.op_type, "Buy")) return q * m * (value - option_.op_ask) - c;
     return q * m * (option_.op_bid - value) - c;

@@ -3,8 +3,10 @@
 #include "model/DateTime.h"
 #include "model/Records.h"
 #include "pricing/Binomial.h"
+#include "pricing/MarketModel.h"
 
 #include <cstdint>
+#include <optional>
 
 // What a position returns at a price of its underlying: at expiration from its payoff,
 // before expiration from the ten-step American tree.
@@ -56,6 +58,9 @@ private:
     const Option& option_;
     CrrTree tree_;
     CrrTree::AtVolatility prepared_;
+    // An option with the market's terms is valued on them instead of the tree.
+    std::optional<MarketPricer> market_;
+    double volatility_ = 0;
 };
 
 } // namespace vexa

@@ -1,6 +1,7 @@
 #include "pricing/Sensitivities.h"
 
 #include "pricing/Binomial.h"
+#include "pricing/MarketModel.h"
 #include "pricing/OptionMeasures.h"
 
 namespace vexa {
@@ -12,10 +13,11 @@ constexpr double kPoint = 0.01; // one point of volatility or rate
 
 Sensitivities optionSensitivities(const Option& option, double rfRate, double fallbackVolatility,
                                   const DateTime& from) {
+    const double v = option.implied > 0 ? option.implied : fallbackVolatility;
+    if (option.marketModel()) return marketSensitivities(option, v, from);
     const OptionRight right = rightOfType(option.type);
     const double S = option.stockAsk, X = option.strike;
     const double T = yearsBetween(from, option.expiration);
-    const double v = option.implied > 0 ? option.implied : fallbackVolatility;
     const CrrTree tree(Exercise::American, right, S, X, T, rfRate, rfRate, kSearchSteps);
     const CrrTree::Steps first = tree.steps(v);
     Sensitivities s{first.delta, first.gamma, first.theta, 0, 0};

@@ -26,7 +26,8 @@ struct Sensitivities {
 // years from `from` to the expiration, r = b = rfRate, v = the option's implied volatility,
 // or `fallbackVolatility` (the chain's average) where it has none. Delta, gamma and theta
 // come from the tree's first two steps; vega and rho from trees one point of volatility
-// or rate to either side. An option at or past expiration moves with its payoff alone.
+// or rate to either side. An option at or past expiration moves with its payoff alone. An
+// option with the market's terms is measured on them (marketSensitivities).
 Sensitivities optionSensitivities(const Option& option, double rfRate, double fallbackVolatility,
                                   const DateTime& from);
 

@@ -213,11 +213,11 @@ TEST_F(ChainTable, TheUnderlyingsKindSetsTheContractSizeAndTitle) {
         // Asked once; the dialog accepted as it opens: an equity option of 100 shares.
         {"unknown underlying", {}, "equity", 100, untitled},
         {"known by its first word, the last one counts",
-         {{"xyz", "Index", 50, "first", ""}, {"XYZ OTHER", "Index Option", 10, "XYZ index", ""}},
+         {{"xyz", "Index", 50, "first", "", ""}, {"XYZ OTHER", "Index Option", 10, "XYZ index", "", ""}},
          "Index Option",
          10,
          QString::fromUtf8("Options Vexa - Untitled 1[*] \u2014 XYZ index")},
-        {"known, without a description", {{"XYZ", "Future", 5, "", ""}}, "Future", 5, untitled},
+        {"known, without a description", {{"XYZ", "Future", 5, "", "", ""}}, "Future", 5, untitled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

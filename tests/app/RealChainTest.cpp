@@ -103,6 +103,17 @@ TEST_F(RealChain, TheQuoteBarShowsTheFilesOwnVolumeAndItsQuoteTimeInItsZone) {
     EXPECT_FALSE(bar->timeText().contains(QLatin1Char(':'))) << bar->timeText().toStdString();
 }
 
+// Over an expiration and a volatility the chain says what its expiration's quotes imply:
+// the forward, the rate and the carry, or that too few strikes were quoted on both sides.
+TEST_F(RealChain, TheExpirationsTermsShowOverItsRows) {
+    const std::vector<Chain::Forward>& forwards = w->selectedChain()->forwards;
+    ASSERT_EQ(forwards.size(), w->selectedChain()->expirations.size()); // the weeklies too
+    const QString tip = cell("AAPL1611K105", ChainTableModel::Expiration, Qt::ToolTipRole);
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Forward "))) << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(QStringLiteral("; American exercise"))) << tip.toStdString();
+    EXPECT_EQ(cell("AAPL1611K105", ChainTableModel::ImpliedVolatility, Qt::ToolTipRole), tip);
+}
+
 TEST_F(RealChain, TheChainTableMarksUnquotedOptionsAndNamesTheDays) {
     using M = ChainTableModel;
     const QString mark = QString::fromUtf8(M::kUnquotedMark);
