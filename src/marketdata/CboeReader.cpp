@@ -678,8 +678,27 @@ ChainResult Reader::finishOnMarketTerms(bool incomplete, const std::string& warn
         if (o) searches_.add(o.get(), searchTarget(*o));
     searches_.finish();
     getAverageVol(*chain_, ctx_.messenger);
+    // The options without a volatility of their own take the chain's average, shared between
+    // this core and another in a large chain.
+    std::vector<Option*> without;
     for (const OptionPtr& o : chain_->loadedOptions)
-        if (o && !(o->implied > 0)) findSensitivities(*o, ctx_.prefs.rfRate, chain_->aveVol);
+        if (o && !(o->implied > 0)) without.push_back(o.get());
+    const double rfRate = ctx_.prefs.rfRate, average = chain_->aveVol;
+    const auto measure = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            findSensitivities(*without[i], rfRate, average);
+    };
+    const std::size_t half = without.size() / 2;
+    std::thread helper;
+    if (without.size() >= 1000 && std::thread::hardware_concurrency() > 1) {
+        try {
+            helper = std::thread(measure, half, without.size());
+        } catch (const std::system_error&) {
+            // No thread to be had: this core measures them all.
+        }
+    }
+    measure(0, helper.joinable() ? half : without.size());
+    if (helper.joinable()) helper.join();
     return completed(incomplete, warning);
 }
 

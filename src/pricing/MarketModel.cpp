@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 namespace vexa {
@@ -283,18 +286,16 @@ bool europeanExercise(const std::string& asset, const std::vector<UnderlyingKind
     return std::any_of(kCashSettled.begin(), kCashSettled.end(), [&](const char* s) { return symbol == s; });
 }
 
-void calibrateChain(Chain& chain, double rfRate, bool european) {
-    chain.forwards.clear();
-    // The options of each expiration, in the order of their expirations.
-    std::map<std::int64_t, std::vector<Option*>> byExpiration;
-    for (const OptionPtr& o : chain.loadedOptions)
-        if (o) byExpiration[o->expiration.totalSeconds()].push_back(o.get());
-    const double S = chain.ask > 0 ? chain.ask : chain.bid;
-    for (auto& [seconds, options] : byExpiration) {
-        Chain::Forward fwd;
+namespace {
+
+// One expiration fitted and its options given their terms.
+Chain::Forward calibrateExpiration(const std::vector<Option*>& options, const DateTime& quoted, double S,
+                                   double rfRate, bool european) {
+    Chain::Forward fwd;
+    {
         fwd.expiration = options.front()->expiration;
         fwd.european = european;
-        const double T = yearsBetween(chain.chainDate, fwd.expiration);
+        const double T = yearsBetween(quoted, fwd.expiration);
         // The strikes quoted on both sides, each series (root and contract size) apart.
         std::map<std::tuple<std::string, double, double>, std::pair<const Option*, const Option*>> pairs;
         for (const Option* o : options) {
@@ -353,8 +354,45 @@ void calibrateChain(Chain& chain, double rfRate, bool european) {
             o->modelRate = fwd.rate;
             o->modelCarry = fwd.carry;
         }
-        chain.forwards.push_back(fwd);
     }
+    return fwd;
+}
+
+// Options enough to share the expirations' fits between two cores.
+constexpr std::size_t kOptionsWorthThreads = 2000;
+
+} // namespace
+
+void calibrateChain(Chain& chain, double rfRate, bool european) {
+    // The options of each expiration, in the order of their expirations.
+    std::map<std::int64_t, std::vector<Option*>> byExpiration;
+    for (const OptionPtr& o : chain.loadedOptions)
+        if (o) byExpiration[o->expiration.totalSeconds()].push_back(o.get());
+    const double S = chain.ask > 0 ? chain.ask : chain.bid;
+    std::vector<const std::vector<Option*>*> groups;
+    groups.reserve(byExpiration.size());
+    for (const auto& [seconds, options] : byExpiration)
+        groups.push_back(&options);
+    // Each expiration's fit touches its own options alone: a large chain's are shared
+    // between this core and another, taken in turn, the results kept in expiration order.
+    std::vector<Chain::Forward> fits(groups.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < groups.size(); i = next++)
+            fits[i] = calibrateExpiration(*groups[i], chain.chainDate, S, rfRate, european);
+    };
+    std::thread helper;
+    if (chain.loadedOptions.size() >= kOptionsWorthThreads && groups.size() > 1 &&
+        std::thread::hardware_concurrency() > 1) {
+        try {
+            helper = std::thread(work);
+        } catch (const std::system_error&) {
+            // No thread to be had: this core fits them all.
+        }
+    }
+    work();
+    if (helper.joinable()) helper.join();
+    chain.forwards = std::move(fits);
 }
 
 } // namespace vexa
