@@ -162,7 +162,10 @@ std::size_t controlAt(std::string_view s, std::size_t i) {
 }
 } // namespace
 
-std::string terminalSafe(std::string_view s, bool keepLineBreaks) {
+namespace {
+// `s` with every control character (but line feeds and tabs when `keepLineBreaks`) written
+// by `put`, given the character's code; the rest as it stands.
+template <typename Put> std::string replacedControls(std::string_view s, bool keepLineBreaks, Put put) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
@@ -171,29 +174,24 @@ std::string terminalSafe(std::string_view s, bool keepLineBreaks) {
             out += s[i++];
             continue;
         }
-        const auto code = static_cast<unsigned char>(n == 2 ? s[i + 1] : s[i]);
-        constexpr std::string_view hex = "0123456789ABCDEF";
-        out += "\\x";
-        out += hex[code >> 4];
-        out += hex[code & 0xF];
+        put(out, static_cast<unsigned char>(n == 2 ? s[i + 1] : s[i]));
         i += n;
     }
     return out;
 }
+} // namespace
+
+std::string terminalSafe(std::string_view s, bool keepLineBreaks) {
+    return replacedControls(s, keepLineBreaks, [](std::string& out, unsigned char code) {
+        constexpr std::string_view hex = "0123456789ABCDEF";
+        out += "\\x";
+        out += hex[code >> 4];
+        out += hex[code & 0xF];
+    });
+}
 
 std::string withoutControls(std::string_view s, bool keepLineBreaks) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = controlAt(s, i);
-        if (n == 0 || (keepLineBreaks && (s[i] == '\n' || s[i] == '\t'))) {
-            out += s[i++];
-            continue;
-        }
-        out += "\uFFFD";
-        i += n;
-    }
-    return out;
+    return replacedControls(s, keepLineBreaks, [](std::string& out, unsigned char) { out += "\uFFFD"; });
 }
 
 bool hasControlCharacter(std::string_view s) {
