@@ -55,12 +55,12 @@ Result<std::unique_ptr<Session>> makeSession(const Args& args) {
     if (!prefsRead) s->prefs.setFirstStartValues({});
     if (args.has("model")) {
         const std::string model = args.value("model");
-        if (model == "spec")
-            s->prefs.pricing = Preference::Pricing::AsSpecified;
+        if (model == "tree")
+            s->prefs.pricing = Preference::Pricing::Tree;
         else if (model == "market")
             s->prefs.pricing = Preference::Pricing::Market;
         else
-            return Made::failure("--model takes spec or market");
+            return Made::failure("--model takes tree or market");
     }
 
     Result<SharedData> read = FileHandling::loadWebData(lists, FileHandling::deliveredDataFolder());

@@ -119,9 +119,9 @@ int help() {
                  "Commands:\n";
     for (const Command& c : commands())
         std::cout << "  " << std::left << std::setw(14) << c.name << "vexa-cli " << c.usage << '\n';
-    std::cout << "Dates are YYYY-MM-DD HH:MM[:SS]; --now fixes the clock; --model spec|market chooses how\n"
+    std::cout << "Dates are YYYY-MM-DD HH:MM[:SS]; --now fixes the clock; --model tree|market chooses how\n"
                  "volatilities are implied and options valued (market: each expiration's forward and rate\n"
-                 "from its own quotes, index options European; spec: the preferences' rate on the 10-step\n"
+                 "from its own quotes, index options European; tree: the preferences' rate on the 10-step\n"
                  "American tree), the preferences' choice when not given.\n"
                  "\nOptions:\n"
                  "  --help     show this help and exit\n"

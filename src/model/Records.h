@@ -268,7 +268,7 @@ struct Preference {
     // How options are valued and their volatilities implied: the market's own rate and
     // carry of each expiration, fitted to its calls and puts, with European exercise for an
     // index's options; or the preferences' rate for both on the ten-step American tree.
-    enum class Pricing { Market, AsSpecified };
+    enum class Pricing { Market, Tree };
     Pricing pricing = Pricing::Market;
     // The base address of the exchange's delayed-quote service; empty: kDefaultDelayedQuotes.
     std::string delayedQuotes;

@@ -398,7 +398,7 @@ void DataParser::makePrefs(const Dictionary& e, const PrefsTarget& target) {
     if (e.has("showsensitivities")) p.showSensitivities = e.whole("showsensitivities") == 1;
     if (e.has("maxlosspathonly")) p.maxLossPathOnly = e.whole("maxlosspathonly") == 1;
     if (e.has("pricing_model"))
-        p.pricing = text::equalsIgnoreCase(e.get("pricing_model"), "spec") ? Preference::Pricing::AsSpecified
+        p.pricing = text::equalsIgnoreCase(e.get("pricing_model"), "tree") ? Preference::Pricing::Tree
                                                                            : Preference::Pricing::Market;
     textOf("webaddresses_help", p.helpServer);
     textOf("webaddresses_exchange", p.exchangeSite);

@@ -94,8 +94,7 @@ std::vector<std::string> writeXMLPrefs(const Preference& p, const MenuMarks& mar
     };
     if (p.showSensitivities) lines.push_back(element("showSensitivities", "1"));
     if (p.maxLossPathOnly) lines.push_back(element("maxLossPathOnly", "1"));
-    if (p.pricing == Preference::Pricing::AsSpecified)
-        lines.push_back(element("pricing", {}, {{"model", "spec"}}));
+    if (p.pricing == Preference::Pricing::Tree) lines.push_back(element("pricing", {}, {{"model", "tree"}}));
     // The Help commands' addresses, only once the user has set one: files without them
     // keep the form every earlier version reads and writes.
     if (!(p.helpServer.empty() && p.exchangeSite.empty() && p.dataServiceSite.empty() &&
@@ -223,7 +222,7 @@ void nodeToPrefs(const QDomElement& root, const PrefsTarget& target) {
         } else if (n == "maxlosspathonly") {
             p.maxLossPathOnly = v == "1";
         } else if (n == "pricing") {
-            p.pricing = text::equalsIgnoreCase(attribute("model"), "spec") ? Preference::Pricing::AsSpecified
+            p.pricing = text::equalsIgnoreCase(attribute("model"), "tree") ? Preference::Pricing::Tree
                                                                            : Preference::Pricing::Market;
         } else if (n == "webaddresses") {
             p.helpServer = attribute("help");

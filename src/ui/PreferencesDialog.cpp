@@ -85,7 +85,7 @@ PreferencesDialog::PreferencesDialog(Preference& prefs, std::vector<StrategyPtr>
     pricing_ = new QComboBox;
     pricing_->setObjectName(QStringLiteral("PricingModel"));
     pricing_->addItem(QStringLiteral("Market (forward from quotes)"));
-    pricing_->addItem(QStringLiteral("As specified (10-step tree, carry = rate)"));
+    pricing_->addItem(QStringLiteral("Ten-step tree (carry = rate)"));
     pricing_->setToolTip(QStringLiteral(
         "Market: each expiration's rate and forward price are fitted to its own calls and puts, index "
         "options are European, and volatilities are implied from the middle of bid and ask. As "
@@ -251,7 +251,7 @@ void PreferencesDialog::load() {
     if (QAbstractButton* option = dataOptions_->button(prefs_.dataOptions)) option->setChecked(true);
     longTerm_->setChecked(prefs_.enLT);
     pathOnlyLoss_->setChecked(prefs_.maxLossPathOnly);
-    pricing_->setCurrentIndex(prefs_.pricing == Preference::Pricing::AsSpecified ? 1 : 0);
+    pricing_->setCurrentIndex(prefs_.pricing == Preference::Pricing::Tree ? 1 : 0);
     field("CBOE_URL")->setText(QString::fromStdString(prefs_.CBOEURL));
     field("dataPath")->setText(QString::fromStdString(prefs_.dataPath));
     field("Historical")->setText(QString::fromStdString(prefs_.historical));
@@ -296,8 +296,7 @@ bool PreferencesDialog::store() {
         prefs_.*numbers_[i].value = values[i] / numbers_[i].scale;
     prefs_.enLT = longTerm_->isChecked();
     prefs_.maxLossPathOnly = pathOnlyLoss_->isChecked();
-    prefs_.pricing =
-        pricing_->currentIndex() == 1 ? Preference::Pricing::AsSpecified : Preference::Pricing::Market;
+    prefs_.pricing = pricing_->currentIndex() == 1 ? Preference::Pricing::Tree : Preference::Pricing::Market;
     if (dataOptions_->checkedId() >= 0) prefs_.dataOptions = dataOptions_->checkedId();
     prefs_.dataPath = field("dataPath")->text().toStdString();
     prefs_.historical = field("Historical")->text().toStdString();

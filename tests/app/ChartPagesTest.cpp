@@ -127,7 +127,7 @@ protected:
         app->prifs.winWidth = 1000;
         app->prifs.winHeight = 640;
         // The figures worked out below are those of the ten-step tree at the preferences' rate.
-        app->prifs.pricing = Preference::Pricing::AsSpecified;
+        app->prifs.pricing = Preference::Pricing::Tree;
         // The delivered calendar and kinds, as the application and the command line read them.
         SharedData delivered =
             FileHandling::loadWebData(QString(), FileHandling::deliveredDataFolder()).value();
@@ -535,7 +535,7 @@ TEST_F(ChartPages, CommandLineChartsMatchThePages) {
                    QStringLiteral("--portfolio"), portfolio, QStringLiteral("--now"),
                    QString::fromStdString(clock.now().toIso()), QStringLiteral("--size"),
                    QStringLiteral("%1x%2").arg(canvas->width()).arg(canvas->height()),
-                   QStringLiteral("--png"), png, QStringLiteral("--model"), QStringLiteral("spec")});
+                   QStringLiteral("--png"), png, QStringLiteral("--model"), QStringLiteral("tree")});
         ASSERT_TRUE(cli.waitForFinished(60000));
         ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
         const QImage written = QImage(png).convertToFormat(QImage::Format_RGB32);

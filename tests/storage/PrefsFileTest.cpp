@@ -145,21 +145,21 @@ TEST_F(PrefsFile, TheMaximumLossAlongThePathOnlyIsWrittenOnlyWhenOn) {
 }
 
 // The pricing model: the market's by default and not written; the tree at the preferences'
-// rate written as <pricing model="spec"></pricing> and read back by both readers of the file.
+// rate written as <pricing model="tree"></pricing> and read back by both readers of the file.
 TEST_F(PrefsFile, ThePricingModelIsWrittenOnlyWhenNotTheMarkets) {
     Preference p = sample();
     EXPECT_EQ(p.pricing, Preference::Pricing::Market);
     const std::size_t plain = writeXMLPrefs(p, {true, true}).size();
-    p.pricing = Preference::Pricing::AsSpecified;
+    p.pricing = Preference::Pricing::Tree;
     const std::vector<std::string> lines = writeXMLPrefs(p, {true, true});
     ASSERT_EQ(lines.size(), plain + 1);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "\t<pricing model=\"spec\"></pricing>"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\t<pricing model=\"tree\"></pricing>"), lines.end());
     ASSERT_TRUE(savePrefs(path("General.xml"), p, {true, true}).ok());
     prefs = Preference{};
     ASSERT_TRUE(readPrefs(path("General.xml"), target()).ok());
-    EXPECT_EQ(prefs.pricing, Preference::Pricing::AsSpecified);
+    EXPECT_EQ(prefs.pricing, Preference::Pricing::Tree);
     for (const char* body :
-         {"<maxLoss>500</maxLoss>", "<pricing model=\"market\"/>", "<pricing model=\"tree\"/>"}) {
+         {"<maxLoss>500</maxLoss>", "<pricing model=\"market\"/>", "<pricing model=\"binomial\"/>"}) {
         prefs = Preference{};
         ASSERT_TRUE(readText(document(body)).ok()) << body;
         EXPECT_EQ(prefs.pricing, Preference::Pricing::Market) << body;
